@@ -1,0 +1,30 @@
+#pragma once
+
+// The one entry of the application library (libquorvane-app.so). The runner
+// owns the application object and the window; it hands both to appMain and
+// runs the event loop, and the library builds everything else inside them.
+
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#define QV_APP_EXPORT __attribute__((visibility("default")))
+
+namespace quorvane {
+
+// What the runner lends the library for the life of the process. The runner
+// keeps ownership; the library fills contentView and shows or hides window.
+struct AppHost {
+  QWidget* window = nullptr;       // the main panel, hidden at launch
+  QWidget* contentView = nullptr;  // the library's view inside the panel
+};
+
+// Runs the start-up sequence on the running event loop. `arguments` are the
+// command-line arguments without the program name. The task finishes once
+// start-up is done; the application then keeps running on the event loop.
+// A non-zero result means start-up failed: the message has been printed and
+// the runner exits with that status.
+QV_APP_EXPORT QCoro::Task<int> appMain(QStringList arguments, AppHost host);
+
+}  // namespace quorvane
