@@ -1,0 +1,31 @@
+// What clearing the history removes. The clear dialog hands back a bit mask;
+// this decides which entries go and whether the box is worth compacting.
+#pragma once
+
+#include "history/clipboard_entry.h"
+
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+// Bits of the clear dialog's result.
+enum ClearChoice : int {
+  kClearClipboard = 1,  // empty the system clipboard
+  kClearHistory = 2,    // remove the entries that are not favourites
+  kClearFavorites = 4,  // remove the favourites
+};
+
+using EntryPredicate = std::function<bool(const ClipboardEntry&)>;
+
+// The entries a mask removes (true = remove), or none when the mask touches no
+// entries. When the clipboard is kept, the entry holding the current clipboard
+// content (currentClipboardId) is never removed, so what can still be pasted
+// stays in the history.
+std::optional<EntryPredicate> clearPredicate(int mask, std::optional<qint64> currentClipboardId);
+
+// A removal of more than 199 entries, or of at least a fifth of them, leaves
+// enough dead records in the box file to compact it.
+bool shouldCompactAfterClear(qsizetype before, qsizetype after);
+
+}  // namespace quorvane

@@ -1,0 +1,145 @@
+#include "history/clipboard_entry.h"
+#include "history/content_hash.h"
+#include "history/entry_utilities.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+
+ClipboardEntry sample() {
+  return ClipboardEntry({.id = 7,
+                         .text = QStringLiteral("hello"),
+                         .html = QStringLiteral("<b>hello</b>"),
+                         .hash = 42,
+                         .appName = QStringLiteral("Editor"),
+                         .timestamp = kTime});
+}
+
+TEST(ClipboardEntryRecord, TextFormShowsOnlyTheId) {
+  EXPECT_EQ(sample().toString(), QStringLiteral("ClipboardEntry(id: 7)"));
+  EXPECT_EQ(toString(ClipboardEntryType::files), QStringLiteral("ClipboardEntryType.files"));
+  EXPECT_EQ((ClipboardEntryFile{QStringLiteral("/tmp/a"), true}).toString(),
+            QStringLiteral("ClipboardEntryFile(path: /tmp/a, isDirectory: true)"));
+}
+
+TEST(ClipboardEntryRecord, MapFormHasExactlyTheFieldNames) {
+  const QVariantMap map = sample().toMap();
+  EXPECT_EQ(map.keys(), (QStringList{"appName", "files", "hash", "html", "id", "imageFile",
+                                     "isFavorite", "text", "timestamp"}));
+  EXPECT_TRUE(map.value("imageFile").isNull());
+  EXPECT_EQ(map.value("text").toString(), QStringLiteral("hello"));
+}
+
+TEST(ClipboardEntryRecord, CopyTellsLeavingOutFromClearing) {
+  const ClipboardEntry entry = sample();
+  const ClipboardEntry kept = entry.copyWith({.isFavorite = true});
+  EXPECT_EQ(kept.html(), entry.html());
+  EXPECT_TRUE(kept.isFavorite());
+  EXPECT_NE(kept, entry);
+
+  const ClipboardEntry cleared = entry.copyWith({.html = std::optional<QString>()});
+  EXPECT_FALSE(cleared.html().has_value());
+  EXPECT_EQ(cleared.text(), entry.text());
+  EXPECT_EQ(entry.copyWith({}), entry);
+  EXPECT_EQ(qHash(entry.copyWith({})), qHash(entry));
+}
+
+TEST(ClipboardEntryRecord, TypeFollowsFilesThenImageThenText) {
+  const ClipboardEntry text = sample();
+  const ClipboardEntry image = text.copyWith({.imageFile = QStringLiteral("a.png")});
+  const ClipboardEntry files = image.copyWith({.files = QList<ClipboardEntryFile>{{"/a", false}}});
+  EXPECT_EQ(text.type(), ClipboardEntryType::text);
+  EXPECT_EQ(image.type(), ClipboardEntryType::image);
+  EXPECT_EQ(files.type(), ClipboardEntryType::files);
+  EXPECT_TRUE(isTextEntry(text));
+  EXPECT_FALSE(isTextEntry(image));
+  EXPECT_EQ(displayText(ClipboardEntry({.id = 1, .timestamp = kTime})), QStringLiteral("-"));
+}
+
+TEST(EntryUtilities, FileNamesAndExtensions) {
+  const ClipboardEntry entry({.id = 1,
+                              .files = {{"/home/u/Report.Final.PDF", false},
+                                        {"/home/u/photos/", true},
+                                        {"plain", false}},
+                              .timestamp = kTime});
+  EXPECT_EQ(fileNames(entry), (QStringList{"Report.Final.PDF", "photos", "plain"}));
+  EXPECT_EQ(extensionOf(QStringLiteral("Report.Final.PDF")), QStringLiteral("final.pdf"));
+  EXPECT_EQ(extensionOf(QStringLiteral("Makefile")), QString());
+}
+
+TEST(EntryUtilities, ByteSizes) {
+  const struct {
+    qint64 size;
+    const char* text;
+  } cases[] = {
+      {0, "0 B"},          {1023, "1023 B"},        {1024, "1 KB"},
+      {1535, "1 KB"},      {1536, "2 KB"},          {1'048'575, "1024 KB"},
+      {1'048'576, "1.0 MB"}, {1'572'864, "1.5 MB"}, {1'073'741'823, "1024.0 MB"},
+      {1'073'741'824, "1.0 GB"}, {5'905'580'032LL, "5.5 GB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(byteSizeText(c.size), QString::fromUtf8(c.text)) << c.size;
+}
+
+// Pinned XXH3-64 values (seed 0): a change of variant, seed or text encoding
+// would make every stored hash stale and duplicate the whole history.
+TEST(ContentHash, Xxh3Vectors) {
+  const struct {
+    QByteArray input;
+    quint64 hash;
+  } cases[] = {
+      {"", 0x2d06800538d394c2ULL},
+      {"a", 0xe6c632b61e964e1fULL},
+      {"abc", 0x78af5f94892f3950ULL},
+      {"Hello, world!", 0xf3c34bf11915e869ULL},
+      {"clip 3", 0xd52ab17091119123ULL},  // top bit set: negative as a signed value
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<quint64>(contentHash(c.input)), c.hash) << c.input.constData();
+  }
+  EXPECT_LT(contentHash("clip 3"), 0);
+}
+
+TEST(ContentHash, ChoosesFilesThenImageThenText) {
+  const QStringList uris{"file:///tmp/a.txt", "file:///tmp/b"};
+  EXPECT_EQ(clipContentHash(uris, "img", QStringLiteral("t")),
+            static_cast<qint64>(0x3aca66182c9c4d3cULL));
+  EXPECT_EQ(clipContentHash({}, "img", QStringLiteral("one")),
+            clipContentHash({}, "img", QStringLiteral("two")));
+  EXPECT_EQ(clipContentHash({}, {}, QStringLiteral("Hello, world!")),
+            static_cast<qint64>(0xf3c34bf11915e869ULL));
+  EXPECT_EQ(clipContentHash({}, {}, std::nullopt), contentHash(""));
+  // Text is hashed as UTF-8.
+  EXPECT_EQ(clipContentHash({}, {}, QStringLiteral("é")), contentHash("\xc3\xa9"));
+}
+
+TEST(ContentHash, LongTextIsHashedAsStored) {
+  const QString longText(kMaxEntryTextLength + 1, u'x');
+  const CappedClipText capped = capClipText(longText, QStringLiteral("<p>x</p>"));
+  ASSERT_TRUE(capped.text);
+  EXPECT_EQ(capped.text->size(), kMaxEntryTextLength);
+  EXPECT_FALSE(capped.html);
+  // Copying the stored text back must hash to the value the entry was stored with.
+  const PreparedClip first = prepareClip({}, {}, longText, std::nullopt);
+  const PreparedClip again = prepareClip({}, {}, first.text, std::nullopt);
+  EXPECT_EQ(first.text, again.text);
+  EXPECT_EQ(first.hash, again.hash);
+  EXPECT_EQ(first.hash, contentHash(capped.text->toUtf8()));
+
+  const QString exact(kMaxEntryTextLength, u'x');
+  const CappedClipText kept = capClipText(exact, QStringLiteral("<p>x</p>"));
+  EXPECT_EQ(kept.text, exact);
+  EXPECT_TRUE(kept.html);
+
+  // A cut that would split a surrogate pair keeps the stored text valid.
+  QString emoji(kMaxEntryTextLength - 1, u'x');
+  emoji += QString::fromUtf8("\xf0\x9f\x98\x80");
+  const CappedClipText cutPair = capClipText(emoji, std::nullopt);
+  EXPECT_EQ(cutPair.text->size(), kMaxEntryTextLength - 1);
+  EXPECT_EQ(QString::fromUtf8(cutPair.text->toUtf8()), *cutPair.text);
+}
+
+}  // namespace
+}  // namespace quorvane
