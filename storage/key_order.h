@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace pellik {
+
+// Orders two well-formed UTF-8 strings the way their UTF-16 forms order by
+// code units: lexicographically, a prefix before its extensions. This is the
+// order string keys keep in every box, so that a file written here iterates
+// exactly like one written by a UTF-16 based implementation. Returns -1, 0 or 1.
+int compareUtf16CodeUnits(std::string_view a, std::string_view b) noexcept;
+
+}  // namespace pellik

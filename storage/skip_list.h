@@ -1,0 +1,303 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace pellik {
+
+// An ordered map on an indexable skip list: every link also stores its width,
+// the number of level-0 steps it spans, so positions are known without a walk
+// of the whole list. The head stands at position 0, the first record at 1.
+//
+// Levels are drawn from a fair bit source seeded afresh per list; a node gets
+// one more level per 0 bit, at most 12 levels, and the list grows by at most
+// one level per insert. `Compare` is a callable returning <0, 0 or >0.
+//
+// Not thread-safe: the owner serialises every call.
+template <class Key, class Value, class Compare>
+class IndexableSkipList {
+public:
+    static constexpr int kMaxHeight = 12;
+
+    struct Node;
+    struct Link {
+        Node* next = nullptr;
+        int64_t width = 0;
+    };
+    struct Node {
+        Key key;
+        Value value;
+        int levels;
+        Link* links() { return reinterpret_cast<Link*>(this + 1); }
+        const Link* links() const { return reinterpret_cast<const Link*>(this + 1); }
+        const Node* nextNode() const { return links()[0].next; }
+    };
+    static_assert(sizeof(Node) % alignof(Link) == 0);
+
+    explicit IndexableSkipList(Compare compare = Compare(), uint64_t seed = std::random_device{}())
+        : compare_(std::move(compare)), random_(seed) {
+        head_ = makeNode(kMaxHeight, Key(), Value());
+        tail_.fill(head_);
+        tailPos_.fill(0);
+    }
+    ~IndexableSkipList() {
+        Node* n = head_;
+        while (n != nullptr) {
+            Node* next = n->links()[0].next;
+            freeNode(n);
+            n = next;
+        }
+    }
+    IndexableSkipList(const IndexableSkipList&) = delete;
+    IndexableSkipList& operator=(const IndexableSkipList&) = delete;
+
+    int64_t size() const { return length_; }
+    int height() const { return height_; }
+
+    // The node holding `key`, or nullptr.
+    const Node* findNode(const Key& key) const {
+        const Node* x = head_;
+        for (int k = height_ - 1; k >= 0; --k) {
+            const Node* next;
+            while ((next = x->links()[k].next) != nullptr && compare_(next->key, key) < 0) x = next;
+        }
+        const Node* candidate = x->links()[0].next;
+        if (candidate != nullptr && compare_(candidate->key, key) == 0) return candidate;
+        return nullptr;
+    }
+    Value* find(const Key& key) {
+        Node* node = const_cast<Node*>(findNode(key));
+        return node != nullptr ? &node->value : nullptr;
+    }
+
+    // Inserts or replaces; returns the value that was replaced, if any. A
+    // replacement keeps the node, so length, widths and height do not change.
+    std::optional<Value> insert(Key key, Value value) {
+        std::array<Node*, kMaxHeight> pred;
+        std::array<int64_t, kMaxHeight> predPos;
+        const Node* last = tail_[0];
+        if (last != head_ && compare_(last->key, key) < 0) {
+            // Appending after the largest key, the common case when a box file is
+            // loaded or ids grow: the rightmost nodes are the predecessors.
+            pred = tail_;
+            predPos = tailPos_;
+        } else {
+            locate(key, pred, predPos);
+            Node* candidate = pred[0]->links()[0].next;
+            if (candidate != nullptr && compare_(candidate->key, key) == 0) {
+                std::optional<Value> old(std::move(candidate->value));
+                candidate->value = std::move(value);
+                return old;
+            }
+        }
+
+        int level = 0;
+        while (true) {
+            if (nextBit()) break;
+            if (level >= kMaxHeight - 1) break;
+            ++level;
+        }
+        if (level >= height_) {
+            level = height_;
+            pred[height_] = head_;
+            predPos[height_] = 0;
+            ++height_;
+        }
+
+        Node* node = makeNode(level + 1, std::move(key), std::move(value));
+        const int64_t p = predPos[0] + 1;
+        for (int k = 0; k <= level; ++k) {
+            Link& own = node->links()[k];
+            Link& before = pred[k]->links()[k];
+            own.width = p - predPos[k];
+            own.next = before.next;
+            before.next = node;
+            if (own.next != nullptr) own.next->links()[k].width -= own.width - 1;
+        }
+        for (int k = level + 1; k < height_; ++k) {
+            Node* next = pred[k]->links()[k].next;
+            if (next != nullptr) next->links()[k].width += 1;
+        }
+        ++length_;
+
+        for (int k = 0; k < height_; ++k) {
+            if (k <= level && node->links()[k].next == nullptr) {
+                tail_[k] = node;
+                tailPos_[k] = p;
+            } else if (tail_[k] != head_ && tailPos_[k] >= p) {
+                tailPos_[k] += 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Removes `key`; returns its value, or nothing when it was absent.
+    std::optional<Value> erase(const Key& key) {
+        std::array<Node*, kMaxHeight> pred;
+        std::array<int64_t, kMaxHeight> predPos;
+        locate(key, pred, predPos);
+        Node* node = pred[0]->links()[0].next;
+        if (node == nullptr || compare_(node->key, key) != 0) return std::nullopt;
+        const int64_t p = predPos[0] + 1;
+        const int oldHeight = height_;
+        for (int k = 0; k < oldHeight; ++k) {
+            Link& before = pred[k]->links()[k];
+            if (k < node->levels) {
+                const Link& own = node->links()[k];
+                before.next = own.next;
+                if (own.next != nullptr) own.next->links()[k].width += own.width - 1;
+            } else if (before.next != nullptr) {
+                before.next->links()[k].width -= 1;
+            }
+        }
+        if (node->levels - 1 == height_ - 1 && height_ > 1 && head_->links()[height_ - 1].next == nullptr) {
+            --height_;
+        }
+        for (int k = 0; k < oldHeight; ++k) {
+            if (tail_[k] == node) {
+                tail_[k] = pred[k];
+                tailPos_[k] = predPos[k];
+            } else if (tailPos_[k] > p) {
+                tailPos_[k] -= 1;
+            }
+        }
+        for (int k = height_; k < kMaxHeight; ++k) {
+            tail_[k] = head_;
+            tailPos_[k] = 0;
+        }
+        --length_;
+        std::optional<Value> removed(std::move(node->value));
+        freeNode(node);
+        return removed;
+    }
+
+    // The node at 0-based position `index` (in key order), or nullptr.
+    const Node* nodeAt(int64_t index) const {
+        if (index < 0 || index >= length_) return nullptr;
+        const int64_t target = index + 1;
+        const Node* x = head_;
+        int64_t pos = 0;
+        for (int k = height_ - 1; k >= 0; --k) {
+            const Node* next;
+            while ((next = x->links()[k].next) != nullptr && pos + next->links()[k].width <= target) {
+                pos += next->links()[k].width;
+                x = next;
+            }
+            if (pos == target) return x;
+        }
+        return nullptr;
+    }
+
+    // Level-0 iteration in key order.
+    const Node* first() const { return head_->links()[0].next; }
+
+    template <class F>
+    void forEach(F&& f) const {
+        for (const Node* n = first(); n != nullptr; n = n->nextNode()) f(n->key, n->value);
+    }
+
+    // Checks every structural promise: keys strictly increasing, height within
+    // bounds and no node above it, every link's width equal to the distance from
+    // its predecessor on that level. Returns an empty string when all hold.
+    std::string checkStructure() const {
+        std::ostringstream err;
+        if (height_ < 1 || height_ > kMaxHeight) err << "height " << height_ << " out of range; ";
+        for (int k = height_; k < kMaxHeight; ++k) {
+            if (head_->links()[k].next != nullptr) err << "head links above height at " << k << "; ";
+        }
+        std::unordered_map<const Node*, int64_t> position;
+        int64_t pos = 0;
+        std::array<int64_t, kMaxHeight> levelCount{};
+        for (const Node* n = first(); n != nullptr; n = n->nextNode()) {
+            ++pos;
+            position[n] = pos;
+            if (n->levels < 1 || n->levels > height_)
+                err << "node at " << pos << " has " << n->levels << " levels; ";
+            for (int k = 0; k < n->levels && k < kMaxHeight; ++k) ++levelCount[k];
+            const Node* next = n->nextNode();
+            if (next != nullptr && compare_(n->key, next->key) >= 0)
+                err << "keys out of order at " << pos << "; ";
+        }
+        if (pos != length_) err << "length " << length_ << " but " << pos << " nodes; ";
+        for (int k = 0; k < height_; ++k) {
+            int64_t prev = 0;
+            int64_t count = 0;
+            for (const Node* n = head_->links()[k].next; n != nullptr; n = n->links()[k].next) {
+                ++count;
+                auto it = position.find(n);
+                if (it == position.end()) {
+                    err << "level " << k << " links a node missing from level 0; ";
+                    break;
+                }
+                if (n->links()[k].width != it->second - prev) {
+                    err << "level " << k << " width " << n->links()[k].width << " at position " << it->second
+                        << " should be " << (it->second - prev) << "; ";
+                }
+                if (it->second <= prev) err << "level " << k << " goes backwards; ";
+                prev = it->second;
+            }
+            if (count != levelCount[k])
+                err << "level " << k << " links " << count << " of " << levelCount[k] << " nodes; ";
+        }
+        return err.str();
+    }
+
+private:
+    void locate(const Key& key, std::array<Node*, kMaxHeight>& pred,
+                std::array<int64_t, kMaxHeight>& predPos) const {
+        Node* x = head_;
+        int64_t pos = 0;
+        for (int k = height_ - 1; k >= 0; --k) {
+            Node* next;
+            while ((next = x->links()[k].next) != nullptr && compare_(next->key, key) < 0) {
+                pos += next->links()[k].width;
+                x = next;
+            }
+            pred[k] = x;
+            predPos[k] = pos;
+        }
+    }
+
+    bool nextBit() {
+        if (bitsLeft_ == 0) {
+            bits_ = random_();
+            bitsLeft_ = 64;
+        }
+        const bool bit = (bits_ & 1u) != 0;
+        bits_ >>= 1;
+        --bitsLeft_;
+        return bit;
+    }
+
+    static Node* makeNode(int levels, Key key, Value value) {
+        void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
+        Node* node = new (memory) Node{std::move(key), std::move(value), levels};
+        for (int k = 0; k < levels; ++k) new (&node->links()[k]) Link();
+        return node;
+    }
+    static void freeNode(Node* node) {
+        node->~Node();
+        ::operator delete(node);
+    }
+
+    Compare compare_;
+    std::mt19937_64 random_;
+    uint64_t bits_ = 0;
+    int bitsLeft_ = 0;
+    Node* head_;
+    int height_ = 1;
+    int64_t length_ = 0;
+    // Rightmost node on each level (the head when a level is empty) and its
+    // position; they let an append skip the search.
+    std::array<Node*, kMaxHeight> tail_;
+    std::array<int64_t, kMaxHeight> tailPos_;
+};
+
+}  // namespace pellik
