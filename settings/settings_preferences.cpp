@@ -1,0 +1,103 @@
+#include "settings/settings_preferences.h"
+
+#include <QLocale>
+
+namespace quorvane {
+namespace {
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace
+
+const QStringList& appLanguageTags() {
+  static const QStringList tags = {"en", "ar", "cs", "de", "el", "es", "fi", "fr", "id", "it", "ja",
+                                   "ko", "nl", "pl", "pt", "ro", "ru", "sv", "tr", "uk", "zh-Hans", "zh-Hant"};
+  return tags;
+}
+
+QString deviceLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
+
+bool windowOnRightByDefault(const QString& language) {
+  static const QStringList rightToLeft = {"ar", "fa", "he", "ur"};
+  return !rightToLeft.contains(language);
+}
+
+SettingsState readSettings(const PreferencesStore& store, const QString& language) {
+  SettingsState s;
+  s.windowOnRight = windowOnRightByDefault(language);
+
+  const QString theme = store.getString(key(prefkey::kThemeMode)).value_or(QString());
+  s.themeMode = theme == QLatin1String("light")  ? ThemeMode::Light
+                : theme == QLatin1String("dark") ? ThemeMode::Dark
+                                                 : ThemeMode::System;
+  // Colours are stored as the unsigned ARGB word; anything outside 32 bits is no colour.
+  if (const auto colour = store.getInt(key(prefkey::kPrimaryColor)); colour && *colour >= 0 && *colour <= 0xFFFFFFFFLL)
+    s.primaryColor = static_cast<quint32>(*colour);
+  if (const auto tag = store.getString(key(prefkey::kLocale)); tag && appLanguageTags().contains(*tag)) s.locale = *tag;
+  s.historyDepth = store.getInt(key(prefkey::kHistoryDepth)).value_or(s.historyDepth);
+
+  const auto flag = [&](const char* name, bool& field) { field = store.getBool(key(name)).value_or(field); };
+  flag(prefkey::kHistoryEncryption, s.historyEncryption);
+  flag(prefkey::kAutostart, s.autostart);
+  flag(prefkey::kShowNotifications, s.showNotifications);
+  flag(prefkey::kNotificationSound, s.notificationSound);
+  flag(prefkey::kPreserveFormatting, s.preserveFormatting);
+  flag(prefkey::kIgnoreImages, s.ignoreImages);
+  flag(prefkey::kIgnoreFiles, s.ignoreFiles);
+  flag(prefkey::kKeepOnTop, s.keepOnTop);
+  flag(prefkey::kEdgeTrigger, s.edgeTrigger);
+  flag(prefkey::kSlideAnimation, s.slideAnimation);
+  flag(prefkey::kWindowSide, s.windowOnRight);
+
+  const auto text = [&](const char* name, QString& field) { field = store.getString(key(name)).value_or(field); };
+  text(prefkey::kShowHotkeyMain, s.showHotkeyMain);
+  text(prefkey::kPastePreviousHotkey, s.pastePreviousHotkey);
+  text(prefkey::kPasteSequentialHotkey, s.pasteSequentialHotkey);
+  return s;
+}
+
+bool writeSettings(PreferencesStore& store, const SettingsState& s, QString* error) {
+  const auto optionalWrite = [&](const char* name, bool present, auto&& write) {
+    return present ? write() : store.remove(key(name), error);
+  };
+  return store.setString(key(prefkey::kThemeMode), themeModeName(s.themeMode), error) &&
+         optionalWrite(prefkey::kPrimaryColor, s.primaryColor.has_value(),
+                       [&] { return store.setInt(key(prefkey::kPrimaryColor), *s.primaryColor, error); }) &&
+         optionalWrite(prefkey::kLocale, s.locale.has_value(),
+                       [&] { return store.setString(key(prefkey::kLocale), *s.locale, error); }) &&
+         store.setInt(key(prefkey::kHistoryDepth), s.historyDepth, error) &&
+         store.setBool(key(prefkey::kHistoryEncryption), s.historyEncryption, error) &&
+         store.setBool(key(prefkey::kAutostart), s.autostart, error) &&
+         store.setBool(key(prefkey::kShowNotifications), s.showNotifications, error) &&
+         store.setBool(key(prefkey::kNotificationSound), s.notificationSound, error) &&
+         store.setBool(key(prefkey::kPreserveFormatting), s.preserveFormatting, error) &&
+         store.setBool(key(prefkey::kIgnoreImages), s.ignoreImages, error) &&
+         store.setBool(key(prefkey::kIgnoreFiles), s.ignoreFiles, error) &&
+         store.setBool(key(prefkey::kKeepOnTop), s.keepOnTop, error) &&
+         store.setBool(key(prefkey::kEdgeTrigger), s.edgeTrigger, error) &&
+         store.setBool(key(prefkey::kSlideAnimation), s.slideAnimation, error) &&
+         store.setBool(key(prefkey::kWindowSide), s.windowOnRight, error) &&
+         store.setString(key(prefkey::kShowHotkeyMain), s.showHotkeyMain, error) &&
+         store.setString(key(prefkey::kPastePreviousHotkey), s.pastePreviousHotkey, error) &&
+         store.setString(key(prefkey::kPasteSequentialHotkey), s.pasteSequentialHotkey, error);
+}
+
+bool writeMissingDefaults(PreferencesStore& store, QString* error) {
+  const auto missing = [&](const char* name) { return !store.contains(key(name)); };
+  if (missing(prefkey::kVersion) && !store.setInt(key(prefkey::kVersion), 1, error)) return false;
+  if (missing(prefkey::kHistoryEncryption) && !store.setBool(key(prefkey::kHistoryEncryption), true, error))
+    return false;
+  const struct {
+    const char* name;
+    HotKey hotKey;
+  } hotKeys[] = {
+      {prefkey::kShowHotkeyMain, defaultShowHotkeyMain()},
+      {prefkey::kPastePreviousHotkey, defaultPastePreviousHotkey()},
+      {prefkey::kPasteSequentialHotkey, defaultPasteSequentialHotkey()},
+  };
+  for (const auto& h : hotKeys)
+    if (missing(h.name) && !store.setString(key(h.name), hotKeyToJson(h.hotKey), error)) return false;
+  return true;
+}
+
+}  // namespace quorvane
