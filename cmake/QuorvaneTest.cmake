@@ -21,7 +21,7 @@ function(qv_add_test name)
     list(APPEND flags --x11)
   endif()
   if("dbus" IN_LIST T_LABELS)
-    list(APPEND flags --dbus)
+    list(APPEND flags --keyring)
   endif()
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-env ${flags} -- $<TARGET_FILE:${name}>)

@@ -1,0 +1,125 @@
+// Runs against a real Secret Service: gnome-keyring on the test's private
+// session bus.
+#include "history/history_encryption_key_store.h"
+
+#include "platform/logging.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QEventLoop>
+
+#include <qt6keychain/keychain.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+class KeyStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QKeychain::DeletePasswordJob job(QStringLiteral("Quorvane"));
+    job.setAutoDelete(false);
+    job.setKey(HistoryEncryptionKeyStore::kItemKey);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    setRootListener([this](const LogRecord& r) {
+      if (r.loggerName == QStringLiteral("HistoryEncryptionKeyStore")) warnings.append(r.message);
+    });
+  }
+  void TearDown() override { setRootListener({}); }
+
+  void store(const QString& value) {
+    SecretServiceStorage storage;
+    ASSERT_EQ(QCoro::waitFor(storage.write(HistoryEncryptionKeyStore::kItemKey, value)), std::nullopt);
+  }
+  SecureStorage::ReadResult stored() {
+    SecretServiceStorage storage;
+    return QCoro::waitFor(storage.read(HistoryEncryptionKeyStore::kItemKey));
+  }
+
+  QStringList warnings;
+};
+
+TEST_F(KeyStoreTest, FirstRunCreatesAKeyThatTheNextRunReads) {
+  SecretServiceStorage firstStorage;
+  HistoryEncryptionKeyStore first(firstStorage);
+  QStringList announced;
+  first.addListener([&](const QString& text) { announced.append(text); });
+  EXPECT_EQ(QCoro::waitFor(first.readKey()).status, HistoryEncryptionKeyStatus::missing);
+
+  const HistoryEncryptionKeyResult made = QCoro::waitFor(first.loadOrCreateKey());
+  ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
+  EXPECT_TRUE(made.created);
+  EXPECT_EQ(made.key.size(), 32);
+  EXPECT_EQ(announced, QStringList{QString::fromLatin1(made.key.toBase64())});
+
+  SecretServiceStorage secondStorage;
+  HistoryEncryptionKeyStore second(secondStorage);
+  const HistoryEncryptionKeyResult again = QCoro::waitFor(second.loadOrCreateKey());
+  EXPECT_EQ(again.status, HistoryEncryptionKeyStatus::available);
+  EXPECT_FALSE(again.created);
+  EXPECT_EQ(again.key, made.key);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_F(KeyStoreTest, StoredValuesThatAreNoKeyAreLoggedAndReplaced) {
+  const struct {
+    QString stored;
+    QString warning;
+  } cases[] = {
+      {QString::fromLatin1(QByteArray(31, 'k').toBase64()),
+       QStringLiteral("Invalid key length for history_encryption_key_v1: 31")},
+      {QString::fromLatin1(QByteArray(33, 'k').toBase64()),
+       QStringLiteral("Invalid key length for history_encryption_key_v1: 33")},
+      {QStringLiteral("not a key!"), QStringLiteral("Invalid base64 for history_encryption_key_v1")},
+  };
+  for (const auto& c : cases) {
+    store(c.stored);
+    warnings.clear();
+    SecretServiceStorage storage;
+    HistoryEncryptionKeyStore keys(storage);
+    EXPECT_EQ(QCoro::waitFor(keys.readKey()).status, HistoryEncryptionKeyStatus::invalid);
+    const HistoryEncryptionKeyResult made = QCoro::waitFor(keys.loadOrCreateKey());
+    EXPECT_EQ(made.status, HistoryEncryptionKeyStatus::available);
+    EXPECT_TRUE(made.created);
+    EXPECT_EQ(made.replaced, HistoryEncryptionKeyStatus::invalid);
+    EXPECT_EQ(made.key.size(), 32);
+    EXPECT_TRUE(warnings.contains(c.warning)) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(stored().value, QString::fromLatin1(made.key.toBase64()));
+  }
+  // An empty item counts as no key.
+  store(QString());
+  SecretServiceStorage storage;
+  HistoryEncryptionKeyStore keys(storage);
+  EXPECT_EQ(QCoro::waitFor(keys.readKey()).status, HistoryEncryptionKeyStatus::missing);
+}
+
+TEST(StrictBase64, Cases) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"AAAA", true},      {"AA==", true},      {"AAA=", true},      {"", true},
+      {"AA", false},       {"AA=", false},      {"A===", false},     {"AA=A", false},
+      {"AA AA", false},    {"AAAA\n", false},   {"-_AA", false},     {"AB==", false},
+      {"AAAA====", false}, {"YWJj", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodeStrictBase64(QString::fromLatin1(c.text)).has_value(), c.valid) << c.text;
+  }
+  EXPECT_EQ(decodeStrictBase64(QStringLiteral("YWJj")), QByteArray("abc"));
+}
+
+}  // namespace
+}  // namespace quorvane
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

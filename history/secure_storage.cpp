@@ -1,0 +1,80 @@
+#include "history/secure_storage.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
+#include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace quorvane {
+
+namespace {
+
+// Starts the job and waits for its finished signal on the event loop.
+QCoro::Task<void> run(QKeychain::Job& job) {
+  job.setAutoDelete(false);
+  job.setInsecureFallback(false);
+  auto finished = qCoro(&job, &QKeychain::Job::finished);
+  job.start();
+  co_await std::move(finished);
+}
+
+// The Secret Service answers "no such item" for an item of a locked
+// collection too, so an absent item is trusted only when the default
+// collection, where items are stored, is known to be unlocked. Returns the
+// error that makes the answer untrustworthy, or none.
+QCoro::Task<std::optional<QString>> lockedOrUnreachable() {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.secrets"),
+      QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+  const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(get);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    co_return QStringLiteral("The keychain cannot be asked whether it is locked: ") +
+        reply.errorMessage();
+  }
+  const QVariant locked = reply.arguments().constFirst().value<QDBusVariant>().variant();
+  if (locked.typeId() != QMetaType::Bool) {
+    co_return QStringLiteral("The keychain does not say whether it is locked");
+  }
+  if (locked.toBool()) co_return QStringLiteral("The keychain is locked");
+  co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<SecureStorage::ReadResult> SecretServiceStorage::read(const QString& key) {
+  auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
+  job->setKey(key);
+  co_await run(*job);
+  switch (job->error()) {
+    case QKeychain::NoError:
+      co_return ReadResult{ReadResult::Outcome::found, job->textData(), {}};
+    case QKeychain::EntryNotFound:
+      if (const auto error = co_await lockedOrUnreachable()) {
+        co_return ReadResult{ReadResult::Outcome::failed, {}, *error};
+      }
+      co_return ReadResult{ReadResult::Outcome::absent, {}, {}};
+    default:
+      co_return ReadResult{ReadResult::Outcome::failed, {}, job->errorString()};
+  }
+}
+
+QCoro::Task<std::optional<QString>> SecretServiceStorage::write(const QString& key,
+                                                                const QString& value) {
+  auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
+  job->setKey(key);
+  job->setTextData(value);
+  co_await run(*job);
+  if (job->error() != QKeychain::NoError) co_return job->errorString();
+  co_return std::nullopt;
+}
+
+}  // namespace quorvane
