@@ -1,0 +1,111 @@
+#include "byte_writer.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "engine_log.h"
+#include "storage_error.h"
+#include "utf8.h"
+#include "value_codec.h"
+
+namespace pellik {
+
+namespace {
+
+template <class T>
+void storeLittleEndian(std::uint8_t* at, T value) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    } else {
+        std::memcpy(at, &value, sizeof(T));
+    }
+}
+
+}  // namespace
+
+ByteWriter::ByteWriter(const AdapterRegistry* registry, std::size_t initialSize, Encoding encoding)
+    : registry_(registry), encoding_(encoding), buffer_(initialSize == 0 ? 1 : initialSize) {}
+
+void ByteWriter::grow(std::size_t needed) {
+    // Next power of two of at least twice what is needed, so that appending
+    // many small values costs amortised constant time.
+    std::size_t size = std::bit_ceil(2 * (position_ + needed));
+    buffer_.resize(size);
+}
+
+std::uint8_t* ByteWriter::reserve(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / 4 - position_) {
+        throw StorageError("Value is too large for the box file format.");
+    }
+    if (buffer_.size() - position_ < n) grow(n);
+    return buffer_.data() + position_;
+}
+
+void ByteWriter::advance(std::size_t n) {
+    position_ += n;
+}
+
+std::uint8_t* ByteWriter::take(std::size_t n) {
+    std::uint8_t* at = reserve(n);
+    position_ += n;
+    return at;
+}
+
+void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) {
+    storeLittleEndian(buffer_.data() + at, value);
+}
+
+void ByteWriter::truncate(std::size_t position) {
+    if (position < position_) position_ = position;
+}
+
+void ByteWriter::writeByte(std::uint8_t value) {
+    *take(1) = value;
+}
+
+void ByteWriter::writeWord(std::uint16_t value) {
+    storeLittleEndian(take(2), value);
+}
+
+void ByteWriter::writeUint32(std::uint32_t value) {
+    storeLittleEndian(take(4), value);
+}
+
+void ByteWriter::writeCount(std::size_t n) {
+    if (n > std::numeric_limits<std::uint32_t>::max()) {
+        throw StorageError("Value is too large for the box file format: " + std::to_string(n) +
+                           " items or bytes do not fit in a 32-bit length.");
+    }
+    writeUint32(static_cast<std::uint32_t>(n));
+}
+
+void ByteWriter::writeInt(std::int64_t value) {
+    if (value > kMaxSafeInteger) logEngineWarning(kIntegerPrecisionWarning);
+    writeDouble(static_cast<double>(value));
+}
+
+void ByteWriter::writeDouble(double value) {
+    storeLittleEndian(take(8), std::bit_cast<std::uint64_t>(value));
+}
+
+void ByteWriter::writeBool(bool value) {
+    writeByte(value ? 1 : 0);
+}
+
+void ByteWriter::writeString(std::string_view text, bool withCount) {
+    if (!isValidUtf8(text)) {
+        throw StorageError("Cannot write a string that is not valid UTF-8.");
+    }
+    if (withCount) writeCount(text.size());
+    if (!text.empty()) std::memcpy(take(text.size()), text.data(), text.size());
+}
+
+void ByteWriter::writeByteList(std::span<const std::uint8_t> bytes, bool withCount) {
+    if (withCount) writeCount(bytes.size());
+    if (!bytes.empty()) std::memcpy(take(bytes.size()), bytes.data(), bytes.size());
+}
+
+}  // namespace pellik

@@ -1,0 +1,16 @@
+#include "key.h"
+
+#include <functional>
+
+namespace pellik {
+
+std::size_t Key::hash() const noexcept {
+    if (isInt()) return std::hash<std::int64_t>{}(asInt());
+    return std::hash<std::string>{}(asString()) ^ 0x9e3779b97f4a7c15ULL;
+}
+
+std::string Key::toString() const {
+    return isInt() ? std::to_string(asInt()) : asString();
+}
+
+}  // namespace pellik
