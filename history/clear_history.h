@@ -3,6 +3,7 @@
 #pragma once
 
 #include "history/clipboard_entry.h"
+#include "history/history_notifier.h"
 
 #include <functional>
 #include <optional>
@@ -16,8 +17,6 @@ enum ClearChoice : int {
   kClearFavorites = 4,  // remove the favourites
 };
 
-using EntryPredicate = std::function<bool(const ClipboardEntry&)>;
-
 // The entries a mask removes (true = remove), or none when the mask touches no
 // entries. When the clipboard is kept, the entry holding the current clipboard
 // content (currentClipboardId) is never removed, so what can still be pasted
@@ -27,5 +26,24 @@ std::optional<EntryPredicate> clearPredicate(int mask, std::optional<qint64> cur
 // A removal of more than 199 entries, or of at least a fifth of them, leaves
 // enough dead records in the box file to compact it.
 bool shouldCompactAfterClear(qsizetype before, qsizetype after);
+
+// What clearing does besides removing entries; both may be left empty.
+struct ClearHistoryEffects {
+  // Starts compacting the history box and returns at once; a failure is the
+  // store's to log.
+  std::function<void()> startCompaction;
+  // Writes an empty item list to the system clipboard.
+  std::function<void()> emptyClipboard;
+};
+
+// Runs the clear dialog's choice: none or 0 does nothing. With a history bit,
+// removes the chosen entries through the notifier and, when much was removed,
+// starts a compaction without waiting for it. With the clipboard bit, empties
+// the clipboard. A failed removal ends the flow with its error, before the
+// clipboard is touched.
+QCoro::Task<HistoryActionResult> clearHistory(std::optional<int> mask,
+                                              std::optional<qint64> currentClipboardId,
+                                              HistoryNotifier& notifier,
+                                              ClearHistoryEffects effects);
 
 }  // namespace quorvane

@@ -1,0 +1,228 @@
+#include "history/history_notifier.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane {
+
+// Marks the end of one action; the next action waits for it.
+class HistoryNotifier::Turn : public QObject {
+  Q_OBJECT
+public:
+  bool done = false;
+  void finish() {
+    done = true;
+    // Queued, so that a long queue does not run each next action inside the
+    // previous one's stack.
+    QMetaObject::invokeMethod(this, &Turn::finished, Qt::QueuedConnection);
+  }
+signals:
+  void finished();
+};
+
+namespace {
+
+QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
+  QSet<qint64> seen;
+  QList<ClipboardEntry> unique;
+  unique.reserve(entries.size());
+  for (auto& entry : entries) {
+    if (seen.contains(entry.id())) continue;
+    seen.insert(entry.id());
+    unique.append(std::move(entry));
+  }
+  return unique;
+}
+
+}  // namespace
+
+HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent)
+    : QObject(parent), store_(store) {
+  replaceState(withoutRepeatedIds(store_.loadHistory()));
+}
+
+HistoryNotifier::~HistoryNotifier() = default;
+
+QCoro::Task<HistoryActionResult> HistoryNotifier::dispatch(HistoryAction action) {
+  const std::shared_ptr<Turn> previous = lastTurn_;
+  const auto mine = std::make_shared<Turn>();
+  lastTurn_ = mine;
+  if (previous && !previous->done) co_await qCoro(previous.get(), &Turn::finished);
+  QCoro::Task<HistoryActionResult> reduction =
+      std::visit([this](auto&& a) { return reduce(std::move(a)); }, std::move(action));
+  HistoryActionResult result = co_await reduction;
+  mine->finish();
+  co_return result;
+}
+
+void HistoryNotifier::replaceState(QList<ClipboardEntry> entries) {
+  state_ = std::move(entries);
+  positionByHash_.clear();
+  positionByHash_.reserve(state_.size());
+  for (qsizetype i = 0; i < state_.size(); ++i) positionByHash_.insert(state_[i].hash(), i);
+  emit stateChanged(state_);
+}
+
+void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
+  if (gone.isEmpty()) return;
+  // A file that an entry still in the history names stays.
+  QSet<QString> inUse;
+  for (const auto& entry : state_) {
+    if (entry.imageFile()) inUse.insert(*entry.imageFile());
+  }
+  for (const auto& entry : gone) {
+    if (!entry.imageFile() || inUse.contains(*entry.imageFile())) continue;
+    if (const auto path = imagePath(store_.imagesFolder(), entry.imageFile())) QFile::remove(*path);
+  }
+}
+
+QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction action) {
+  const auto found = positionByHash_.constFind(action.hash);
+  if (found != positionByHash_.constEnd()) {
+    const qsizetype position = *found;
+    const ClipboardEntry& old = state_[position];
+    const ClipboardEntry moved =
+        old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
+    QList<ClipboardEntry> next = state_;
+    next.removeAt(position);
+    next.prepend(moved);
+    HistorySave save;
+    save.entries = next;
+    save.removedIds.append(old.id());
+    save.written.append(moved);
+    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) {
+      co_return HistoryActionResult{std::move(error)};
+    }
+    replaceState(std::move(next));
+    if (action.onAdded) action.onAdded(moved);
+    co_return HistoryActionResult{};
+  }
+
+  std::optional<QString> imageFile;
+  if (action.saveImage) {
+    QCoro::Task<std::optional<QString>> saving = action.saveImage();
+    imageFile = co_await saving;
+  }
+  QList<ClipboardEntryFile> files;
+  files.reserve(action.files.size());
+  for (const auto& path : action.files) files.append({path, QFileInfo(path).isDir()});
+  const ClipboardEntry added({.id = action.id,
+                              .text = action.text,
+                              .html = action.html,
+                              .imageFile = imageFile,
+                              .files = std::move(files),
+                              .hash = action.hash,
+                              .appName = action.appName,
+                              .isFavorite = false,
+                              .timestamp = action.timestamp});
+
+  QList<ClipboardEntry> next;
+  next.reserve(state_.size() + 1);
+  QList<ClipboardEntry> trimmed;
+  QList<qint64> removedIds;
+  // All favourites and the first maxHistory others survive; the new entry
+  // counts as one of the others.
+  int budget = action.maxHistory;
+  if (budget > 0) --budget;
+  next.append(added);
+  for (const auto& entry : state_) {
+    if (entry.isFavorite()) {
+      next.append(entry);
+    } else if (budget > 0) {
+      --budget;
+      next.append(entry);
+    } else {
+      trimmed.append(entry);
+      removedIds.append(entry.id());
+    }
+  }
+
+  HistorySave save;
+  save.entries = next;
+  save.removedIds = removedIds;
+  save.written.append(added);
+  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) {
+    // The entry never made it into the history: its image has no owner.
+    if (const auto path = imagePath(store_.imagesFolder(), imageFile)) QFile::remove(*path);
+    co_return HistoryActionResult{std::move(error)};
+  }
+  replaceState(std::move(next));
+  deleteImages(trimmed);
+  if (action.onAdded) action.onAdded(added);
+  co_return HistoryActionResult{};
+}
+
+QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(SetFavoriteAction action) {
+  for (qsizetype i = 0; i < state_.size(); ++i) {
+    if (state_[i].id() != action.id) continue;
+    const ClipboardEntry changed = state_[i].copyWith({.isFavorite = action.isFavorite});
+    QList<ClipboardEntry> next = state_;
+    next[i] = changed;
+    HistorySave save;
+    save.entries = next;
+    save.withOrder = false;
+    save.written.append(changed);
+    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) {
+      co_return HistoryActionResult{std::move(error)};
+    }
+    replaceState(std::move(next));
+    co_return HistoryActionResult{};
+  }
+  co_return HistoryActionResult{};
+}
+
+QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(DeleteHistoryEntryAction action) {
+  for (qsizetype i = 0; i < state_.size(); ++i) {
+    if (state_[i].id() != action.id) continue;
+    const ClipboardEntry gone = state_[i];
+    QList<ClipboardEntry> next = state_;
+    next.removeAt(i);
+    HistorySave save;
+    save.entries = next;
+    save.removedIds.append(gone.id());
+    save.emptied = next.isEmpty();
+    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) {
+      co_return HistoryActionResult{std::move(error)};
+    }
+    replaceState(std::move(next));
+    deleteImages({gone});
+    co_return HistoryActionResult{};
+  }
+  co_return HistoryActionResult{};
+}
+
+QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(RemoveHistoryEntriesAction action) {
+  QList<ClipboardEntry> next;
+  QList<ClipboardEntry> gone;
+  QList<qint64> removedIds;
+  for (const auto& entry : state_) {
+    if (action.shouldRemove && action.shouldRemove(entry)) {
+      gone.append(entry);
+      removedIds.append(entry.id());
+    } else {
+      next.append(entry);
+    }
+  }
+  HistorySave save;
+  save.entries = next;
+  save.removedIds = removedIds;
+  save.emptied = next.isEmpty();
+  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) {
+    co_return HistoryActionResult{std::move(error)};
+  }
+  replaceState(std::move(next));
+  deleteImages(gone);
+  co_return HistoryActionResult{};
+}
+
+}  // namespace quorvane
+
+#include "history_notifier.moc"

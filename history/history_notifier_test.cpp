@@ -1,0 +1,317 @@
+#include "history/clear_history.h"
+#include "history/history_notifier.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+
+// Records every save; can be told to fail, or to take a turn of the event loop
+// before it answers, as a real store's file write may.
+class RecordingStore : public HistoryStore {
+public:
+  QList<ClipboardEntry> stored;
+  QList<HistorySave> saves;
+  bool fail = false;
+  bool slow = false;
+  QString folder;
+  QStringList log;
+
+  QList<ClipboardEntry> loadHistory() override { return stored; }
+  QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) override {
+    log.append(QStringLiteral("save start"));
+    if (slow) {
+      QTimer timer;
+      timer.setSingleShot(true);
+      timer.start(1);
+      co_await timer;
+    }
+    log.append(QStringLiteral("save end"));
+    if (fail) co_return QStringLiteral("PellikError: disk full");
+    saves.append(save);
+    stored = save.entries;
+    co_return std::nullopt;
+  }
+  QString imagesFolder() const override { return folder; }
+};
+
+ClipboardEntry entry(qint64 id, bool favorite = false, std::optional<QString> image = {}) {
+  return ClipboardEntry({.id = id,
+                         .text = QStringLiteral("text %1").arg(id),
+                         .imageFile = image,
+                         .hash = 1000 + id,
+                         .isFavorite = favorite,
+                         .timestamp = kTime.addSecs(id)});
+}
+
+AddHistoryEntryAction addText(qint64 id, qint64 hash, int maxHistory = 200) {
+  return {.id = id,
+          .text = QStringLiteral("new %1").arg(id),
+          .hash = hash,
+          .appName = QStringLiteral("Editor"),
+          .timestamp = kTime.addDays(1),
+          .maxHistory = maxHistory};
+}
+
+QList<qint64> ids(const QList<ClipboardEntry>& entries) {
+  QList<qint64> out;
+  for (const auto& e : entries) out.append(e.id());
+  return out;
+}
+
+HistoryActionResult run(HistoryNotifier& notifier, HistoryAction action) {
+  return QCoro::waitFor(notifier.dispatch(std::move(action)));
+}
+
+TEST(HistoryNotifierAdd, KeepsEveryFavouriteAndTheNewestOthersUpToTheDepth) {
+  RecordingStore store;
+  // Newest first: ids 32..1; every third of the first 36 slots a favourite
+  // until there are 12, mixed among 20 others.
+  QList<qint64> favorites, others;
+  for (qint64 id = 32; id >= 1; --id) {
+    const bool favorite = favorites.size() < 12 && id % 3 != 0;
+    (favorite ? favorites : others).append(id);
+    store.stored.append(entry(id, favorite));
+  }
+  ASSERT_EQ(favorites.size(), 12);
+  ASSERT_EQ(others.size(), 20);
+  HistoryNotifier notifier(store);
+
+  const AddHistoryEntryAction add = addText(33, 1, 10);
+  ASSERT_TRUE(run(notifier, add).ok());
+
+  QList<qint64> keptOthers{33};
+  keptOthers.append(others.mid(0, 9));
+  QList<qint64> expected;
+  for (const auto& e : notifier.state()) {
+    if (e.isFavorite()) EXPECT_TRUE(favorites.contains(e.id()));
+    else EXPECT_TRUE(keptOthers.contains(e.id())) << e.id();
+    expected.append(e.id());
+  }
+  EXPECT_EQ(notifier.state().size(), 22);
+  EXPECT_EQ(notifier.state().first().id(), 33);
+  ASSERT_EQ(store.saves.size(), 1);
+  EXPECT_EQ(store.saves[0].removedIds, others.mid(9));  // in old order
+  EXPECT_EQ(ids(store.saves[0].written), QList<qint64>{33});
+  EXPECT_TRUE(store.saves[0].withOrder);
+  EXPECT_EQ(ids(store.saves[0].entries), expected);
+}
+
+TEST(HistoryNotifierAdd, ReCopyMovesTheEntryToTheTop) {
+  RecordingStore store;
+  store.stored = {entry(3), entry(2, true), entry(1)};
+  HistoryNotifier notifier(store);
+  bool imageSaved = false;
+  std::optional<ClipboardEntry> announced;
+
+  AddHistoryEntryAction again = addText(4, entry(2).hash());
+  again.html = QStringLiteral("<b>text 2</b>");
+  again.saveImage = [&]() -> QCoro::Task<std::optional<QString>> {
+    imageSaved = true;
+    co_return QStringLiteral("never.png");
+  };
+  again.onAdded = [&](const ClipboardEntry& e) { announced = e; };
+  ASSERT_TRUE(run(notifier, again).ok());
+
+  EXPECT_EQ(ids(notifier.state()), (QList<qint64>{4, 3, 1}));
+  const ClipboardEntry& moved = notifier.state().first();
+  EXPECT_TRUE(moved.isFavorite());
+  EXPECT_EQ(moved.text(), QStringLiteral("text 2"));
+  EXPECT_EQ(moved.html(), QStringLiteral("<b>text 2</b>"));
+  EXPECT_EQ(moved.timestamp(), again.timestamp);
+  EXPECT_FALSE(imageSaved);
+  EXPECT_EQ(announced, moved);
+  EXPECT_EQ(store.saves[0].removedIds, QList<qint64>{2});
+  EXPECT_EQ(store.saves[0].written, QList<ClipboardEntry>{moved});
+
+  // The hash index follows the move: the same content again finds id 4.
+  ASSERT_TRUE(run(notifier, addText(5, entry(2).hash())).ok());
+  EXPECT_EQ(ids(notifier.state()), (QList<qint64>{5, 3, 1}));
+}
+
+TEST(HistoryNotifierAdd, FilePathsBecomeFilesAndFolders) {
+  QTemporaryDir dir;
+  QFile(dir.filePath("a.txt")).open(QIODevice::WriteOnly);
+  RecordingStore store;
+  HistoryNotifier notifier(store);
+  AddHistoryEntryAction add = addText(1, 7);
+  add.files = {dir.filePath("a.txt"), dir.path(), dir.filePath("gone")};
+  ASSERT_TRUE(run(notifier, add).ok());
+  EXPECT_EQ(notifier.state().first().files(),
+            (QList<ClipboardEntryFile>{{dir.filePath("a.txt"), false},
+                                       {dir.path(), true},
+                                       {dir.filePath("gone"), false}}));
+}
+
+TEST(HistoryNotifierChanges, DeleteSetFavouriteAndRemove) {
+  RecordingStore store;
+  store.stored = {entry(3), entry(2), entry(1)};
+  HistoryNotifier notifier(store);
+
+  ASSERT_TRUE(run(notifier, SetFavoriteAction{9, true}).ok());
+  ASSERT_TRUE(run(notifier, DeleteHistoryEntryAction{9}).ok());
+  EXPECT_TRUE(store.saves.isEmpty()) << "unknown ids change nothing";
+
+  ASSERT_TRUE(run(notifier, SetFavoriteAction{2, true}).ok());
+  EXPECT_TRUE(notifier.state()[1].isFavorite());
+  EXPECT_FALSE(store.saves.last().withOrder);
+  EXPECT_EQ(ids(store.saves.last().written), QList<qint64>{2});
+
+  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{
+                                [](const ClipboardEntry& e) { return !e.isFavorite(); }})
+                  .ok());
+  EXPECT_EQ(ids(notifier.state()), QList<qint64>{2});
+  EXPECT_EQ(store.saves.last().removedIds, (QList<qint64>{3, 1}));
+  EXPECT_FALSE(store.saves.last().emptied);
+
+  // Deleting the last entry empties the history, which restarts the ids.
+  ASSERT_TRUE(run(notifier, DeleteHistoryEntryAction{2}).ok());
+  EXPECT_TRUE(notifier.state().isEmpty());
+  EXPECT_TRUE(store.saves.last().emptied);
+  EXPECT_EQ(store.saves.last().removedIds, QList<qint64>{2});
+}
+
+TEST(HistoryNotifierChanges, AFailingStoreLeavesTheHistoryAsItWas) {
+  QTemporaryDir images;
+  RecordingStore store;
+  store.folder = images.path();
+  store.stored = {entry(2, false, QStringLiteral("old.png")), entry(1)};
+  QFile(images.filePath("old.png")).open(QIODevice::WriteOnly);
+  HistoryNotifier notifier(store);
+  const QList<ClipboardEntry> before = notifier.state();
+  int changes = 0;
+  QObject::connect(&notifier, &HistoryNotifier::stateChanged, [&] { ++changes; });
+  store.fail = true;
+
+  AddHistoryEntryAction withImage = addText(3, 77, 1);
+  withImage.saveImage = [&]() -> QCoro::Task<std::optional<QString>> {
+    QFile(images.filePath("new.png")).open(QIODevice::WriteOnly);
+    co_return QStringLiteral("new.png");
+  };
+  const HistoryAction actions[] = {
+      withImage,
+      addText(4, entry(1).hash()),
+      SetFavoriteAction{1, true},
+      DeleteHistoryEntryAction{2},
+      RemoveHistoryEntriesAction{[](const ClipboardEntry&) { return true; }},
+  };
+  for (const auto& action : actions) {
+    const HistoryActionResult result = run(notifier, action);
+    EXPECT_EQ(result.error, QStringLiteral("PellikError: disk full")) << action.index();
+    EXPECT_EQ(notifier.state(), before) << action.index();
+  }
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(QFile::exists(images.filePath("old.png")));
+  EXPECT_FALSE(QFile::exists(images.filePath("new.png"))) << "an image without an entry";
+}
+
+TEST(HistoryNotifierChanges, ImagesOfEntriesThatLeaveAreDeletedAfterTheSave) {
+  QTemporaryDir images;
+  const QString outside = images.filePath("outside.png");
+  QDir().mkpath(images.filePath("imgs"));
+  RecordingStore store;
+  store.folder = images.filePath("imgs");
+  for (const char* name : {"kept.png", "trimmed.png", "deleted.png", "removed.png"}) {
+    QFile(images.filePath(QStringLiteral("imgs/") + name)).open(QIODevice::WriteOnly);
+  }
+  QFile(outside).open(QIODevice::WriteOnly);
+  store.stored = {entry(5, false, QStringLiteral("removed.png")),
+                  entry(4, false, QStringLiteral("../outside.png")),
+                  entry(3, true, QStringLiteral("deleted.png")),
+                  entry(2, false, QStringLiteral("kept.png")),
+                  entry(1, false, QStringLiteral("trimmed.png"))};
+  HistoryNotifier notifier(store);
+
+  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{
+                                [](const ClipboardEntry& e) { return e.id() >= 4; }})
+                  .ok());
+  EXPECT_FALSE(QFile::exists(images.filePath("imgs/removed.png")));
+  EXPECT_TRUE(QFile::exists(outside)) << "a stored name with a path is never followed";
+
+  ASSERT_TRUE(run(notifier, DeleteHistoryEntryAction{3}).ok());
+  EXPECT_FALSE(QFile::exists(images.filePath("imgs/deleted.png")));
+
+  ASSERT_TRUE(run(notifier, addText(6, 99, 2)).ok());  // keeps 6 and 2, trims 1
+  EXPECT_EQ(ids(notifier.state()), (QList<qint64>{6, 2}));
+  EXPECT_FALSE(QFile::exists(images.filePath("imgs/trimmed.png")));
+  EXPECT_TRUE(QFile::exists(images.filePath("imgs/kept.png")));
+}
+
+TEST(HistoryNotifierQueue, ActionsRunOneAtATimeInDispatchOrder) {
+  RecordingStore store;
+  store.slow = true;
+  HistoryNotifier notifier(store);
+  auto first = notifier.dispatch(addText(1, 1));
+  auto second = notifier.dispatch(addText(2, 2));
+  auto third = notifier.dispatch(DeleteHistoryEntryAction{1});
+  EXPECT_TRUE(QCoro::waitFor(third).ok());
+  EXPECT_TRUE(QCoro::waitFor(first).ok());
+  EXPECT_TRUE(QCoro::waitFor(second).ok());
+  EXPECT_EQ(store.log, (QStringList{"save start", "save end", "save start", "save end",
+                                    "save start", "save end"}));
+  EXPECT_EQ(ids(notifier.state()), QList<qint64>{2});
+}
+
+TEST(HistoryNotifierLoad, RepeatedIdsAreKeptOnce) {
+  RecordingStore store;
+  store.stored = {entry(2), entry(1), entry(2)};
+  HistoryNotifier notifier(store);
+  EXPECT_EQ(ids(notifier.state()), (QList<qint64>{2, 1}));
+}
+
+TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
+  const struct {
+    const char* name;
+    std::optional<int> mask;
+    int others;
+    int favorites;
+    std::optional<qint64> current;
+    qsizetype left;
+    bool compacted;
+    bool clipboardEmptied;
+  } cases[] = {
+      {"cancelled", std::nullopt, 10, 0, std::nullopt, 10, false, false},
+      {"nothing chosen", 0, 10, 0, std::nullopt, 10, false, false},
+      {"clipboard only", kClearClipboard, 10, 0, std::nullopt, 10, false, true},
+      {"2 of 10 compacts", kClearFavorites, 8, 2, std::nullopt, 8, true, false},
+      {"1 of 10 does not", kClearFavorites, 9, 1, std::nullopt, 9, false, false},
+      {"199 of 1000 does not", kClearFavorites, 801, 199, std::nullopt, 801, false, false},
+      {"200 of 1000 compacts", kClearFavorites, 800, 200, std::nullopt, 800, true, false},
+      {"the current favourite stays", kClearFavorites, 1, 2, 2, 2, true, false},
+      {"everything with the clipboard", kClearClipboard | kClearHistory | kClearFavorites, 5, 5,
+       2, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    RecordingStore store;
+    for (int i = 0; i < c.favorites; ++i) store.stored.append(entry(store.stored.size() + 1, true));
+    for (int i = 0; i < c.others; ++i) store.stored.append(entry(store.stored.size() + 1));
+    HistoryNotifier notifier(store);
+    bool compacted = false, emptied = false;
+    const HistoryActionResult result = QCoro::waitFor(clearHistory(
+        c.mask, c.current, notifier,
+        {.startCompaction = [&] { compacted = true; }, .emptyClipboard = [&] { emptied = true; }}));
+    EXPECT_TRUE(result.ok()) << c.name;
+    EXPECT_EQ(notifier.state().size(), c.left) << c.name;
+    EXPECT_EQ(compacted, c.compacted) << c.name;
+    EXPECT_EQ(emptied, c.clipboardEmptied) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
