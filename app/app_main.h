@@ -13,11 +13,16 @@
 
 namespace quorvane {
 
+class BinaryMessenger;
+
 // What the runner lends the library for the life of the process. The runner
 // keeps ownership; the library fills contentView and shows or hides window.
 struct AppHost {
   QWidget* window = nullptr;       // the main panel, hidden at launch
   QWidget* contentView = nullptr;  // the library's view inside the panel
+  // The library's end of the transport under the native channel; the
+  // runner answers the calls sent on it.
+  BinaryMessenger* messenger = nullptr;
 };
 
 // Runs the start-up sequence on the running event loop. `arguments` are the

@@ -2,8 +2,10 @@
 // hands both to the application library, which does everything else.
 
 #include "app/app_main.h"
+#include "channel/binary_messenger.h"
 #include "runner/main_panel_window.h"
 #include "runner/termination_signals.h"
+#include "runner/x11_native_services.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,13 +23,17 @@ int main(int argc, char** argv) {
   QObject::connect(&terminationSignals, &quorvane::TerminationSignals::terminationRequested, &application,
                    [] { QCoreApplication::quit(); });
 
+  // The transport and the services outlive the window that answers on them.
+  quorvane::InProcessMessenger messenger;
+  quorvane::X11NativeServices nativeServices;
   quorvane::MainPanelWindow window;
+  window.openPlatformChannel(messenger.runnerEnd(), nativeServices);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
 
   // Start-up runs on the event loop, so that a failed start can end exec()
   // with its status.
   QTimer::singleShot(0, &application, [&] {
-    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView()}), &application, [](int status) {
+    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd()}), &application, [](int status) {
       if (status != 0) QCoreApplication::exit(status);
     });
   });

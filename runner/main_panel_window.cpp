@@ -1,5 +1,7 @@
 #include "runner/main_panel_window.h"
 
+#include "runner/native_channel_handler.h"
+
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -17,6 +19,17 @@ MainPanelWindow::MainPanelWindow(QWidget* parent)
   // The native window exists from the start (the window facility positions
   // it before the first show) but is not mapped.
   winId();
+}
+
+MainPanelWindow::~MainPanelWindow() {
+  if (platformChannel_) platformChannel_->setMethodCallHandler({});
+}
+
+void MainPanelWindow::openPlatformChannel(BinaryMessenger& messenger, NativeServices& services) {
+  if (platformChannel_) platformChannel_->setMethodCallHandler({});
+  platformChannel_ = std::make_unique<MethodChannel>(QString::fromLatin1(kNativeChannelName), messenger);
+  channelHandler_ = std::make_unique<NativeChannelHandler>(this, services);
+  channelHandler_->install(*platformChannel_);
 }
 
 }  // namespace quorvane

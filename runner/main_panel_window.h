@@ -1,8 +1,15 @@
 #pragma once
 
+#include "channel/method_channel.h"
+
 #include <QWidget>
 
+#include <memory>
+
 namespace quorvane {
+
+class NativeChannelHandler;
+class NativeServices;
 
 // The one panel window of the program. It is created hidden and stays hidden
 // until the application library shows it; its content view is where the
@@ -11,11 +18,20 @@ class MainPanelWindow : public QWidget {
   Q_OBJECT
  public:
   explicit MainPanelWindow(QWidget* parent = nullptr);
+  ~MainPanelWindow() override;
 
   QWidget* contentView() const { return contentView_; }
 
+  // Opens the native channel on the runner's end of the messenger and
+  // answers it from `services`, which must outlive the window. A channel
+  // opened before is closed first.
+  void openPlatformChannel(BinaryMessenger& messenger, NativeServices& services);
+  MethodChannel* platformChannel() const { return platformChannel_.get(); }
+
  private:
   QWidget* contentView_;
+  std::unique_ptr<MethodChannel> platformChannel_;
+  std::unique_ptr<NativeChannelHandler> channelHandler_;
 };
 
 }  // namespace quorvane

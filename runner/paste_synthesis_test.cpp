@@ -1,0 +1,112 @@
+#include "runner/paste_synthesis.h"
+#include "runner/testing/recording_native_services.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "paste_synthesis_test";
+    static char* argv[] = {name, nullptr};
+    app_ = new QCoreApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QCoreApplication* app_ = nullptr;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using K = PasteKey;
+constexpr PasteKeyEvent down(K key, KeyFlags flags) { return {key, true, flags}; }
+constexpr PasteKeyEvent up(K key, KeyFlags flags) { return {key, false, flags}; }
+
+struct PasteCase {
+  const char* name;
+  bool controlHeld;
+  bool vHeld;
+  KeyFlags flags;
+  QList<PasteKeyEvent> expected;
+};
+
+TEST(PasteSynthesisTest, EventTables) {
+  const PasteCase cases[] = {
+      {"nothing held: four events, Control around V", false, false, 0,
+       {down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag), up(K::Control, 0)}},
+      {"Control held: V alone, two events", true, false, kControlFlag,
+       {down(K::V, kControlFlag), up(K::V, kControlFlag)}},
+      {"V held: released first with the current flags", false, true, kShiftFlag,
+       {up(K::V, kShiftFlag), down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag),
+        up(K::Control, 0)}},
+      {"Control and V held", true, true, kControlFlag,
+       {up(K::V, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag)}},
+      {"Shift in effect, Control not: the paste carries Control alone", false, false, kShiftFlag | kAltFlag,
+       {down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag), up(K::Control, 0)}},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeKeyboard keyboard;
+    keyboard.controlDown = c.controlHeld;
+    keyboard.vDown = c.vHeld;
+    keyboard.flags = c.flags;
+    EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard)));
+    EXPECT_EQ(keyboard.posted(), c.expected);
+  }
+}
+
+TEST(PasteSynthesisTest, AnEventThatCannotBeMadePostsNothingOfThePaste) {
+  FakeKeyboard keyboard;
+  keyboard.unmakeable = [](const PasteKeyEvent& e) { return e.key == K::V && !e.down; };
+  EXPECT_FALSE(QCoro::waitFor(synthesizePaste(keyboard)));
+  EXPECT_TRUE(keyboard.posted().isEmpty());
+
+  // The release of a held V is separate: when it cannot be made it is
+  // skipped, and the paste still goes out whole.
+  FakeKeyboard held;
+  held.vDown = true;
+  held.unmakeable = [](const PasteKeyEvent& e) { return e == PasteKeyEvent{K::V, false, 0}; };
+  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(held)));
+  EXPECT_EQ(held.posted(), pasteEvents(false));
+  EXPECT_EQ(held.batches.size(), 1);
+}
+
+TEST(PasteSynthesisTest, AllEventsOfThePasteGoOutTogether) {
+  FakeKeyboard keyboard;
+  keyboard.vDown = true;
+  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard)));
+  ASSERT_EQ(keyboard.batches.size(), 2);
+  EXPECT_EQ(keyboard.batches[0].size(), 1) << "the held V is released on its own";
+  EXPECT_EQ(keyboard.batches[1], pasteEvents(false));
+}
+
+TEST(PasteSynthesisTest, WaitsForTheHotKeysKeysWithoutBlockingTheLoop) {
+  FakeKeyboard keyboard;
+  keyboard.otherDown = true;  // e.g. Super and Shift of the hot key still held
+  bool loopTurned = false;
+  QTimer::singleShot(0, [&] { loopTurned = true; });
+  QTimer::singleShot(50, [&] {
+    EXPECT_TRUE(keyboard.batches.isEmpty()) << "nothing is typed while the hot key is held";
+    keyboard.otherDown = false;
+  });
+  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard, {std::chrono::seconds(30), std::chrono::milliseconds(5)})));
+  EXPECT_TRUE(loopTurned);
+  EXPECT_EQ(keyboard.posted(), pasteEvents(false));
+}
+
+TEST(PasteSynthesisTest, GivesUpWaitingAtTheLimitAndPastesAnyway) {
+  FakeKeyboard keyboard;
+  keyboard.otherDown = true;  // a key that is never released
+  keyboard.controlDown = true;
+  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard, {std::chrono::milliseconds(30), std::chrono::milliseconds(5)})));
+  EXPECT_EQ(keyboard.posted(), pasteEvents(true));
+}
+
+}  // namespace
+}  // namespace quorvane
