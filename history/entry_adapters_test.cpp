@@ -1,0 +1,172 @@
+#include "history/entry_adapters.h"
+
+#include "storage/builtin_types.h"
+#include "storage/byte_reader.h"
+#include "storage/byte_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace quorvane {
+namespace {
+
+using pellik::Value;
+
+class EntryAdapterTest : public ::testing::Test {
+protected:
+  EntryAdapterTest() { registerEntryAdapters(registry); }
+
+  std::vector<uint8_t> encode(const Value& value) {
+    pellik::ByteWriter writer(&registry);
+    writer.writeValue(value);
+    return {writer.bytes().begin(), writer.bytes().end()};
+  }
+  Value decode(const std::vector<uint8_t>& bytes) {
+    pellik::ByteReader reader(bytes, &registry);
+    return reader.read();
+  }
+  std::optional<ClipboardEntry> decodeEntry(const std::vector<uint8_t>& bytes) {
+    const Value v = decode(bytes);
+    const auto* entry = v.objectAs<ClipboardEntry>();
+    return entry ? std::optional<ClipboardEntry>(*entry) : std::nullopt;
+  }
+  // An entry record written field by field, as another writer might have.
+  std::vector<uint8_t> record(const std::vector<std::pair<int, Value>>& fields) {
+    pellik::ByteWriter writer(&registry);
+    writer.writeByte(32);  // type id 0 as a user adapter
+    writer.writeByte(static_cast<uint8_t>(fields.size()));
+    for (const auto& [number, value] : fields) {
+      writer.writeByte(static_cast<uint8_t>(number));
+      writer.writeValue(value);
+    }
+    return {writer.bytes().begin(), writer.bytes().end()};
+  }
+  static Value utc(int64_t ms) {
+    return Value::of(pellik::DateTime::fromMillisecondsSinceEpoch(ms, true));
+  }
+
+  pellik::AdapterRegistry registry;
+};
+
+TEST_F(EntryAdapterTest, GoldenBytes) {
+  const ClipboardEntry entry({.id = 1,
+                              .text = QStringLiteral("hi"),
+                              .files = {{QStringLiteral("/a"), false}},
+                              .hash = -1,
+                              .appName = QStringLiteral("Ed"),
+                              .isFavorite = true,
+                              .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
+  const std::vector<uint8_t> expected{
+      0x20, 0x09,                                                  // type id 0, 9 fields
+      0x00, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                    // 0 id: integer 1
+      0x01, 0x04, 0x02, 0, 0, 0, 'h', 'i',                         // 1 text
+      0x02, 0x00,                                                  // 2 html: null
+      0x03, 0x00,                                                  // 3 imageFile: null
+      0x04, 0x0A, 0x01, 0, 0, 0,                                   // 4 files: list of 1
+      0x21, 0x02, 0x00, 0x04, 0x02, 0, 0, 0, '/', 'a', 0x01, 0x03, 0x00,  // file, type id 1
+      0x05, 0x11, 0x02, '-', '1',                                  // 5 hash: big integer -1
+      0x06, 0x04, 0x02, 0, 0, 0, 'E', 'd',                         // 6 appName
+      0x07, 0x03, 0x01,                                            // 7 isFavorite
+      0x08, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x01,                    // 8 timestamp: 0 ms, UTC
+  };
+  EXPECT_EQ(encode(toStoredValue(entry)), expected);
+  const auto back = decodeEntry(expected);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, entry);
+}
+
+TEST_F(EntryAdapterTest, RoundTripsEveryField) {
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(1'767'000'000'123, Qt::LocalTime);
+  const ClipboardEntry entries[] = {
+      ClipboardEntry({.id = kMaxStoredId,
+                      .text = QStringLiteral("grüße 😀"),
+                      .html = QStringLiteral("<p>grüße</p>"),
+                      .imageFile = QStringLiteral("Quorvane_2026-12-31_09.15.00.png"),
+                      .files = {{QStringLiteral("/home/u/dir"), true}, {QStringLiteral("/x y"), false}},
+                      .hash = static_cast<qint64>(0xd52ab17091119123ULL),  // top bit set
+                      .appName = QStringLiteral("Firefox"),
+                      .timestamp = local}),
+      ClipboardEntry({.id = 2, .hash = LLONG_MIN, .timestamp = local}),
+      ClipboardEntry({.id = 3, .hash = LLONG_MAX, .timestamp = local}),
+  };
+  for (const auto& entry : entries) {
+    const auto back = decodeEntry(encode(toStoredValue(entry)));
+    ASSERT_TRUE(back) << entry.id();
+    EXPECT_EQ(*back, entry) << entry.id();
+    EXPECT_EQ(back->timestamp().timeSpec(), Qt::LocalTime);
+  }
+}
+
+TEST_F(EntryAdapterTest, ReadsOlderAndForeignRecords) {
+  // Without files, appName and isFavorite; with a field number it does not know.
+  const auto bytes = record({{0, Value(5)},
+                             {1, Value("t")},
+                             {5, Value::of(pellik::BigInt::parse("-99999999999999999999"))},
+                             {8, utc(1000)},
+                             {42, Value("from a newer version")}});
+  const auto entry = decodeEntry(bytes);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->id(), 5);
+  EXPECT_TRUE(entry->files().isEmpty());
+  EXPECT_EQ(entry->appName(), QString());
+  EXPECT_FALSE(entry->isFavorite());
+  EXPECT_EQ(entry->hash(), LLONG_MIN) << "saturated";
+  EXPECT_EQ(entry->timestamp(), QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC));
+
+  const auto big = record({{0, Value(6)},
+                           {5, Value::of(pellik::BigInt::parse("18446744073709551616"))},
+                           {8, utc(0)}});
+  EXPECT_EQ(decodeEntry(big)->hash(), LLONG_MAX);
+}
+
+TEST_F(EntryAdapterTest, ImageNamesThatAreNoPlainFileNameAreDropped) {
+  for (const char* name : {"/etc/passwd", "..", ".", "", "a/../../b.png", "sub/x.png"}) {
+    const auto entry = decodeEntry(record({{0, Value(1)}, {3, Value(name)}, {8, utc(0)}}));
+    ASSERT_TRUE(entry) << name;
+    EXPECT_FALSE(entry->imageFile().has_value()) << name;
+  }
+  const auto kept = decodeEntry(record({{0, Value(1)}, {3, Value("a..b.png")}, {8, utc(0)}}));
+  EXPECT_EQ(kept->imageFile(), QStringLiteral("a..b.png"));
+}
+
+TEST_F(EntryAdapterTest, DamagedRecordsReadAsUnreadable) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, Value>> fields;
+  } cases[] = {
+      {"no id", {{8, utc(0)}}},
+      {"id zero", {{0, Value(0)}, {8, utc(0)}}},
+      {"negative id", {{0, Value(-3)}, {8, utc(0)}}},
+      {"id beyond 2^53", {{0, Value(int64_t(1) << 53)}, {8, utc(0)}}},
+      {"id as text", {{0, Value("1")}, {8, utc(0)}}},
+      {"id as double", {{0, Value(1.5)}, {8, utc(0)}}},
+      {"text as number", {{0, Value(1)}, {1, Value(7)}, {8, utc(0)}}},
+      {"files as text", {{0, Value(1)}, {4, Value("/a")}, {8, utc(0)}}},
+      {"files holding text", {{0, Value(1)}, {4, Value::list({Value("/a")})}, {8, utc(0)}}},
+      {"hash as text", {{0, Value(1)}, {5, Value("12")}, {8, utc(0)}}},
+      {"appName as bool", {{0, Value(1)}, {6, Value(true)}, {8, utc(0)}}},
+      {"isFavorite as number", {{0, Value(1)}, {7, Value(1)}, {8, utc(0)}}},
+      {"no timestamp", {{0, Value(1)}}},
+      {"timestamp as number", {{0, Value(1)}, {8, Value(0)}}},
+  };
+  for (const auto& c : cases) {
+    const Value v = decode(record(c.fields));
+    EXPECT_FALSE(v.objectAs<ClipboardEntry>()) << c.name;
+    EXPECT_TRUE(v.objectAs<UnreadableClipboardEntry>()) << c.name;
+  }
+  // Bytes that end inside the record.
+  auto cut = record({{0, Value(1)}, {1, Value("some text")}, {8, utc(0)}});
+  cut.resize(cut.size() - 12);
+  const Value damaged = decode(cut);
+  EXPECT_TRUE(damaged.objectAs<UnreadableClipboardEntry>());
+}
+
+TEST_F(EntryAdapterTest, RegistersOnlyFreeTypeIds) {
+  registerEntryAdapters(registry);  // a second time: no error, no change
+  EXPECT_TRUE(registry.hasAdapterForTypeId(0));
+  EXPECT_TRUE(registry.hasAdapterForTypeId(1));
+}
+
+}  // namespace
+}  // namespace quorvane
