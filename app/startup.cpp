@@ -1,22 +1,57 @@
 #include "app/startup.h"
 
+#include "app/app_providers.h"
+#include "app/app_root.h"
 #include "app/launch_arguments.h"
+#include "platform/desktop_portal_settings.h"
 #include "platform/logging.h"
+#include "platform/preferences_store.h"
+#include "settings/settings_notifier.h"
+#include "settings/settings_preferences.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPixmapCache>
+
+#include <exception>
+#include <memory>
 
 namespace quorvane {
 namespace {
+
 bool gStartVisible = true;
+std::unique_ptr<ProviderContainer> gContainer;
+AppRoot* gRoot = nullptr;
+
+QString errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// The desktop's brightness: the portal's preference where it says one, else
+// what the palette the application started with looks like.
+QCoro::Task<bool> systemPrefersDark() {
+  const auto scheme = co_await readPortalColorScheme(QDBusConnection::sessionBus());
+  if (scheme == PortalColorScheme::PreferDark) co_return true;
+  if (scheme == PortalColorScheme::PreferLight) co_return false;
+  co_return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
 }  // namespace
 
 bool startVisible() { return gStartVisible; }
 
-QCoro::Task<int> runStartup(QStringList arguments, AppHost host) {
+AppRoot* appRoot() { return gRoot; }
+
+QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironment environment) {
   Logger& log = Logger::get(QStringLiteral("Init"));
 
-  // The engine is the runner's QApplication; without it nothing below works.
+  // 1. The engine is the runner's QApplication and window.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || host.window == nullptr ||
       host.contentView == nullptr) {
     installLogPrinter();
@@ -24,11 +59,63 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host) {
     co_return 1;
   }
 
+  // 2. Log level and printer.
   setRootLevel(logLevelForArguments(arguments));
   installLogPrinter();
 
+  // 3. Preferences, with the missing defaults written. Without them there are
+  // no settings to run on, and a file we could not read must not be replaced.
+  const QString preferencesPath =
+      environment.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : environment.preferencesPath;
+  QString error;
+  std::shared_ptr<PreferencesStore> preferences = PreferencesStore::open(preferencesPath, &error);
+  if (!preferences || !writeMissingDefaults(*preferences, &error)) {
+    log.severe(QStringLiteral("Could not initialize the preferences store: ") + error);
+    co_return 2;
+  }
+
+  // 4. Languages.
+  if (environment.steps.loadLanguages) co_await environment.steps.loadLanguages();
+
+  // 5. Tray: its failure leaves the program running without it.
+  if (environment.steps.initTray) {
+    std::exception_ptr trayError;
+    try {
+      co_await environment.steps.initTray(host);
+    } catch (...) {
+      trayError = std::current_exception();
+    }
+    if (trayError) log.warning(QStringLiteral("Initializing tray failed: ") + errorText(trayError));
+  }
+
+  // 6. Window facility.
+  if (environment.steps.initWindow) co_await environment.steps.initWindow(host);
+
+  // 7. Launched at login?
   gStartVisible = startVisibleForArguments(arguments);
+
+  // 8. Decoded-image cache.
   QPixmapCache::setCacheLimit(kImageCacheLimitKiB);
+
+  // 9. Screens are widgets swapped in place: there is no page transition to pick.
+
+  // 10. The container with its start-up overrides, in order.
+  const QColor accent = co_await resolveAccentColor(environment.accentSources);
+  std::vector<ProviderOverride> overrides;
+  overrides.push_back(preferencesProvider.overrideWith(preferences));
+  overrides.push_back(launchArgumentsProvider.overrideWithValue(arguments));
+  overrides.push_back(accentColorProvider.overrideWithValue(std::optional<QColor>(accent)));
+  setAppContainer(nullptr);
+  gContainer = std::make_unique<ProviderContainer>(overrides);
+  setAppContainer(gContainer.get());
+
+  // 11. The application root.
+  const bool dark = co_await systemPrefersDark();
+  gRoot = new AppRoot(host, gContainer->read(settingsProvider), accent, dark);
+  QObject::connect(gRoot, &QObject::destroyed, [root = gRoot] {
+    if (gRoot == root) gRoot = nullptr;
+  });
+  if (environment.steps.homeScreen) gRoot->setHome(environment.steps.homeScreen(*gRoot));
 
   log.fine(QStringLiteral("Start-up finished"));
   co_return 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/accent_color.h"
 #include "app/app_main.h"
+#include "app/startup_steps.h"
 
 #include <QStringList>
 
@@ -8,16 +10,29 @@
 
 namespace quorvane {
 
+class AppRoot;
+
 // True unless the program was launched at login; set once during start-up
 // and read by the history screen when it decides whether to show the panel.
 bool startVisible();
+
+// The application root made by the last start-up; null before.
+AppRoot* appRoot();
 
 // The decoded-image cache limit, in the unit QPixmapCache takes (KiB):
 // 200 MiB, twice the toolkit's default.
 inline constexpr int kImageCacheLimitKiB = 200 * 1024;
 
+// What start-up runs with; the real program uses the defaults, tests their own.
+struct StartupEnvironment {
+  StartupSteps steps = defaultStartupSteps();
+  AccentColorSources accentSources = linuxAccentColorSources();
+  QString preferencesPath;  // empty: PreferencesStore::defaultPath()
+};
+
 // The start-up sequence behind appMain; each step is awaited before the
-// next. Returns 0 once the application runs, non-zero when it cannot start.
-QCoro::Task<int> runStartup(QStringList arguments, AppHost host);
+// next. Returns 0 once the application runs, non-zero when it cannot start
+// (the reason has been logged).
+QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironment environment = {});
 
 }  // namespace quorvane

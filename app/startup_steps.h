@@ -1,0 +1,35 @@
+#pragma once
+
+// The start-up steps that belong to other parts of the application (the
+// language tables, the tray, the window facility, the home screen). Each is
+// plugged in by defaultStartupSteps() once its part exists; a step left
+// empty is skipped by start-up without a word.
+
+#include "app/app_main.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace quorvane {
+
+class AppRoot;
+
+struct StartupSteps {
+  // Loads the further interface languages one after the other.
+  std::function<QCoro::Task<void>()> loadLanguages;
+  // Sets up the tray icon and menu. May throw: start-up logs
+  // "Initializing tray failed: " with the error and goes on.
+  std::function<QCoro::Task<void>(AppHost)> initTray;
+  // Sets up the window facility, the saved width and the window chrome.
+  std::function<QCoro::Task<void>(AppHost)> initWindow;
+  // Builds the home screen inside the root (owned by the root's navigator).
+  std::function<QWidget*(AppRoot&)> homeScreen;
+};
+
+// The steps of the real program.
+StartupSteps defaultStartupSteps();
+
+}  // namespace quorvane
