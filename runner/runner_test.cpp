@@ -1,8 +1,10 @@
 // The runner program as a user starts it: a real process on a real (private)
 // X display, stopped by the signals a session manager sends.
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+QString preferencesPath() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quorvane/preferences.json"; }
 
 // Window ids whose title is exactly "Quorvane"; onlyVisible keeps the mapped ones.
 QStringList panelWindows(bool onlyVisible) {
@@ -36,29 +40,76 @@ bool waitForOutput(QProcess& process, const QString& needle, QString& seen) {
   return false;
 }
 
+bool waitForFile(const QString& path, QProcess& process) {
+  const QDeadlineTimer deadline(60000);
+  while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+    if (QFileInfo::exists(path)) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
 TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
-  for (int signalNumber : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signalNumber);
+  struct Case {
+    int signalNumber;
+    bool stdoutClosed;  // nobody reads the log: every write meets a broken pipe
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << (c.stdoutClosed ? ", stdout closed" : ""));
+    QFile::remove(preferencesPath());
     QProcess runner;
-    runner.setProcessChannelMode(QProcess::SeparateChannels);
     runner.start(QV_RUNNER_PATH, {"-v"});
     ASSERT_TRUE(runner.waitForStarted(30000));
 
     QString output;
-    ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
-        << output.toStdString() << runner.readAllStandardError().toStdString();
+    if (c.stdoutClosed) {
+      runner.closeReadChannel(QProcess::StandardOutput);
+      ASSERT_TRUE(waitForFile(preferencesPath(), runner)) << runner.readAllStandardError().toStdString();
+      QThread::msleep(1000);  // start-up logs its last lines into the void
+    } else {
+      ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
+          << output.toStdString() << runner.readAllStandardError().toStdString();
+    }
 
     // Still running a while later, its panel created but not mapped.
     QThread::msleep(500);
-    EXPECT_EQ(runner.state(), QProcess::Running);
+    ASSERT_EQ(runner.state(), QProcess::Running) << runner.readAllStandardError().toStdString();
     EXPECT_FALSE(panelWindows(false).isEmpty()) << "the panel's native window exists";
     EXPECT_TRUE(panelWindows(true).isEmpty()) << "the panel stays hidden at launch";
 
-    ::kill(static_cast<pid_t>(runner.processId()), signalNumber);
+    ::kill(static_cast<pid_t>(runner.processId()), c.signalNumber);
     ASSERT_TRUE(runner.waitForFinished(30000));
     EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(preferencesPath())) << "the first start wrote the defaults";
   }
+}
+
+// A preferences file that does not parse ends the program with a message
+// naming it, instead of leaving a process with no window and no tray; the
+// file is left exactly as it was.
+TEST(Runner, UnreadablePreferencesEndTheProgramAndStayUntouched) {
+  const QByteArray corrupt = "{\"theme_mode\": {\"string\": \"dark\"";
+  QDir().mkpath(QFileInfo(preferencesPath()).absolutePath());
+  {
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(corrupt);
+  }
+  QProcess runner;
+  runner.start(QV_RUNNER_PATH, {});
+  ASSERT_TRUE(runner.waitForFinished(60000));
+  const QString output = QString::fromUtf8(runner.readAllStandardOutput());
+  EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(runner.exitCode(), 0);
+  EXPECT_TRUE(output.contains("[SEVERE] [Init] Could not initialize the preferences store: ")) << output.toStdString();
+  EXPECT_TRUE(output.contains(preferencesPath())) << output.toStdString();
+
+  QFile file(preferencesPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), corrupt);
+  file.close();
+  QFile::remove(preferencesPath());
 }
 
 }  // namespace
