@@ -250,10 +250,9 @@ TEST(ValueCodec, RefusesToWriteWhatCannotBeReadBack) {
 // Crafted bytes: every one is refused with a StorageError, none is trusted
 // for an allocation.
 TEST(ValueCodec, RefusesCraftedBytes) {
-    std::vector<std::uint8_t> tooDeep(kMaxNestingDepth + 1, 0);
-    for (std::size_t i = 0; i + 1 < tooDeep.size(); ++i) tooDeep[i] = 0;
+    std::vector<std::uint8_t> tooDeep;
     {
-        // 257 nested one-element lists around a null
+        // 256 nested one-element lists around a null: 257 levels.
         ByteWriter w;
         for (int i = 0; i < kMaxNestingDepth; ++i) {
             w.writeByte(kListType);
@@ -348,6 +347,35 @@ TEST(ValueCodec, IntegersReadFromFloats) {
 TEST(ValueCodec, BoolsReadAnyNonZeroAsTrue) {
     EXPECT_EQ(decodeValue(hex("03 02"), nullptr), Value(true));
     EXPECT_EQ(decodeValue(hex("08 03 00 00 00 00 07 01"), nullptr), Value::boolList({false, true, true}));
+}
+
+}  // namespace
+}  // namespace pellik
+
+namespace pellik {
+namespace {
+
+TEST(InspectorEncoding, AdapterValuesCarryAFlagAndTheirByteCount) {
+    AdapterRegistry r;
+    registerColorAndTimeOfDayAdapters(r);
+    r.registerAdapter(std::make_shared<NoteAdapter>(7));         // internal 39
+    struct Case {
+        const char* name;
+        Value value;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"application record", Value::of(Note{"n"}), "27 00 05000000 01000000 6e"},
+        {"engine record", Value::of(TimeOfDay(0, 1)), "e9 01 08000000 000000000000f03f"},
+        {"built-in date-time: reserved id, no count", Value::of(DateTime(0, true)),
+         "12 0000000000000000 01"},
+        {"inside a list", Value::list({Value::of(Note{""})}), "0a 01000000 27 00 04000000 00000000"},
+        {"codec kinds unchanged", Value(Map{{"a", 1}}), "0b 01000000 04 01000000 61 01 000000000000f03f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toHex(encodeValueForInspector(c.value, &r)), toHex(hex(c.bytes)));
+    }
 }
 
 }  // namespace
