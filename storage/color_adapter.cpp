@@ -26,12 +26,17 @@ Color Color::fromArgb(std::uint32_t argb) {
 bool Color::equals(const Object& other) const {
     if (typeid(other) != typeid(*this)) return false;
     const auto& o = static_cast<const Color&>(other);
-    return a == o.a && r == o.r && g == o.g && b == o.b && space == o.space;
+    // NaN channels compare equal, as they do in Value, so a colour read
+    // back from bytes equals the one written.
+    const auto same = [](double x, double y) { return x == y || (x != x && y != y); };
+    return same(a, o.a) && same(r, o.r) && same(g, o.g) && same(b, o.b) && space == o.space;
 }
 
 std::size_t Color::hash() const {
     std::size_t h = std::hash<int>{}(static_cast<int>(space));
-    for (double c : {a, r, g, b}) h = h * 31 + std::hash<double>{}(c == 0 ? 0.0 : c);
+    for (double c : {a, r, g, b}) {
+        h = h * 31 + (c != c ? 0x7ff8 : std::hash<double>{}(c == 0 ? 0.0 : c));
+    }
     return h;
 }
 
