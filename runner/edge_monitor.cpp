@@ -9,8 +9,8 @@ EdgeMonitor::EdgeMonitor(Clock& clock, ScreenFrame screenFrame, PointerSource* p
 
 EdgeMonitor::~EdgeMonitor() = default;
 
-bool EdgeMonitor::startEdgeMonitor(const ChannelValue& arguments) {
-  if (const ChannelMap* map = arguments.toMap()) {
+bool EdgeMonitor::startEdgeMonitor(const ChannelMap* map) {
+  if (map != nullptr) {
     if (auto v = map->value("onRight").toBool()) onRight_ = *v;
     if (auto v = map->value("threshold").toInt()) threshold_ = static_cast<double>(*v);
     if (auto v = map->value("dwellMs").toInt()) dwellMs_ = static_cast<double>(*v);
@@ -26,11 +26,10 @@ bool EdgeMonitor::startEdgeMonitor(const ChannelValue& arguments) {
   return true;
 }
 
-bool EdgeMonitor::stopEdgeMonitor() {
+void EdgeMonitor::stopEdgeMonitor() {
   pollTimer_.reset();
   running_ = false;
   resetEdgeState();
-  return true;
 }
 
 void EdgeMonitor::resetEdgeState() {

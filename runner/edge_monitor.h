@@ -11,6 +11,7 @@
 // re-arms it, and two triggers are at least `cooldownMs` apart.
 
 #include "channel/channel_value.h"
+#include "runner/native_channel_handler.h"
 #include "platform/clock.h"
 #include "platform/pointer_source.h"
 
@@ -23,7 +24,7 @@
 
 namespace quorvane {
 
-class EdgeMonitor {
+class EdgeMonitor final : public EdgeMonitorControl {
  public:
   static constexpr double kHysteresisPadding = 4;
   static constexpr double kCornerPadding = 24;
@@ -37,7 +38,7 @@ class EdgeMonitor {
   // `pointer` may be null, then only handleEdgePoint feeds the monitor. The
   // clock and the pointer source must outlive the monitor.
   EdgeMonitor(Clock& clock, ScreenFrame screenFrame, PointerSource* pointer);
-  ~EdgeMonitor();
+  ~EdgeMonitor() override;
 
   // Where "edgeTrigger" goes; without one, triggers are dropped.
   void setSendEdgeTrigger(SendEdgeTrigger send) { send_ = std::move(send); }
@@ -46,10 +47,10 @@ class EdgeMonitor {
   // (integers) from a map, each only when present with that type, keeping
   // the current value otherwise; resets the zone state and starts reading
   // the pointer. False when the pointer cannot be read.
-  bool startEdgeMonitor(const ChannelValue& arguments = {});
-  // Stops reading the pointer and resets the zone state. Always true, also
-  // when the monitor was not running.
-  bool stopEdgeMonitor();
+  bool startEdgeMonitor(const ChannelMap* arguments = nullptr) override;
+  // Stops reading the pointer and resets the zone state; a stopped monitor
+  // may be stopped again.
+  void stopEdgeMonitor() override;
 
   // One pointer position; ignored while the monitor is stopped.
   void handleEdgePoint(const QPointF& point);

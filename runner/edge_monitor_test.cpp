@@ -45,8 +45,11 @@ class EdgeMonitorTest : public ::testing::Test {
   std::vector<Trigger> triggers;
 };
 
-const ChannelValue kAppArguments(bool onRight) {
-  return ChannelMap{{"onRight", onRight}, {"threshold", 1}, {"dwellMs", 200}, {"cooldownMs", 800}};
+// What the application sends.
+const ChannelMap* kAppArguments(bool onRight) {
+  static const ChannelMap right{{"onRight", true}, {"threshold", 1}, {"dwellMs", 200}, {"cooldownMs", 800}};
+  static const ChannelMap left{{"onRight", false}, {"threshold", 1}, {"dwellMs", 200}, {"cooldownMs", 800}};
+  return onRight ? &right : &left;
 }
 
 TEST_F(EdgeMonitorTest, ZonesDwellAndCooldown) {
@@ -99,7 +102,8 @@ TEST_F(EdgeMonitorTest, ZonesDwellAndCooldown) {
 }
 
 TEST_F(EdgeMonitorTest, ZeroDwellFiresOnEntering) {
-  monitor.startEdgeMonitor(ChannelMap{{"onRight", true}, {"threshold", 1}, {"dwellMs", 0}, {"cooldownMs", 800}});
+  const ChannelMap noDwell{{"onRight", true}, {"threshold", 1}, {"dwellMs", 0}, {"cooldownMs", 800}};
+  monitor.startEdgeMonitor(&noDwell);
   monitor.handleEdgePoint(QPointF(1919, 540));
   EXPECT_EQ(triggers, (std::vector<Trigger>{{0, true}}));
 }
@@ -111,21 +115,22 @@ TEST_F(EdgeMonitorTest, StartTakesOnlyWellTypedArguments) {
   EXPECT_EQ(monitor.dwellMs(), 120);
   EXPECT_EQ(monitor.cooldownMs(), 800);
 
-  monitor.startEdgeMonitor(ChannelMap{{"onRight", 0}, {"threshold", 2.0}, {"dwellMs", "300"}, {"cooldownMs", 500}});
+  const ChannelMap mistyped{{"onRight", 0}, {"threshold", 2.0}, {"dwellMs", "300"}, {"cooldownMs", 500}};
+  monitor.startEdgeMonitor(&mistyped);
   EXPECT_TRUE(monitor.onRight()) << "0 is not a Boolean";
   EXPECT_EQ(monitor.threshold(), 4) << "2.0 is not an integer";
   EXPECT_EQ(monitor.dwellMs(), 120);
   EXPECT_EQ(monitor.cooldownMs(), 500);
 
-  monitor.startEdgeMonitor(ChannelValue("not a map"));
+  monitor.startEdgeMonitor(nullptr);
   EXPECT_EQ(monitor.cooldownMs(), 500) << "earlier values are kept";
 }
 
 TEST_F(EdgeMonitorTest, StopResetsAndIgnoresThePointer) {
   monitor.startEdgeMonitor(kAppArguments(true));
   run({at(1919, 540, 100)});
-  EXPECT_TRUE(monitor.stopEdgeMonitor());
-  EXPECT_TRUE(monitor.stopEdgeMonitor()) << "stopping a stopped monitor is fine";
+  monitor.stopEdgeMonitor();
+  monitor.stopEdgeMonitor();  // stopping a stopped monitor is fine
   EXPECT_FALSE(monitor.inZone());
   run({wait(500), at(1918, 540, 500), at(1919, 540, 500)});
   EXPECT_TRUE(triggers.empty());
