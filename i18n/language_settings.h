@@ -30,7 +30,8 @@ class LanguageNotLoadedError : public std::runtime_error {
 
 // The interface languages of the process: which tables are loaded, which are
 // being loaded, which language is current and whether it follows the device.
-// Lives on the event loop thread; every asynchronous step is awaited there.
+// Lives on the event loop thread; every asynchronous step is awaited there,
+// and the settings outlive the tasks they hand out.
 //
 // A language's part is its translation source, parsed; a table is built from
 // a loaded part. English is loaded from the start and is what the current

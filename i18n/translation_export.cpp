@@ -63,6 +63,7 @@ QCoro::Task<void> exportTranslation(std::optional<AppLocale> selection, std::sha
   std::optional<QString> path;
   QString dialogError;
   try {
+    if (!dialog) throw std::runtime_error("no save dialog");
     path = co_await dialog->chooseSavePath(suggestedExportFileName(selection, *texts));
   } catch (const std::exception& e) {
     dialogError = QString::fromUtf8(e.what());
