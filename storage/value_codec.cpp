@@ -2,6 +2,7 @@
 // byte and the bytes of its kind.
 #include "value_codec.h"
 
+#include <algorithm>
 #include <string>
 
 #include "adapter_registry.h"
@@ -32,6 +33,14 @@ public:
 private:
     int& depth_;
 };
+
+// Collections of tagged values are reserved for at most this many items up
+// front. Their counts are checked against the bytes left, but a list nested
+// in a list is backed by the same bytes as its parent, so reserving every
+// claimed count in full would let a few hundred nested claims reserve
+// hundreds of times the input's size. Beyond this, growth follows the items
+// actually read.
+constexpr std::size_t kMaxUpfrontItems = 1024;
 
 std::string unknownTypeIdMessage(int typeId) {
     return "Cannot read, unknown typeId: " + std::to_string(typeId) +
@@ -236,14 +245,14 @@ Value ByteReader::read() {
         case kSetType: {
             const std::size_t n = readCount(1);
             std::vector<Value> items;
-            items.reserve(n);
+            items.reserve(std::min(n, kMaxUpfrontItems));
             for (std::size_t i = 0; i < n; ++i) items.push_back(read());
             return typeId == kSetType ? Value::set(std::move(items)) : Value::list(std::move(items));
         }
         case kMapType: {
             const std::size_t n = readCount(2);
             Map map;
-            map.reserve(n);
+            map.reserve(std::min(n, kMaxUpfrontItems));
             for (std::size_t i = 0; i < n; ++i) {
                 Value key = read();
                 Value value = read();
