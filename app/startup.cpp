@@ -89,7 +89,7 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   }
 
   // 6. Window facility.
-  if (environment.steps.initWindow) co_await environment.steps.initWindow(host);
+  if (environment.steps.initWindow) co_await environment.steps.initWindow(host, *preferences);
 
   // 7. Launched at login?
   gStartVisible = startVisibleForArguments(arguments);
@@ -115,6 +115,7 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   QObject::connect(gRoot, &QObject::destroyed, [root = gRoot] {
     if (gRoot == root) gRoot = nullptr;
   });
+  if (environment.steps.attachPanel) environment.steps.attachPanel(*gRoot, gContainer->read(settingsProvider));
   if (environment.steps.homeScreen) gRoot->setHome(environment.steps.homeScreen(*gRoot));
 
   log.fine(QStringLiteral("Start-up finished"));

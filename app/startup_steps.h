@@ -16,6 +16,8 @@ class QWidget;
 namespace quorvane {
 
 class AppRoot;
+class PreferencesStore;
+class SettingsNotifier;
 
 struct StartupSteps {
   // Loads the further interface languages one after the other.
@@ -24,7 +26,9 @@ struct StartupSteps {
   // "Initializing tray failed: " with the error and goes on.
   std::function<QCoro::Task<void>(AppHost)> initTray;
   // Sets up the window facility, the saved width and the window chrome.
-  std::function<QCoro::Task<void>(AppHost)> initWindow;
+  std::function<QCoro::Task<void>(AppHost, PreferencesStore&)> initWindow;
+  // Joins the panel to the root once it exists (close shortcut, edge trigger).
+  std::function<void(AppRoot&, SettingsNotifier&)> attachPanel;
   // Builds the home screen inside the root (owned by the root's navigator).
   std::function<QWidget*(AppRoot&)> homeScreen;
 };

@@ -89,7 +89,7 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
   QStringList order;
   environment.steps.loadLanguages = [&]() -> QCoro::Task<void> { order << "languages"; co_return; };
   environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> { order << "tray"; co_return; };
-  environment.steps.initWindow = [&](AppHost host) -> QCoro::Task<void> {
+  environment.steps.initWindow = [&](AppHost host, PreferencesStore&) -> QCoro::Task<void> {
     EXPECT_EQ(host.window, window.get());
     order << "window";
     co_return;
@@ -152,7 +152,7 @@ TEST_F(StartupTest, TrayFailureIsLoggedAndStartUpGoesOn) {
     throw std::runtime_error("no status notifier host");
     co_return;
   };
-  environment.steps.initWindow = [&](AppHost) -> QCoro::Task<void> { windowReady = true; co_return; };
+  environment.steps.initWindow = [&](AppHost, PreferencesStore&) -> QCoro::Task<void> { windowReady = true; co_return; };
   ASSERT_EQ(start({}), 0) << log.toStdString();
   EXPECT_TRUE(windowReady);
   EXPECT_NE(appRoot(), nullptr);

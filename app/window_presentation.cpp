@@ -64,7 +64,7 @@ struct Slide : std::enable_shared_from_this<Slide> {
 
   void tick() {
     Presentation& p = state();
-    if (generation != p.slideGeneration) {
+    if (generation != p.slideGeneration || p.facility == nullptr) {
       end();
       return;
     }
@@ -93,6 +93,15 @@ void installWindowPresentation(WindowFacility& facility, Clock& clock, std::func
 }
 
 WindowFacility* windowFacility() { return state().facility; }
+
+void uninstallWindowPresentation(WindowFacility& facility) {
+  Presentation& p = state();
+  if (p.facility != &facility) return;
+  p.facility = nullptr;
+  p.slideInProgress = false;
+  p.hiding = false;
+  ++p.slideGeneration;  // a running slide stops at its next tick
+}
 
 PresentationSettings presentationSettings() {
   const Presentation& p = state();

@@ -36,6 +36,9 @@ struct PresentationSettings {
 void installWindowPresentation(WindowFacility& facility, Clock& clock,
                                std::function<PresentationSettings()> settings = {});
 WindowFacility* windowFacility();
+// Forgets `facility` when it is the installed one (its window is going away);
+// later calls then find no window and do nothing.
+void uninstallWindowPresentation(WindowFacility& facility);
 PresentationSettings presentationSettings();
 
 // True while the current slide runs. A superseded slide never clears it:

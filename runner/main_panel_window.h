@@ -8,7 +8,9 @@
 
 namespace quorvane {
 
+class EdgeMonitor;
 class NativeChannelHandler;
+class PointerSource;
 class NativeServices;
 
 // The one panel window of the program. It is created hidden and stays hidden
@@ -27,9 +29,14 @@ class MainPanelWindow : public QWidget {
   // opened before is closed first.
   void openPlatformChannel(BinaryMessenger& messenger, NativeServices& services);
   MethodChannel* platformChannel() const { return platformChannel_.get(); }
+  // The screen-edge monitor behind "startEdgeMonitor"; it reports over the
+  // platform channel.
+  EdgeMonitor& edgeMonitor() const { return *edgeMonitor_; }
 
  private:
   QWidget* contentView_;
+  std::unique_ptr<PointerSource> pointer_;
+  std::unique_ptr<EdgeMonitor> edgeMonitor_;
   std::unique_ptr<MethodChannel> platformChannel_;
   std::unique_ptr<NativeChannelHandler> channelHandler_;
 };
