@@ -34,4 +34,14 @@ int compareUtf16CodeUnits(std::string_view a, std::string_view b) noexcept {
     return x < y ? -1 : 1;
 }
 
+int compareBoxKeys(const Key& a, const Key& b) noexcept {
+    if (a.isInt()) {
+        if (!b.isInt()) return -1;
+        const std::int64_t x = a.asInt(), y = b.asInt();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (b.isInt()) return 1;
+    return compareUtf16CodeUnits(a.asString(), b.asString());
+}
+
 }  // namespace pellik

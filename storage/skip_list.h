@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -43,7 +44,16 @@ public:
 
     explicit IndexableSkipList(Compare compare = Compare(), uint64_t seed = std::random_device{}())
         : compare_(std::move(compare)), random_(seed) {
-        head_ = makeNode(kMaxHeight, Key(), Value());
+        // The head's key and value are never looked at; a key type without
+        // a default needs some value there all the same.
+        Key headKey = [] {
+            if constexpr (std::is_default_constructible_v<Key>) {
+                return Key();
+            } else {
+                return Key(0);
+            }
+        }();
+        head_ = makeNode(kMaxHeight, std::move(headKey), Value());
         tail_.fill(head_);
         tailPos_.fill(0);
     }
@@ -201,6 +211,11 @@ public:
     template <class F>
     void forEach(F&& f) const {
         for (const Node* n = first(); n != nullptr; n = n->nextNode()) f(n->key, n->value);
+    }
+
+    template <class F>
+    void forEachMutable(F&& f) {
+        for (Node* n = head_->links()[0].next; n != nullptr; n = n->links()[0].next) f(n->key, n->value);
     }
 
     // Checks every structural promise: keys strictly increasing, height within

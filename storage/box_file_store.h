@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "box_cipher.h"
+#include "byte_writer.h"
+#include "file_env.h"
+#include "frame.h"
+#include "key_index.h"
+#include "lock_file.h"
+#include "read_write_lock.h"
+
+namespace pellik {
+
+class AdapterRegistry;
+
+// What opening a box had to repair. A damaged tail (a torn last write, a
+// flipped byte, frames written under another key) is cut off so that the box
+// opens with every record before it; the bytes cut off are first kept in a
+// side file next to the box, so nothing is ever destroyed. A history opened
+// under the wrong key can be brought back from there.
+struct RecoveryReport {
+    std::int64_t bytesSetAside = 0;
+    // "<name>.pellik.corrupt" or, when that exists, "<name>.pellik.corrupt.<n>";
+    // empty when nothing was set aside.
+    std::string sideFile;
+};
+
+// The file backend of one open box: its ".pellik" file of frames and the
+// held ".lock" file. Made by BoxFileFactory with the lock already taken.
+// The box runs its writes under lock().runWrite and compaction, close and
+// delete under lock().runExclusive.
+class BoxFileStore {
+public:
+    BoxFileStore(FileEnv& env, std::string name, std::string directory, std::shared_ptr<const BoxCipher> cipher,
+                 std::unique_ptr<BoxLock> lock, std::unique_ptr<File> boxFile);
+    ~BoxFileStore();
+    BoxFileStore(const BoxFileStore&) = delete;
+    BoxFileStore& operator=(const BoxFileStore&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& boxPath() const { return boxPath_; }
+    const std::string& compactionPath() const { return compactionPath_; }
+    const std::string& lockPath() const;
+    const BoxCipher* cipher() const { return cipher_.get(); }
+    ReadWriteLock& lock() { return rwLock_; }
+
+    // Reads the whole box file into `index` (no events). At the first frame
+    // that cannot be read, prints "Recovering corrupted box.", moves the bytes
+    // from there on to a side file and cuts the box file there. An error met
+    // in a frame that passed its CRC fails the open and changes no file.
+    // `registry` must outlive the store. Called once.
+    void initialize(const AdapterRegistry& registry, KeyIndex& index);
+    const RecoveryReport& recovery() const { return recovery_; }
+
+    // Encodes `frames` for appending at the current write offset and sets
+    // each frame's length and offset. Raises StorageError, changing nothing,
+    // when a frame cannot be encoded. The bytes stay valid until the next
+    // call.
+    std::span<const std::uint8_t> encodeFrames(std::vector<Frame>& frames);
+    // Writes `bytes` at the write offset. On failure the file is cut back to
+    // the write offset, so it is exactly as before and the next write lands
+    // where this one should have; the error is rethrown.
+    void append(std::span<const std::uint8_t> bytes);
+    // The length of the valid part of the box file.
+    std::int64_t writeOffset() const { return writeOffset_; }
+
+    // Rewrites the box file with exactly `frames` (the index's live frames,
+    // taken inside the exclusive section) and swaps it in: the new file is
+    // synced before it replaces the old one by rename, the folder after.
+    // On success the frames get their new offsets. On failure the partial
+    // compaction file is removed and the box file and frames are unchanged.
+    void compact(const std::vector<Frame*>& frames);
+    bool compactionRunning() const { return compacting_; }
+
+    // Closes the box file and removes the lock file while still holding it.
+    // Later calls do nothing.
+    void close();
+    // close(), but removes the box file first (a compaction file left
+    // behind stays).
+    void deleteFromDisk();
+    bool isClosed() const { return !boxFile_; }
+
+private:
+    void checkOpen() const;
+    void setAside(std::span<const std::uint8_t> bytes, std::int64_t from);
+
+    FileEnv& env_;
+    std::string name_;
+    std::string directory_;
+    std::string boxPath_;
+    std::string compactionPath_;
+    std::shared_ptr<const BoxCipher> cipher_;
+    std::unique_ptr<BoxLock> lock_;
+    std::unique_ptr<File> boxFile_;
+    ReadWriteLock rwLock_;
+    const AdapterRegistry* registry_ = nullptr;
+    std::optional<ByteWriter> writer_;
+    std::int64_t writeOffset_ = 0;
+    // A failed write whose bytes could not be cut off: they must go before
+    // anything else is written.
+    bool dirtyTail_ = false;
+    bool compacting_ = false;
+    RecoveryReport recovery_;
+};
+
+}  // namespace pellik

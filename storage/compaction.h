@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "file_env.h"
+#include "frame.h"
+
+namespace pellik {
+
+// Copies the bytes of `frames` (the live frames of a box, each with its
+// offset and length in `box`) from `box` to the start of `out`, in file
+// order and unchanged (still encrypted, with their CRCs): the compacted
+// box file. Frames with offset -1 were never written and are skipped.
+// Reading and writing go through 64,000-byte buffers; a longer frame grows
+// the read buffer to its length.
+//
+// Returns, for each frame of `frames` in the given order, its offset in
+// `out` (-1 for a skipped frame); `box` and the frames are not changed.
+// Raises StorageError "Could not compact box: Unexpected EOF." when `box`
+// ends before a live frame does.
+std::vector<std::int64_t> writeCompactedFrames(File& box, File& out, const std::vector<const Frame*>& frames);
+
+}  // namespace pellik

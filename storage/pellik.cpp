@@ -1,0 +1,126 @@
+#include "pellik.h"
+
+#include <cstdlib>
+
+#include "box_name.h"
+#include "engine_log.h"
+#include "isolate.h"
+#include "time_of_day_adapter.h"
+
+namespace pellik {
+
+namespace {
+
+std::string documentsFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::string(home) + "/Documents";
+    }
+    return ".";
+}
+
+}  // namespace
+
+Pellik::Pellik(FileEnv& env) : env_(env), factory_(std::make_unique<BoxFileFactory>(env)) {}
+
+Pellik::~Pellik() {
+    auto boxes = std::move(open_);
+    open_.clear();
+    for (auto& [name, box] : boxes) {
+        try {
+            if (box->isOpen() && (!owner_ || *owner_ == std::this_thread::get_id())) box->close();
+        } catch (const std::exception& e) {
+            logEngineWarning("Could not close box \"" + name + "\": " + e.what());
+        }
+        box->engine_ = nullptr;
+    }
+}
+
+void Pellik::initStorageEngine(const std::string& path) {
+    const std::string home = !path.empty() && path.front() == '/' ? path : documentsFolder() + "/" + path;
+    init(home);
+    registerColorAndTimeOfDayAdapters(*this);
+}
+
+void Pellik::init(const std::string& home) {
+    checkThread();
+    const std::string isolate = currentIsolateName();
+    if (!isSafeIsolateName(isolate)) logEngineWarning(multiIsolateWarning(isolate));
+    owner_ = std::this_thread::get_id();
+    home_ = home;
+    factory_ = std::make_unique<BoxFileFactory>(env_);
+}
+
+void Pellik::checkThread() const {
+    if (owner_ && *owner_ != std::this_thread::get_id()) {
+        throw StorageError("Pellik was used from the thread \"" + currentIsolateName() +
+                           "\", but it belongs to the thread that initialised it. Use the engine and "
+                           "its boxes from that thread only.");
+    }
+}
+
+std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher,
+                                       std::type_index type, std::string typeName) {
+    checkThread();
+    const std::string n = normalizeBoxName(name);
+    if (open_.count(n) != 0) return lookupTyped(n, type);
+
+    auto store = factory_->open(n, home_, std::move(cipher));
+    std::shared_ptr<Box> box(new Box(*this, n, std::move(store), type, std::move(typeName)));
+    try {
+        box->store_->initialize(*this, box->index_);
+    } catch (...) {
+        box->markClosed();
+        box->store_->close();
+        throw;
+    }
+    open_.emplace(n, box);
+    return box;
+}
+
+std::shared_ptr<Box> Pellik::lookupTyped(std::string_view name, std::type_index type) {
+    checkThread();
+    std::string n(name);
+    for (char& c : n) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const auto it = open_.find(n);
+    if (it == open_.end()) throw StorageError("Box not found. Did you forget to call Pellik.openBox()?");
+    if (it->second->valueType() != type) {
+        throw StorageError("The box \"" + n + "\" is already open and of type Box<" +
+                           it->second->valueTypeName() + ">.");
+    }
+    return it->second;
+}
+
+bool Pellik::isBoxOpen(std::string_view name) const {
+    checkThread();
+    std::string n(name);
+    for (char& c : n) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return open_.count(n) != 0;
+}
+
+void Pellik::deleteBoxFiles(std::string_view name) {
+    checkThread();
+    const std::string n = normalizeBoxName(name);
+    const auto it = open_.find(n);
+    if (it != open_.end()) {
+        const auto box = it->second;
+        box->deleteFromDisk();
+        return;
+    }
+    factory_->deleteBox(n, home_);
+}
+
+void Pellik::forget(const std::string& name, const Box* box) {
+    const auto it = open_.find(name);
+    if (it != open_.end() && it->second.get() == box) open_.erase(it);
+}
+
+Pellik& pellik() {
+    static Pellik engine;
+    return engine;
+}
+
+}  // namespace pellik
