@@ -33,10 +33,10 @@ constexpr std::array<LocaleCodes, 22> kLocales = {{
 
 const LocaleCodes& codes(AppLocale locale) { return kLocales[static_cast<std::size_t>(locale)]; }
 
-// Language codes that older systems still report for two of our languages.
-std::string canonicalLanguage(std::string language) {
-  if (language == "in") return "id";
-  return language;
+// The code older systems still report for Indonesian.
+QString canonicalLanguage(const char* language) {
+  const QString code = QString::fromLatin1(language);
+  return code == QLatin1String("in") ? QStringLiteral("id") : code;
 }
 
 }  // namespace
@@ -89,22 +89,22 @@ std::optional<AppLocale> matchAppLocale(const QString& tag) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale parsed = icu::Locale::forLanguageTag(text.toStdString(), status);
   if (U_FAILURE(status) || parsed.isBogus()) return std::nullopt;
-  const std::string language = canonicalLanguage(parsed.getLanguage());
-  if (language.empty()) return std::nullopt;
+  const QString language = canonicalLanguage(parsed.getLanguage());
+  if (language.isEmpty()) return std::nullopt;
 
   // The script the tag writes in, stated or implied by its country.
-  std::string script = parsed.getScript();
-  if (script.empty()) {
-    icu::Locale likely(language.c_str(), parsed.getCountry());
+  QString script = QString::fromLatin1(parsed.getScript());
+  if (script.isEmpty()) {
+    icu::Locale likely(language.toLatin1().constData(), parsed.getCountry());
     UErrorCode likelyStatus = U_ZERO_ERROR;
     likely.addLikelySubtags(likelyStatus);
-    if (U_SUCCESS(likelyStatus)) script = likely.getScript();
+    if (U_SUCCESS(likelyStatus)) script = QString::fromLatin1(likely.getScript());
   }
 
   std::optional<AppLocale> sameLanguage;
   for (const auto& c : kLocales) {
-    if (language != c.language) continue;
-    if (!c.script || script == c.script) return c.member;
+    if (language != QLatin1String(c.language)) continue;
+    if (!c.script || script == QLatin1String(c.script)) return c.member;
     if (!sameLanguage) sameLanguage = c.member;
   }
   return sameLanguage;

@@ -109,8 +109,7 @@ TEST(SimplePluralRule, KnowsOnlyZeroAndOne) {
 }
 
 TEST(IcuCardinalResolver, UnknownLanguageFallsBackToTheSimpleRule) {
-  EXPECT_TRUE(icuHasPluralRules(QStringLiteral("ru")));
-  EXPECT_TRUE(icuHasPluralRules(QStringLiteral("zh")));
+  for (AppLocale l : allAppLocales()) EXPECT_TRUE(icuHasPluralRules(languageCode(l))) << toString(l).toStdString();
   EXPECT_FALSE(icuHasPluralRules(QStringLiteral("qq")));
   PluralForms forms;
   for (PC c : {PC::one, PC::few, PC::other}) forms.set(c, QStringLiteral("x"));
