@@ -54,6 +54,12 @@ void AppRoot::onSettingsChanged(const SettingsState& state, const SettingsState&
   if (state.themeMode != previous.themeMode || state.primaryColor != previous.primaryColor) applyTheme();
 }
 
+void AppRoot::setSystemPrefersDark(bool dark) {
+  if (dark == systemPrefersDark_) return;
+  systemPrefersDark_ = dark;
+  if (settings_.state().themeMode == ThemeMode::System) applyTheme();
+}
+
 void AppRoot::applyTheme() {
   themes_ = themesFromSeed(seedColor());
   switch (settings_.state().themeMode) {

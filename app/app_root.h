@@ -36,6 +36,9 @@ class AppRoot : public QObject {
   const AppThemes& themes() const { return themes_; }
   bool darkActive() const { return darkActive_; }
 
+  // The desktop switched between light and dark; followed in the "system" mode.
+  void setSystemPrefersDark(bool dark);
+
   // The navigator: the home screen at the bottom, pushed screens above it.
   void setHome(QWidget* home);
   void push(QWidget* screen);

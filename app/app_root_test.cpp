@@ -85,7 +85,17 @@ TEST_F(AppRootTest, ThemeModeChoosesThePaletteAndFollowsChanges) {
     EXPECT_EQ(root->darkActive(), c.dark);
     EXPECT_EQ(QApplication::palette(), c.dark ? root->themes().dark : root->themes().light);
   }
-  // The last root follows the system's light look; the user picks dark.
+  // The last root follows the system's light look: the desktop turns dark.
+  root->setSystemPrefersDark(true);
+  EXPECT_TRUE(root->darkActive());
+  EXPECT_EQ(QApplication::palette(), root->themes().dark);
+  root->setSystemPrefersDark(false);
+  EXPECT_EQ(QApplication::palette(), root->themes().light);
+  // The user picks light: the desktop no longer matters.
+  settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Light}));
+  root->setSystemPrefersDark(true);
+  EXPECT_FALSE(root->darkActive());
+  EXPECT_EQ(QApplication::palette(), root->themes().light);
   settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Dark}));
   EXPECT_TRUE(root->darkActive());
   EXPECT_EQ(QApplication::palette(), root->themes().dark);

@@ -39,28 +39,55 @@ QCoro::Task<std::optional<QVariant>> readSetting(QDBusConnection bus, QString ke
   co_return std::nullopt;
 }
 
-}  // namespace
-
-QCoro::Task<std::optional<QColor>> readPortalAccentColor(QDBusConnection bus, int timeoutMs) {
-  const std::optional<QVariant> value = co_await readSetting(bus, QStringLiteral("accent-color"), timeoutMs);
-  if (!value || value->userType() != qMetaTypeId<QDBusArgument>()) co_return std::nullopt;
-  const QDBusArgument argument = value->value<QDBusArgument>();
-  if (argument.currentSignature() != QLatin1String("(ddd)")) co_return std::nullopt;
+std::optional<QColor> accentColorFrom(const QVariant& value) {
+  if (value.userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  if (argument.currentSignature() != QLatin1String("(ddd)")) return std::nullopt;
   double r = -1, g = -1, b = -1;
   argument.beginStructure();
   argument >> r >> g >> b;
   argument.endStructure();
   const auto inRange = [](double c) { return c >= 0.0 && c <= 1.0; };
-  if (!inRange(r) || !inRange(g) || !inRange(b)) co_return std::nullopt;
-  co_return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+  if (!inRange(r) || !inRange(g) || !inRange(b)) return std::nullopt;
+  return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+std::optional<PortalColorScheme> colorSchemeFrom(const QVariant& value) {
+  if (value.userType() != QMetaType::UInt) return std::nullopt;
+  const uint scheme = value.toUInt();
+  if (scheme > 2) return std::nullopt;
+  return static_cast<PortalColorScheme>(scheme);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QColor>> readPortalAccentColor(QDBusConnection bus, int timeoutMs) {
+  const std::optional<QVariant> value = co_await readSetting(bus, QStringLiteral("accent-color"), timeoutMs);
+  co_return value ? accentColorFrom(*value) : std::nullopt;
 }
 
 QCoro::Task<std::optional<PortalColorScheme>> readPortalColorScheme(QDBusConnection bus, int timeoutMs) {
   const std::optional<QVariant> value = co_await readSetting(bus, QStringLiteral("color-scheme"), timeoutMs);
-  if (!value || value->userType() != QMetaType::UInt) co_return std::nullopt;
-  const uint scheme = value->toUInt();
-  if (scheme > 2) co_return std::nullopt;
-  co_return static_cast<PortalColorScheme>(scheme);
+  co_return value ? colorSchemeFrom(*value) : std::nullopt;
+}
+
+PortalColorSchemeWatcher::PortalColorSchemeWatcher(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
+  // Any sender: the portal's unique name changes when it restarts.
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+               SLOT(onSettingChanged(QDBusMessage)));
+}
+
+PortalColorSchemeWatcher::~PortalColorSchemeWatcher() {
+  bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                  SLOT(onSettingChanged(QDBusMessage)));
+}
+
+void PortalColorSchemeWatcher::onSettingChanged(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() != 3 || args[0].toString() != kNamespace || args[1].toString() != QLatin1String("color-scheme"))
+    return;
+  if (const auto scheme = colorSchemeFrom(unwrap(args[2]))) emit colorSchemeChanged(*scheme);
 }
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDBusConnection>
+#include <QObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,5 +23,23 @@ enum class PortalColorScheme { NoPreference = 0, PreferDark = 1, PreferLight = 2
 
 // "color-scheme".
 QCoro::Task<std::optional<PortalColorScheme>> readPortalColorScheme(QDBusConnection bus, int timeoutMs = 1000);
+
+// Reports the portal's "color-scheme" changes as the desktop announces them
+// (the SettingChanged signal); malformed announcements are dropped.
+class PortalColorSchemeWatcher : public QObject {
+  Q_OBJECT
+ public:
+  explicit PortalColorSchemeWatcher(QDBusConnection bus, QObject* parent = nullptr);
+  ~PortalColorSchemeWatcher() override;
+
+ signals:
+  void colorSchemeChanged(quorvane::PortalColorScheme scheme);
+
+ private slots:
+  void onSettingChanged(const QDBusMessage& message);
+
+ private:
+  QDBusConnection bus_;
+};
 
 }  // namespace quorvane

@@ -124,6 +124,30 @@ TEST_F(PortalSettingsTest, ColourScheme) {
   }
 }
 
+// The desktop announces a switch to dark and back; noise on the same signal
+// (other keys, other namespaces, malformed values) is not a switch.
+TEST_F(PortalSettingsTest, WatcherHearsColourSchemeChanges) {
+  PortalColorSchemeWatcher watcher(QDBusConnection::sessionBus());
+  std::vector<PortalColorScheme> heard;
+  QObject::connect(&watcher, &PortalColorSchemeWatcher::colorSchemeChanged,
+                   [&](PortalColorScheme scheme) { heard.push_back(scheme); });
+  const auto announce = [&](const QString& ns, const QString& key, const QVariant& value) {
+    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                                     "org.freedesktop.portal.Settings", "SettingChanged");
+    signal << ns << key << QVariant::fromValue(QDBusVariant(value));
+    ASSERT_TRUE(service.send(signal));
+  };
+  announce("org.freedesktop.appearance", "color-scheme", 1u);
+  announce("org.freedesktop.appearance", "accent-color", rgb(0.1, 0.2, 0.3));
+  announce("org.gnome.desktop.interface", "color-scheme", 2u);
+  announce("org.freedesktop.appearance", "color-scheme", QStringLiteral("prefer-dark"));
+  announce("org.freedesktop.appearance", "color-scheme", 9u);
+  announce("org.freedesktop.appearance", "color-scheme", 2u);
+  // A round trip over the bus: every signal before it has been delivered.
+  QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), 500));
+  EXPECT_EQ(heard, (std::vector<PortalColorScheme>{PortalColorScheme::PreferDark, PortalColorScheme::PreferLight}));
+}
+
 TEST(PortalSettings, NoPortalOnTheBusGivesNone) {
   EXPECT_EQ(QCoro::waitFor(readPortalAccentColor(QDBusConnection::sessionBus(), 500)), std::nullopt);
   EXPECT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), 500)), std::nullopt);
