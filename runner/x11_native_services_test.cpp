@@ -96,7 +96,12 @@ QByteArray run(const QString& program, const QStringList& arguments, const QByte
   return process.readAllStandardOutput();
 }
 
-void setClipboardText(const QByteArray& text) { run("xclip", {"-selection", "clipboard", "-i"}, text); }
+// xclip hands the selection to a child that takes ownership on its own time:
+// wait until it answers, or its late claim would overwrite the next owner.
+void setClipboardText(const QByteArray& text) {
+  run("xclip", {"-selection", "clipboard", "-i"}, text);
+  spinUntil([&] { return run("xclip", {"-selection", "clipboard", "-o"}) == text; });
+}
 
 TEST(X11NativeServicesTest, FrontWindowWithoutAWindowManager) {
   X11NativeServices services;
