@@ -4,6 +4,7 @@
 // size; and memcpy of the same bytes as the physical limit. Ends with a
 // table in MB/s (10^6 bytes per second).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -254,6 +255,8 @@ BENCHMARK(Memcpy)->Name("aes-256-cbc/memcpy")->Arg(64)->Arg(1024)->Arg(65536);
 // MB/s: a row per group and size, a column per contender.
 class ThroughputTable : public benchmark::ConsoleReporter {
 public:
+    ThroughputTable() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
