@@ -38,11 +38,20 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name,
     const std::string boxPath = dir + "/" + n + ".pellik";
     const std::string compactionPath = dir + "/" + n + ".pellikc";
     auto lock = BoxLock::acquire(env_, dir + "/" + n + ".lock", n);
-    if (lock->previousRecord().isolated) logEngineWarning(kIsolatedWarning);
-    findBoxFile(boxPath, compactionPath, dir);
-    lock->write(LockFileRecord{});
-    auto boxFile = env_.open(boxPath, OpenMode::ReadWrite);
-    return std::make_unique<BoxFileStore>(env_, n, dir, std::move(cipher), std::move(lock), std::move(boxFile));
+    try {
+        if (lock->previousRecord().isolated) logEngineWarning(kIsolatedWarning);
+        findBoxFile(boxPath, compactionPath, dir);
+        lock->write(LockFileRecord{});
+        auto boxFile = env_.open(boxPath, OpenMode::ReadWrite);
+        return std::make_unique<BoxFileStore>(env_, n, dir, std::move(cipher), std::move(lock), std::move(boxFile));
+    } catch (...) {
+        // The box did not open: its lock file goes, as on close.
+        try {
+            lock->releaseAndRemove(env_);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void BoxFileFactory::findBoxFile(const std::string& boxPath, const std::string& compactionPath,

@@ -29,6 +29,7 @@ public:
         base_->truncate(length);
     }
     void sync() override {
+        env_.journal_.push_back("sync " + path());
         if (++env_.syncs_ == env_.syncFault_) throw FileError("sync", path(), EIO);
         base_->sync();
     }
@@ -56,11 +57,13 @@ std::unique_ptr<File> FaultInjectionEnv::open(const std::string& path, OpenMode 
 }
 
 void FaultInjectionEnv::rename(const std::string& from, const std::string& to) {
+    journal_.push_back("rename " + from + " " + to);
     if (++renames_ == renameFault_) throw FileError("rename", from, EIO);
     base_.rename(from, to);
 }
 
 void FaultInjectionEnv::syncDirectory(const std::string& path) {
+    journal_.push_back("sync-dir " + path);
     if (++syncs_ == syncFault_) throw FileError("sync directory", path, EIO);
     base_.syncDirectory(path);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_env.h"
 
@@ -32,11 +33,18 @@ public:
     void clearFaults();
 
     std::int64_t writes() const { return writes_; }
+    // Every sync, directory sync, rename and remove, in call order, as
+    // "sync <path>", "sync-dir <path>", "rename <from> <to>", "remove <path>".
+    const std::vector<std::string>& journal() const { return journal_; }
+    void clearJournal() { journal_.clear(); }
     std::int64_t syncs() const { return syncs_; }
 
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
     bool exists(const std::string& path) override { return base_.exists(path); }
-    void remove(const std::string& path) override { base_.remove(path); }
+    void remove(const std::string& path) override {
+        journal_.push_back("remove " + path);
+        base_.remove(path);
+    }
     void rename(const std::string& from, const std::string& to) override;
     void createDirectories(const std::string& path) override { base_.createDirectories(path); }
     bool isDirectory(const std::string& path) override { return base_.isDirectory(path); }
@@ -51,6 +59,7 @@ private:
     size_t tornBytes_ = 0;
     size_t writeCap_ = 0;
     std::string openFault_;
+    std::vector<std::string> journal_;
 };
 
 }  // namespace pellik

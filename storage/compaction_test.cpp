@@ -1,0 +1,191 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "box_testing.h"
+#include "fault_injection_env.h"
+#include "pellik.h"
+
+namespace pellik {
+namespace {
+
+using namespace pellik::testing;
+
+Contents contentsOf(const Box& box) {
+    Contents c;
+    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
+    return c;
+}
+
+std::vector<Frame> framesOf(const std::string& path) {
+    FrameCollector scan;
+    EXPECT_EQ(scanFrames(readFile(path), scan, nullptr), -1);
+    return scan.frames;
+}
+
+class CompactionTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine_.init(folder_.root()); }
+
+    TestFolder folder_;
+    FaultInjectionEnv env_;
+    Pellik engine_{env_};
+};
+
+TEST_F(CompactionTest, KeepsOneFramePerRecordInFileOrder) {
+    auto box = engine_.openBox("b");
+    for (int i = 0; i < 100; ++i) box->put("same", i);
+    box->compact();
+    auto frames = framesOf(box->path());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].offset, 0);
+    EXPECT_EQ(fileSize(box->path()), frames[0].length);
+    EXPECT_EQ(box->deletedFrameCount(), 0);
+
+    box->put("z", 1);
+    box->put(5, 1);
+    box->put("a", 1);
+    box->put("same", "last");  // moves to the end of the file
+    box->remove(5);
+    box->compact();
+    frames = framesOf(box->path());
+    std::vector<std::string> order;
+    for (const auto& f : frames) order.push_back(f.key.toString());
+    EXPECT_EQ(order, (std::vector<std::string>{"z", "a", "same"}));  // not key order
+    box->put("after", true);  // lands at the end of the new file
+    box->close();
+    auto reopened = engine_.openBox("b");
+    EXPECT_EQ(describe(contentsOf(*reopened)), "'a'=1 'after'=true 'same'=last 'z'=1 ");
+    EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
+}
+
+TEST_F(CompactionTest, CopiesAFrameLongerThanTheBuffersWhole) {
+    auto box = engine_.openBox("big");
+    std::vector<std::uint8_t> large(150000);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 31);
+    box->put(0, "small");
+    box->put(1, Value::bytes(large));
+    box->put(0, "replaced");
+    box->put(2, Value::bytes(std::vector<std::uint8_t>(70000, 7)));
+    box->compact();
+    box->close();
+    auto reopened = engine_.openBox("big");
+    EXPECT_EQ(reopened->get(1), Value::bytes(large));
+    EXPECT_EQ(reopened->get(0), Value("replaced"));
+    EXPECT_EQ(reopened->get(2).asBytes().size(), 70000u);
+}
+
+TEST_F(CompactionTest, WithoutDeadFramesNothingIsTouched) {
+    auto box = engine_.openBox("clean");
+    box->putAll({{1, 1}, {2, 2}});
+    struct stat before;
+    ::stat(box->path().c_str(), &before);
+    const auto writes = env_.writes();
+    env_.clearJournal();
+    box->compact();
+    struct stat after;
+    ::stat(box->path().c_str(), &after);
+    EXPECT_EQ(env_.writes(), writes);
+    EXPECT_TRUE(env_.journal().empty());
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(fileExists(folder_.path("clean.pellikc")));
+}
+
+TEST_F(CompactionTest, SyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+    auto box = engine_.openBox("durable");
+    box->put(1, "a");
+    box->put(1, "b");
+    env_.clearJournal();
+    box->compact();
+    const std::string dir = folder_.root();
+    EXPECT_EQ(env_.journal(), (std::vector<std::string>{"sync " + dir + "/durable.pellikc",
+                                                        "rename " + dir + "/durable.pellikc " + dir + "/durable.pellik",
+                                                        "sync-dir " + dir}));
+}
+
+// A compaction that fails anywhere leaves the box file as it was, removes
+// its partial file, keeps the box writable and its dead frames counted, and
+// does not stand in the way of the next compaction.
+TEST_F(CompactionTest, AFailedCompactionChangesNothingAndBlocksNothing) {
+    const struct {
+        const char* name;
+        std::function<void(FaultInjectionEnv&)> arm;
+    } cases[] = {
+        {"writing the new file fails", [](FaultInjectionEnv& e) { e.failWrite(1); }},
+        {"a torn write of the new file", [](FaultInjectionEnv& e) { e.failWrite(1, 10); }},
+        {"syncing the new file fails", [](FaultInjectionEnv& e) { e.failSync(1); }},
+        {"the rename fails", [](FaultInjectionEnv& e) { e.failRename(1); }},
+        {"the new file cannot be made", [](FaultInjectionEnv& e) { e.failOpen(".pellikc"); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "f" + std::to_string(round++);
+        auto box = engine_.openBox(name);
+        for (int i = 0; i < 10; ++i) box->put(i % 3, i);
+        const auto bytes = readFile(box->path());
+        const auto dead = box->deletedFrameCount();
+        c.arm(env_);
+        EXPECT_THROW(box->compact(), StorageError);
+        env_.clearFaults();
+        EXPECT_FALSE(fileExists(folder_.path(name + ".pellikc")));
+        EXPECT_EQ(readFile(box->path()), bytes);
+        EXPECT_EQ(box->deletedFrameCount(), dead);
+        box->put("after failure", 1);
+        EXPECT_EQ(fileSize(box->path()), static_cast<std::int64_t>(bytes.size()) + 32);
+        box->compact();
+        EXPECT_EQ(box->deletedFrameCount(), 0);
+        EXPECT_EQ(framesOf(box->path()).size(), 4u);
+        box->close();
+        auto reopened = engine_.openBox(name);
+        EXPECT_EQ(describe(contentsOf(*reopened)), "0=9 1=7 2=8 'after failure'=1 ");
+        reopened->close();
+    }
+}
+
+TEST_F(CompactionTest, AFileShorterThanItsFramesFailsWithUnexpectedEof) {
+    auto box = engine_.openBox("short");
+    for (int i = 0; i < 5; ++i) box->put(i % 2, std::string(100, 'a' + i));
+    // Something outside the engine cut the file under the open box.
+    ::truncate(box->path().c_str(), fileSize(box->path()) - 50);
+    try {
+        box->compact();
+        FAIL() << "compacted";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.message(), "Could not compact box: Unexpected EOF.");
+    }
+    EXPECT_FALSE(fileExists(folder_.path("short.pellikc")));
+    EXPECT_EQ(box->deletedFrameCount(), 3);
+    box->close();
+    ::testing::internal::CaptureStdout();
+    auto reopened = engine_.openBox("short");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Recovering corrupted box.\n");
+    EXPECT_EQ(reopened->length(), 2);
+}
+
+// The write that crosses the compaction line is committed before the
+// compaction runs; a compaction failure is reported and the write stands.
+TEST_F(CompactionTest, ACompactionFailingAfterACommittedWriteDoesNotFailTheWrite) {
+    auto box = engine_.openBox("auto");
+    for (int i = 0; i < 100; ++i) box->put(i, i);
+    for (int i = 0; i < 60; ++i) box->put(i, -i);
+    env_.failRename(1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(box->put(60, "crossing"));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    env_.clearFaults();
+    EXPECT_NE(printed.find("Could not compact box \"auto\""), std::string::npos) << printed;
+    EXPECT_EQ(box->get(60), Value("crossing"));
+    EXPECT_EQ(box->deletedFrameCount(), 61);
+    EXPECT_FALSE(fileExists(folder_.path("auto.pellikc")));
+    box->put(61, "next");  // compacts now
+    EXPECT_EQ(box->deletedFrameCount(), 0);
+    box->close();
+    auto reopened = engine_.openBox("auto");
+    EXPECT_EQ(reopened->get(60), Value("crossing"));
+    EXPECT_EQ(reopened->get(61), Value("next"));
+    EXPECT_EQ(reopened->length(), 100);
+}
+
+}  // namespace
+}  // namespace pellik

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "box_testing.h"
+#include "fault_injection_env.h"
+#include "pellik.h"
+
+namespace pellik {
+namespace {
+
+using namespace pellik::testing;
+
+Contents contentsOf(const Box& box) {
+    Contents c;
+    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
+    return c;
+}
+
+class FaultInjectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine_.init(folder_.root()); }
+
+    TestFolder folder_;
+    FaultInjectionEnv env_;
+    Pellik engine_{env_};
+};
+
+TEST_F(FaultInjectionTest, ShortWritesStillWriteWholeFrames) {
+    env_.capWrites(3);
+    auto box = engine_.openBox("b");
+    box->putAll({{1, std::string(500, 'x')}, {"k", Value::intList({1, 2, 3})}});
+    box->put(1, "y");
+    box->compact();
+    box->close();
+    env_.clearFaults();
+    auto reopened = engine_.openBox("b");
+    EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
+    EXPECT_EQ(describe(contentsOf(*reopened)), "1=y 'k'=[1, 2, 3] ");
+}
+
+// A write torn after some bytes: the file goes back to exactly what it was,
+// the box forgets the write (telling its listeners), and the next write lands
+// where the failed one would have, also when cutting the torn bytes off
+// failed at first.
+TEST_F(FaultInjectionTest, AFailedAppendIsUndoneInTheFileAndInTheBox) {
+    const struct {
+        const char* name;
+        std::function<void(FaultInjectionEnv&)> arm;
+    } cases[] = {
+        {"nothing reached the file", [](FaultInjectionEnv& e) { e.failWrite(1); }},
+        {"torn after 7 bytes", [](FaultInjectionEnv& e) { e.failWrite(1, 7); }},
+        {"torn in the third short write",
+         [](FaultInjectionEnv& e) {
+             e.capWrites(4);
+             e.failWrite(3, 2);
+         }},
+        {"torn, and cutting it off failed too",
+         [](FaultInjectionEnv& e) {
+             e.failWrite(1, 20);
+             e.failTruncate(1);
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "a" + std::to_string(round++);
+        auto box = engine_.openBox(name);
+        box->putAll({{1, "one"}, {2, "two"}});
+        const auto bytes = readFile(box->path());
+        std::vector<std::string> events;
+        auto sub = box->watch([&](const BoxChange& ch) {
+            events.push_back(ch.key.toString() + (ch.deleted ? " deleted" : " = " + ch.value.toString()));
+        });
+        c.arm(env_);
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(box->putAll({{1, "changed"}, {3, "new"}}), StorageError);
+        ::testing::internal::GetCapturedStdout();
+        env_.clearFaults();
+        if (std::string(c.name).find("failed too") == std::string::npos) {
+            EXPECT_EQ(readFile(box->path()), bytes);
+        }
+        EXPECT_EQ(describe(contentsOf(*box)), "1=one 2=two ");
+        std::sort(events.begin() + 2, events.end());
+        EXPECT_EQ(events, (std::vector<std::string>{"1 = changed", "3 = new", "1 = one", "3 deleted"}));
+        box->put(4, "four");
+        auto expected = bytes;
+        const auto now = readFile(box->path());
+        ASSERT_GE(now.size(), bytes.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(now.begin(), now.begin() + static_cast<long>(bytes.size())), bytes);
+        EXPECT_EQ(now.size(), bytes.size() + 4 + 5 + 9 + 4);
+        box->close();
+        auto reopened = engine_.openBox(name);
+        EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
+        EXPECT_EQ(describe(contentsOf(*reopened)), "1=one 2=two 4=four ");
+        reopened->close();
+    }
+}
+
+TEST_F(FaultInjectionTest, AFailedOpenLeavesNoLockAndNoOpenBox) {
+    auto box = engine_.openBox("b");
+    box->put(1, 1);
+    box->close();
+    env_.failOpen("b.pellik");
+    EXPECT_THROW(engine_.openBox("b"), StorageError);
+    env_.clearFaults();
+    EXPECT_FALSE(engine_.isBoxOpen("b"));
+    EXPECT_FALSE(fileExists(folder_.path("b.lock")));
+    EXPECT_EQ(engine_.openBox("b")->get(1), Value(1));
+}
+
+}  // namespace
+}  // namespace pellik
