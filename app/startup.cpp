@@ -3,6 +3,7 @@
 #include "app/app_providers.h"
 #include "app/app_root.h"
 #include "app/launch_arguments.h"
+#include "history/persistence_service.h"
 #include "platform/desktop_portal_settings.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
@@ -63,16 +64,21 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   setRootLevel(logLevelForArguments(arguments));
   installLogPrinter();
 
-  // 3. Preferences, with the missing defaults written. Without them there are
-  // no settings to run on, and a file we could not read must not be replaced.
-  const QString preferencesPath =
-      environment.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : environment.preferencesPath;
-  QString error;
-  std::shared_ptr<PreferencesStore> preferences = PreferencesStore::open(preferencesPath, &error);
-  if (!preferences || !writeMissingDefaults(*preferences, &error)) {
-    log.severe(QStringLiteral("Could not initialize the preferences store: ") + error);
+  // 3. Persistence: the preferences with their missing defaults, the images
+  // folder and the history store (in memory for the run when it cannot be
+  // opened). Without preferences there are no settings to run on, and a file
+  // we could not read must not be replaced.
+  // (Named locals around co_await: g++ 12 mishandles temporaries in its operand.)
+  PersistenceOptions persistenceOptions;
+  persistenceOptions.preferencesPath = environment.preferencesPath;
+  QCoro::Task<PersistenceStart> opening = initPersistence(std::move(persistenceOptions));
+  PersistenceStart persistence = co_await opening;
+  if (!persistence.service) {
+    log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error);
     co_return 2;
   }
+  std::shared_ptr<PersistenceService> history = std::move(persistence.service);
+  std::shared_ptr<PreferencesStore> preferences = history->sharedPreferences();
 
   // 4. Languages.
   if (environment.steps.loadLanguages) co_await environment.steps.loadLanguages();
@@ -102,6 +108,7 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   // 10. The container with its start-up overrides, in order.
   const QColor accent = co_await resolveAccentColor(environment.accentSources);
   std::vector<ProviderOverride> overrides;
+  overrides.push_back(persistenceProvider.overrideWith(history));
   overrides.push_back(preferencesProvider.overrideWith(preferences));
   overrides.push_back(launchArgumentsProvider.overrideWithValue(arguments));
   overrides.push_back(accentColorProvider.overrideWithValue(std::optional<QColor>(accent)));

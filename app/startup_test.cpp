@@ -2,6 +2,7 @@
 // the program replaced by recorders, and its log read from standard output.
 
 #include "app/startup.h"
+#include "history/persistence_service.h"
 
 #include "app/app_providers.h"
 #include "app/app_root.h"
@@ -114,7 +115,8 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
   EXPECT_EQ(container.read(accentColorProvider), std::optional<QColor>(fallbackAccent));
   EXPECT_EQ(appRoot()->seedColor(), fallbackAccent);
   EXPECT_EQ(container.read(preferencesProvider).path(), environment.preferencesPath);
-  EXPECT_THROW(container.read(persistenceProvider), ProviderError);
+  // The history store owns the preferences the settings use.
+  EXPECT_EQ(&container.read(persistenceProvider).preferences(), &container.read(preferencesProvider));
 }
 
 TEST_F(StartupTest, LogLevelAndStartFlagFollowTheArguments) {

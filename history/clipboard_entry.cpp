@@ -35,13 +35,13 @@ QString toString(ClipboardEntryType type) {
 }
 
 ClipboardEntryType ClipboardEntry::type() const {
-  if (!f_.files.isEmpty()) return ClipboardEntryType::files;
-  if (f_.imageFile) return ClipboardEntryType::image;
+  if (!d_->fields.files.isEmpty()) return ClipboardEntryType::files;
+  if (d_->fields.imageFile) return ClipboardEntryType::image;
   return ClipboardEntryType::text;
 }
 
 ClipboardEntry ClipboardEntry::copyWith(const ClipboardEntryChanges& c) const {
-  ClipboardEntryFields f = f_;
+  ClipboardEntryFields f = d_->fields;
   if (c.id) f.id = *c.id;
   if (c.text) f.text = *c.text;
   if (c.html) f.html = *c.html;
@@ -55,24 +55,25 @@ ClipboardEntry ClipboardEntry::copyWith(const ClipboardEntryChanges& c) const {
 }
 
 QVariantMap ClipboardEntry::toMap() const {
+  const ClipboardEntryFields& f = d_->fields;
   QVariantList files;
-  files.reserve(f_.files.size());
-  for (const auto& file : f_.files) files.append(file.toMap());
+  files.reserve(f.files.size());
+  for (const auto& file : f.files) files.append(file.toMap());
   return {
-      {QStringLiteral("id"), f_.id},
-      {QStringLiteral("text"), optionalText(f_.text)},
-      {QStringLiteral("html"), optionalText(f_.html)},
-      {QStringLiteral("imageFile"), optionalText(f_.imageFile)},
+      {QStringLiteral("id"), f.id},
+      {QStringLiteral("text"), optionalText(f.text)},
+      {QStringLiteral("html"), optionalText(f.html)},
+      {QStringLiteral("imageFile"), optionalText(f.imageFile)},
       {QStringLiteral("files"), files},
-      {QStringLiteral("hash"), f_.hash},
-      {QStringLiteral("appName"), f_.appName},
-      {QStringLiteral("isFavorite"), f_.isFavorite},
-      {QStringLiteral("timestamp"), f_.timestamp},
+      {QStringLiteral("hash"), f.hash},
+      {QStringLiteral("appName"), f.appName},
+      {QStringLiteral("isFavorite"), f.isFavorite},
+      {QStringLiteral("timestamp"), f.timestamp},
   };
 }
 
 QString ClipboardEntry::toString() const {
-  return QStringLiteral("ClipboardEntry(id: %1)").arg(f_.id);
+  return QStringLiteral("ClipboardEntry(id: %1)").arg(d_->fields.id);
 }
 
 size_t qHash(const ClipboardEntry& entry, size_t seed) noexcept {

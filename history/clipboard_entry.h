@@ -2,11 +2,13 @@
 // file inside an entry, and the kind of an entry.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -67,20 +69,30 @@ struct ClipboardEntryChanges {
 };
 
 // One entry of the clipboard history. Immutable: changes are made by copies.
+// The fields are shared between copies, so a list of 10,000 entries copies
+// as cheaply as a list of pointers.
 class ClipboardEntry {
 public:
-  explicit ClipboardEntry(ClipboardEntryFields fields) : f_(std::move(fields)) {}
+  explicit ClipboardEntry(ClipboardEntryFields fields)
+      : d_(std::make_shared<const Shared>(std::move(fields))) {}
 
-  qint64 id() const { return f_.id; }
-  const std::optional<QString>& text() const { return f_.text; }
-  const std::optional<QString>& html() const { return f_.html; }
-  const std::optional<QString>& imageFile() const { return f_.imageFile; }
-  const QList<ClipboardEntryFile>& files() const { return f_.files; }
-  qint64 hash() const { return f_.hash; }
-  const QString& appName() const { return f_.appName; }
-  bool isFavorite() const { return f_.isFavorite; }
-  const QDateTime& timestamp() const { return f_.timestamp; }
-  const ClipboardEntryFields& fields() const { return f_; }
+  qint64 id() const { return d_->fields.id; }
+  const std::optional<QString>& text() const { return d_->fields.text; }
+  const std::optional<QString>& html() const { return d_->fields.html; }
+  const std::optional<QString>& imageFile() const { return d_->fields.imageFile; }
+  const QList<ClipboardEntryFile>& files() const { return d_->fields.files; }
+  qint64 hash() const { return d_->fields.hash; }
+  const QString& appName() const { return d_->fields.appName; }
+  bool isFavorite() const { return d_->fields.isFavorite; }
+  const QDateTime& timestamp() const { return d_->fields.timestamp; }
+  const ClipboardEntryFields& fields() const { return d_->fields; }
+
+  // The UTF-8 of the lower-case text a search matches against
+  // (searchTextOf in history_filter.h), made on first use and kept with the
+  // entry: it can never be handed to another entry, and goes with the entry.
+  // UTF-8 halves what a search pass reads, and a UTF-8 query matches a UTF-8
+  // text exactly where the texts match. Event loop only.
+  const QByteArray& searchText() const;
 
   // files when the file list is not empty, else image when an image file is
   // set, else text.
@@ -95,10 +107,17 @@ public:
   // reaches a log line through an entry.
   QString toString() const;
 
-  bool operator==(const ClipboardEntry& other) const = default;
+  bool operator==(const ClipboardEntry& other) const {
+    return d_ == other.d_ || d_->fields == other.d_->fields;
+  }
 
 private:
-  ClipboardEntryFields f_;
+  struct Shared {
+    explicit Shared(ClipboardEntryFields f) : fields(std::move(f)) {}
+    ClipboardEntryFields fields;
+    mutable std::optional<QByteArray> searchText;
+  };
+  std::shared_ptr<const Shared> d_;
 };
 
 size_t qHash(const ClipboardEntry& entry, size_t seed = 0) noexcept;

@@ -31,8 +31,9 @@ struct UnreadableClipboardEntry {
   bool operator==(const UnreadableClipboardEntry&) const = default;
 };
 
-// Largest id the box format keeps exactly (its numbers are 64-bit floats).
-inline constexpr qint64 kMaxStoredId = (qint64(1) << 53) - 1;
+// Largest entry id: entries are keyed by their id, and the box file format
+// stores integer keys as unsigned 32-bit numbers.
+inline constexpr qint64 kMaxStoredId = 0xFFFF'FFFFLL;
 
 class ClipboardEntryFileAdapter final : public pellik::TypeAdapter<ClipboardEntryFile> {
 public:

@@ -138,7 +138,7 @@ TEST_F(EntryAdapterTest, DamagedRecordsReadAsUnreadable) {
       {"no id", {{8, utc(0)}}},
       {"id zero", {{0, Value(0)}, {8, utc(0)}}},
       {"negative id", {{0, Value(-3)}, {8, utc(0)}}},
-      {"id beyond 2^53", {{0, Value(int64_t(1) << 53)}, {8, utc(0)}}},
+      {"id beyond a key", {{0, Value(int64_t(1) << 32)}, {8, utc(0)}}},
       {"id as text", {{0, Value("1")}, {8, utc(0)}}},
       {"id as double", {{0, Value(1.5)}, {8, utc(0)}}},
       {"text as number", {{0, Value(1)}, {1, Value(7)}, {8, utc(0)}}},

@@ -5,26 +5,99 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
+
+namespace {
+
+// Whether `needle` (at least 2 bytes) occurs in `hay`. A pass reads every
+// text of the history and most of them are no match, so the scan compares 16
+// positions at a time against the needle's first and last byte and checks
+// the rest only where both agree.
+bool containsBytes(const char* hay, size_t hayLength, const char* needle, size_t needleLength) {
+  if (needleLength > hayLength) return false;
+  const size_t last = needleLength - 1;
+  const size_t positions = hayLength - last;  // start positions to try
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i final = _mm_set1_epi8(needle[last]);
+  for (; i + 16 <= positions; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + last));
+    unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+    while (mask != 0) {
+      const unsigned bit = unsigned(__builtin_ctz(mask));
+      if (std::memcmp(hay + i + bit + 1, needle + 1, last - 1) == 0) return true;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < positions; ++i) {
+    if (hay[i] == needle[0] && hay[i + last] == needle[last] &&
+        std::memcmp(hay + i + 1, needle + 1, last - 1) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Finds one lower-case query in many texts, all as UTF-8.
+class QueryMatcher {
+public:
+  explicit QueryMatcher(const QString& query) : query_(query.toUtf8()) {}
+
+  bool foundIn(const QByteArray& text) const {
+    if (query_.size() == 1) {
+      return std::memchr(text.constData(), query_[0], size_t(text.size())) != nullptr;
+    }
+    return containsBytes(text.constData(), size_t(text.size()), query_.constData(), size_t(query_.size()));
+  }
+
+private:
+  QByteArray query_;
+};
+
+}  // namespace
 
 QString searchTextOf(const ClipboardEntry& entry) {
   if (!entry.files().isEmpty()) return fileNames(entry).join(u'\n').toLower();
   if (entry.imageFile()) return QString();
-  if (isTextEntry(entry)) return entry.text()->left(kSearchTextLength).toLower();
+  if (isTextEntry(entry)) return QStringView(*entry.text()).left(kSearchTextLength).toString().toLower();
   return QString();
 }
 
-const QString& SearchTextCache::searchTextFor(const ClipboardEntry& entry) {
-  const qint64 ms = entry.timestamp().toMSecsSinceEpoch();
-  auto it = texts_.find(entry.id());
-  if (it != texts_.end() && it->hash == entry.hash() && it->timestampMs == ms) return it->text;
-  it = texts_.insert(entry.id(), Cached{entry.hash(), ms, searchTextOf(entry)});
-  return it->text;
+namespace {
+
+// The UTF-8 of a text's lower-case form; plain ASCII, the common case, takes
+// one pass.
+QByteArray lowerUtf8(QStringView text) {
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  char* out = bytes.data();
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return text.toString().toLower().toUtf8();
+    *out++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+  }
+  return bytes;
 }
 
-FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const FilterState& filter,
-                              SearchTextCache& cache) {
+}  // namespace
+
+const QByteArray& ClipboardEntry::searchText() const {
+  if (!d_->searchText) {
+    d_->searchText = isTextEntry(*this) ? lowerUtf8(QStringView(*text()).left(kSearchTextLength))
+                                        : searchTextOf(*this).toUtf8();
+  }
+  return *d_->searchText;
+}
+
+FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const FilterState& filter) {
   FilteredHistory result;
   result.filter = filter;
   result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
@@ -33,12 +106,12 @@ FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const Filter
     return result;
   }
   const QString query = filter.searchString.trimmed().toLower();
-  if (cache.size() > 2 * history.size()) cache.clear();
+  const QueryMatcher matcher(query);
   for (const auto& entry : history) {
     if (filter.filterFavorites && !entry.isFavorite()) continue;
     if (filter.filterAppName && *filter.filterAppName != entry.appName()) continue;
     if (filter.filterTypeIndex && *filter.filterTypeIndex != static_cast<int>(entry.type())) continue;
-    if (!query.isEmpty() && !cache.searchTextFor(entry).contains(query)) continue;
+    if (!query.isEmpty() && !matcher.foundIn(entry.searchText())) continue;
     result.entries.append(entry);
   }
   return result;

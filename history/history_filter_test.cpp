@@ -45,7 +45,6 @@ protected:
                       .timestamp = kTime}),
       textEntry(5, QStringLiteral("plain"), QString(), true),
   };
-  SearchTextCache cache;
 };
 
 TEST_F(HistoryFilterTest, Cases) {
@@ -72,17 +71,17 @@ TEST_F(HistoryFilterTest, Cases) {
                        .filterFavorites = true}, {4}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ids(filterHistory(history, c.filter, cache).entries), c.expected) << c.name;
+    EXPECT_EQ(ids(filterHistory(history, c.filter).entries), c.expected) << c.name;
   }
 }
 
 TEST_F(HistoryFilterTest, FewEntriesFlag) {
   const QList<ClipboardEntry> one{history.first()};
-  EXPECT_TRUE(filterHistory(one, {}, cache).fewEntries);
-  EXPECT_TRUE(filterHistory({}, {}, cache).fewEntries);
-  EXPECT_FALSE(filterHistory(history.mid(0, 2), {}, cache).fewEntries);
-  EXPECT_FALSE(filterHistory(one, {.filterFavorites = true}, cache).fewEntries);
-  EXPECT_FALSE(filterHistory(one, {.searchString = QStringLiteral("x")}, cache).fewEntries);
+  EXPECT_TRUE(filterHistory(one, {}).fewEntries);
+  EXPECT_TRUE(filterHistory({}, {}).fewEntries);
+  EXPECT_FALSE(filterHistory(history.mid(0, 2), {}).fewEntries);
+  EXPECT_FALSE(filterHistory(one, {.filterFavorites = true}).fewEntries);
+  EXPECT_FALSE(filterHistory(one, {.searchString = QStringLiteral("x")}).fewEntries);
 }
 
 // Ids start at 1 again after the history was emptied; the cache must not hand
@@ -91,21 +90,40 @@ TEST_F(HistoryFilterTest, CacheDoesNotOutliveTheEntryOfAnId) {
   const FilterState secret{.searchString = QStringLiteral("secret")};
   const QList<ClipboardEntry> before{textEntry(1, QStringLiteral("my secret")),
                                      textEntry(2, QStringLiteral("other"))};
-  EXPECT_EQ(ids(filterHistory(before, secret, cache).entries), (QList<qint64>{1}));
+  EXPECT_EQ(ids(filterHistory(before, secret).entries), (QList<qint64>{1}));
 
   const QList<ClipboardEntry> after{textEntry(1, QStringLiteral("groceries")),
                                     textEntry(2, QStringLiteral("other"))};
-  EXPECT_EQ(ids(filterHistory(after, secret, cache).entries), QList<qint64>{});
-  EXPECT_EQ(ids(filterHistory(after, {.searchString = QStringLiteral("groc")}, cache).entries),
+  EXPECT_EQ(ids(filterHistory(after, secret).entries), QList<qint64>{});
+  EXPECT_EQ(ids(filterHistory(after, {.searchString = QStringLiteral("groc")}).entries),
             (QList<qint64>{1}));
 }
 
-TEST_F(HistoryFilterTest, CacheIsEmptiedWhenItOutgrowsTheHistory) {
-  filterHistory(history, {.searchString = QStringLiteral("a")}, cache);
-  EXPECT_EQ(cache.size(), history.size());
-  const QList<ClipboardEntry> two = history.mid(0, 2);
-  filterHistory(two, {.searchString = QStringLiteral("a")}, cache);
-  EXPECT_EQ(cache.size(), 2);
+TEST_F(HistoryFilterTest, ASearchTextIsKeptWithItsEntry) {
+  const ClipboardEntry entry = textEntry(9, QStringLiteral("Mixed CASE"));
+  const QByteArray* first = &entry.searchText();
+  EXPECT_EQ(*first, QByteArray("mixed case"));
+  const ClipboardEntry copy = entry;
+  EXPECT_EQ(&copy.searchText(), first) << "copies share it";
+  EXPECT_EQ(entry.copyWith({.text = QStringLiteral("Other")}).searchText(), QByteArray("other"));
+  EXPECT_EQ(textEntry(10, QStringLiteral("GRÜSSE Ωmega")).searchText(), QStringLiteral("grüsse ωmega").toUtf8());
+}
+
+TEST_F(HistoryFilterTest, QueriesOfEveryLengthAtEveryPlace) {
+  const QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+  const QList<ClipboardEntry> one{textEntry(1, text)};
+  for (qsizetype length : {1, 2, 3, 8, 26}) {
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+      const FilterState found{.searchString = text.mid(at, length).toUpper()};
+      ASSERT_EQ(filterHistory(one, found).entries.size(), 1) << at << "+" << length;
+    }
+  }
+  EXPECT_TRUE(filterHistory(one, {.searchString = QStringLiteral("abd")}).entries.isEmpty());
+  EXPECT_TRUE(filterHistory(one, {.searchString = text + u'z'}).entries.isEmpty());
+  // Beyond ASCII: matches follow characters, not bytes.
+  const QList<ClipboardEntry> greek{textEntry(2, QStringLiteral("Ωμέγα"))};
+  EXPECT_EQ(filterHistory(greek, {.searchString = QStringLiteral("ΜΈΓ")}).entries.size(), 1);
+  EXPECT_TRUE(filterHistory(greek, {.searchString = QStringLiteral("x")}).entries.isEmpty());
 }
 
 TEST(SourceAppNames, SortedCaseInsensitivelyEmptyLast) {

@@ -1,6 +1,7 @@
 // The history key when the Secret Service cannot give it: locked, or not
 // there at all. Neither case may lead to a new key.
 #include "history/history_encryption_key_store.h"
+#include "history/persistence_test_support.h"
 
 #include "platform/logging.h"
 
@@ -44,11 +45,7 @@ bool secretServiceRuns() {
              QStringLiteral("org.freedesktop.secrets"));
 }
 
-TEST(KeychainUnavailable, AKeychainLockedAfterTheKeyWasMadeGetsNoNewKey) {
-  if (!secretServiceRuns()) GTEST_SKIP() << "runs in the binary with a Secret Service";
-  const HistoryEncryptionKeyResult made = loadOrCreate();
-  ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
-
+void lockKeychain() {
   QDBusMessage lock = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
@@ -56,13 +53,54 @@ TEST(KeychainUnavailable, AKeychainLockedAfterTheKeyWasMadeGetsNoNewKey) {
       QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
   const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
 
+TEST(KeychainUnavailable, AKeychainLockedAfterTheKeyWasMadeGetsNoNewKey) {
+  if (!secretServiceRuns()) GTEST_SKIP() << "runs in the binary with a Secret Service";
+  const HistoryEncryptionKeyResult made = loadOrCreate();
+  ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
+  lockKeychain();
   expectUnavailable(loadOrCreate());
 }
 
 TEST(KeychainUnavailable, NoSecretServiceIsUnavailable) {
   if (secretServiceRuns()) GTEST_SKIP() << "runs in the binary without a Secret Service";
   expectUnavailable(loadOrCreate());
+}
+
+// Encryption on and no key to be had: the history stays in memory for the
+// run, and nothing of it is written unencrypted.
+TEST(KeychainUnavailable, TheHistoryStaysInMemoryAndNeverGoesToThePlainBox) {
+  using namespace quorvane::testing;
+  // With a Secret Service: a key exists and the keychain is locked (an
+  // earlier test may have locked it already).
+  if (secretServiceRuns() && loadOrCreate().status == HistoryEncryptionKeyStatus::available) {
+    lockKeychain();
+  }
+  Folders folders;
+  LogCapture log;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true);
+  ASSERT_TRUE(service);
+  EXPECT_TRUE(service->isInMemory());
+  EXPECT_TRUE(log.contains(
+      "PersistenceService: History encryption requested but key unavailable "
+      "(HistoryEncryptionKeyStatus.storageUnavailable); keeping the history in memory"))
+      << log.all().toStdString();
+
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("my password")).ok());
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("more")).ok());
+  EXPECT_EQ(texts(notifier.state()), (QStringList{"more", "my password"}));
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_FALSE(QFile::exists(folders.file("history_enc.pellik")));
+
+  // Switching encryption on again while the key is still out of reach keeps
+  // it that way too.
+  QCoro::waitFor(service->resetHistoryStore(true));
+  EXPECT_TRUE(service->isInMemory());
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_EQ(texts(service->loadHistory()), (QStringList{"more", "my password"}));
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The history at 1,000 and 10,000 entries of realistic text: start-up load of
+// an encrypted history box, one add end to end (id, notifier, store), and a
+// filter pass for 1-, 3- and 8-character searches with a cold and a warm
+// search-text cache. After the runs, each step at 10,000 entries is printed
+// beside the same step at 1,000.
+#include "history/content_hash.h"
+#include "history/history_filter.h"
+#include "history/history_notifier.h"
+#include "history/persistence_service.h"
+
+#include "history/pellik_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+
+namespace quorvane {
+namespace {
+
+// A keychain that always holds the same key, so that the benchmark never
+// touches the user's real one.
+class FixedKeyStorage final : public SecureStorage {
+public:
+  QCoro::Task<ReadResult> read(const QString&) override {
+    co_return ReadResult{ReadResult::Outcome::found, QString::fromLatin1(QByteArray(32, '\x5a').toBase64()), {}};
+  }
+  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override {
+    co_return std::nullopt;
+  }
+};
+
+const char* const kWords[] = {
+    "the",     "password", "meeting", "invoice", "error",  "function", "return", "server",
+    "deploy",  "customer", "review",  "please",  "thanks", "config",   "token",  "release",
+    "address", "monday",   "budget",  "draft",   "select", "update",   "where",  "london",
+};
+
+// Mixed lengths: most clips short, a quarter up to 4 KB, one in fifty 100 KB.
+QString realisticText(std::mt19937& random, int serial) {
+  std::uniform_int_distribution<int> kind(0, 99), word(0, std::size(kWords) - 1);
+  int length = 0;
+  const int k = kind(random);
+  if (k < 2) length = 100 * 1024;
+  else if (k < 27) length = std::uniform_int_distribution<int>(200, 4096)(random);
+  else length = std::uniform_int_distribution<int>(8, 200)(random);
+  QString text = QStringLiteral("#%1 ").arg(serial);
+  text.reserve(length + 16);
+  while (text.size() < length) {
+    text += QString::fromLatin1(kWords[word(random)]);
+    text += (word(random) % 7 == 0) ? u'\n' : u' ';
+  }
+  text.truncate(length);
+  return text;
+}
+
+struct History {
+  QTemporaryDir folder;
+  FixedKeyStorage keychain;
+  std::unique_ptr<pellik::Pellik> engine = std::make_unique<pellik::Pellik>();
+  std::unique_ptr<PersistenceService> service;
+  std::unique_ptr<HistoryNotifier> notifier;
+  int serial = 0;
+
+  void open() {
+    notifier.reset();
+    service.reset();
+    engine = std::make_unique<pellik::Pellik>();
+    PersistenceStart started = QCoro::waitFor(initPersistence(
+        {.appSupportFolder = folder.filePath("Quorvane"),
+         .preferencesPath = folder.filePath("preferences.json"),
+         .secureStorage = &keychain,
+         .engine = engine.get()}));
+    service = std::move(started.service);
+    notifier = std::make_unique<HistoryNotifier>(*service);
+  }
+
+  void add(std::mt19937& random, int depth) {
+    const QString text = realisticText(random, ++serial);
+    const qint64 id = QCoro::waitFor(service->nextEntryId());
+    const HistoryActionResult added = QCoro::waitFor(notifier->dispatch(AddHistoryEntryAction{
+        .id = id,
+        .text = text,
+        .hash = clipContentHash({}, {}, text),
+        .appName = QStringLiteral("Editor"),
+        .timestamp = QDateTime::currentDateTime(),
+        .maxHistory = depth}));
+    if (!added.ok()) std::fprintf(stderr, "add failed: %s\n", qPrintable(*added.error));
+  }
+};
+
+// One history per size, made once and reused by every step.
+History& historyOf(int size) {
+  static std::map<int, std::unique_ptr<History>> histories;
+  auto& slot = histories[size];
+  if (!slot) {
+    slot = std::make_unique<History>();
+    slot->open();
+    std::mt19937 random(size);
+    for (int i = 0; i < size; ++i) slot->add(random, size);
+    slot->open();  // compacted or not, as a real start would find it
+  }
+  return *slot;
+}
+
+void BM_StartupLoad(benchmark::State& state) {
+  History& history = historyOf(int(state.range(0)));
+  for (auto _ : state) {
+    history.open();
+    benchmark::DoNotOptimize(history.notifier->state().size());
+  }
+  state.counters["entries"] = double(history.notifier->state().size());
+}
+
+void BM_Add(benchmark::State& state) {
+  const int size = int(state.range(0));
+  History& history = historyOf(size);
+  std::mt19937 random(7);
+  for (auto _ : state) history.add(random, size);
+  state.counters["entries"] = double(history.notifier->state().size());
+}
+
+const char* const kQueries[] = {"e", "the", "password"};
+
+// Cold: every entry freshly read, its search text not made yet. Warm: the
+// texts made by an earlier pass.
+void BM_Filter(benchmark::State& state) {
+  History& history = historyOf(int(state.range(0)));
+  const FilterState filter{.searchString = QString::fromLatin1(kQueries[state.range(1)])};
+  const bool warm = state.range(2) != 0;
+  QList<ClipboardEntry> entries = history.notifier->state();
+  if (warm) filterHistory(entries, filter);
+  qsizetype found = 0;
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      QList<ClipboardEntry> fresh;
+      fresh.reserve(entries.size());
+      for (const auto& entry : entries) fresh.append(entry.copyWith({}));
+      entries = std::move(fresh);
+      state.ResumeTiming();
+    }
+    found = filterHistory(entries, filter).entries.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = double(found);
+}
+
+BENCHMARK(BM_StartupLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Add)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Filter)
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"entries", "chars", "warm"})
+    ->Unit(benchmark::kMillisecond);
+
+// Collects each run's time per iteration, keyed by its name without the
+// entry count, for the side-by-side table.
+class SideBySide : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name();
+      int size = 0;
+      for (const char* tag : {"/1000", "/10000", "/entries:1000", "/entries:10000"}) {
+        const auto at = name.find(tag);
+        if (at != std::string::npos && (at + std::strlen(tag) == name.size() || name[at + std::strlen(tag)] == '/')) {
+          size = std::string(tag).find("10000") != std::string::npos ? 10000 : 1000;
+          name.erase(at, std::strlen(tag));
+          break;
+        }
+      }
+      if (size) times[name][size] = run.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, std::map<int, double>> times;
+};
+
+}  // namespace
+}  // namespace quorvane
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  quorvane::SideBySide reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-42s %14s %14s %8s\n", "step (ms per run)", "1,000 entries", "10,000 entries", "growth");
+  for (const auto& [name, bySize] : reporter.times) {
+    const auto small = bySize.find(1000), large = bySize.find(10000);
+    if (small == bySize.end() || large == bySize.end()) continue;
+    std::printf("%-42s %14.3f %14.3f %7.1fx\n", name.c_str(), small->second, large->second,
+                small->second > 0 ? large->second / small->second : 0.0);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

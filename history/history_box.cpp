@@ -1,0 +1,132 @@
+#include "history/history_box.h"
+
+#include "history/entry_adapters.h"
+
+#include "platform/logging.h"
+
+#include "storage/storage_error.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+using pellik::Key;
+using pellik::Value;
+using pellik::ValueKind;
+
+bool isValidId(std::int64_t id) { return id >= 1 && id <= kMaxStoredId; }
+
+Logger& log() { return Logger::get(QStringLiteral("PersistenceService")); }
+
+std::vector<std::int64_t> orderItems(const Value& order) {
+  switch (order.kind()) {
+    case ValueKind::IntList:
+    case ValueKind::IntSet:
+      return order.asInts();
+    case ValueKind::List:
+    case ValueKind::Set: {
+      std::vector<std::int64_t> ids;
+      for (const Value& item : order.asValues()) {
+        ids.push_back(item.kind() == ValueKind::Int ? item.asInt() : 0);
+      }
+      return ids;
+    }
+    default:
+      return {};
+  }
+}
+
+Value idList(const QList<qint64>& ids) {
+  return Value::intList(std::vector<std::int64_t>(ids.begin(), ids.end()));
+}
+
+}  // namespace
+
+void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order,
+                              const QList<qint64>& removedIds, bool emptied,
+                              const QList<ClipboardEntry>& written) {
+  std::vector<std::pair<Key, Value>> puts;
+  puts.reserve(written.size() + 3);
+  for (const auto& entry : written) puts.emplace_back(Key(std::int64_t(entry.id())), toStoredValue(entry));
+  if (emptied) puts.emplace_back(Key(kNextIdKey), Value(0));
+  puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
+  if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
+  box_->putAll(std::move(puts));
+
+  if (!removedIds.isEmpty()) {
+    std::vector<Key> keys;
+    keys.reserve(removedIds.size());
+    for (const qint64 id : removedIds) keys.emplace_back(std::int64_t(id));
+    box_->deleteAll(keys);
+  }
+}
+
+QList<qint64> HistoryBox::storedOrder() const {
+  QList<qint64> ids;
+  QSet<qint64> seen;
+  for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
+    if (!isValidId(id) || seen.contains(id)) continue;
+    seen.insert(id);
+    ids.append(id);
+  }
+  return ids;
+}
+
+QList<ClipboardEntry> HistoryBox::loadEntries() const {
+  QList<ClipboardEntry> entries;
+  const QList<qint64> order = storedOrder();
+  entries.reserve(order.size());
+  for (const qint64 id : order) {
+    const Value value = box_->get(Key(std::int64_t(id)));
+    if (const auto* entry = value.objectAs<ClipboardEntry>()) {
+      if (entry->id() == id) {
+        entries.append(*entry);
+      } else {
+        log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2")
+                          .arg(id)
+                          .arg(entry->id()));
+      }
+    } else if (const auto* damaged = value.objectAs<UnreadableClipboardEntry>()) {
+      log().warning(QStringLiteral("Skipping unreadable history entry %1: %2")
+                        .arg(id)
+                        .arg(QString::fromStdString(damaged->reason)));
+    }
+  }
+  return entries;
+}
+
+void HistoryBox::replaceAll(const QList<ClipboardEntry>& entries) {
+  QList<qint64> order;
+  QSet<qint64> kept;
+  order.reserve(entries.size());
+  for (const auto& entry : entries) {
+    order.append(entry.id());
+    kept.insert(entry.id());
+  }
+  QList<qint64> removed;
+  for (const qint64 id : storedOrder()) {
+    if (!kept.contains(id)) removed.append(id);
+  }
+  saveSnapshot(order, removed, entries.isEmpty(), entries);
+}
+
+void HistoryBox::setNextId(qint64 id) { box_->put(Key(kNextIdKey), Value(id)); }
+
+qint64 HistoryBox::peekNextId() const {
+  const Value stored = box_->get(Key(kNextIdKey));
+  qint64 last = 0;
+  if (stored.kind() == ValueKind::Int && stored.asInt() >= 0 && stored.asInt() < kMaxStoredId) {
+    last = stored.asInt();
+  }
+  for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
+    if (isValidId(id)) last = std::max<qint64>(last, id);
+  }
+  if (last >= kMaxStoredId) throw pellik::StorageError("No entry ids left");
+  return last + 1;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,63 @@
+// The history as it lives in one open box: entries under their ids, and three
+// meta keys: "__next_id__" (the last id handed out), "__schema_version__" (4)
+// and "__order__" (the entry ids, newest first).
+//
+// Synchronous, like the engine; every write raises pellik::StorageError when
+// it does not reach the file, and the box is then as it was.
+#pragma once
+
+#include "history/clipboard_entry.h"
+
+#include "history/pellik_engine.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+class HistoryBox {
+public:
+  static inline const char* const kNextIdKey = "__next_id__";
+  static inline const char* const kSchemaVersionKey = "__schema_version__";
+  static inline const char* const kOrderKey = "__order__";
+  static constexpr int kSchemaVersion = 4;
+
+  explicit HistoryBox(std::shared_ptr<pellik::Box> box) : box_(std::move(box)) {}
+
+  pellik::Box& box() { return *box_; }
+  const std::string& name() const { return box_->name(); }
+
+  // Writes one change so that a crash between two appends never loses an
+  // entry the stored order still lists: first the written entries, with the
+  // order and the meta keys after them in the same append (a torn append
+  // keeps a prefix of it), then, in a second append, the deletes.
+  void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds,
+                    bool emptied, const QList<ClipboardEntry>& written);
+
+  // The entries the stored order lists, in that order. Skipped: order items
+  // that are no valid id, ids listed twice, ids without a readable entry, and
+  // entries stored under another id than their own. Entries that no order
+  // lists are never returned.
+  QList<ClipboardEntry> loadEntries() const;
+
+  // The valid ids of the stored order, repeats removed.
+  QList<qint64> storedOrder() const;
+
+  // Makes the box hold exactly `entries`, in their order.
+  void replaceAll(const QList<ClipboardEntry>& entries);
+
+  void setNextId(qint64 id);
+
+  // One more than the larger of the stored "__next_id__" and the highest id
+  // the order lists. A stored value that is no integer, or out of range,
+  // counts as 0; the order still keeps new ids clear of stored entries.
+  // Raises StorageError when no id is left.
+  qint64 peekNextId() const;
+
+private:
+  std::shared_ptr<pellik::Box> box_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,12 @@
+// The storage engine's headers, for code that also uses Qt. Qt's `emit`
+// keyword is a macro that would erase the engine's ChangeStream::emit, so it
+// is lifted while the engine's declarations are read.
+#pragma once
+
+#pragma push_macro("emit")
+#undef emit
+#include "storage/aes_box_cipher.h"
+#include "storage/box.h"
+#include "storage/pellik.h"
+#include "storage/storage_error.h"
+#pragma pop_macro("emit")

@@ -1,0 +1,256 @@
+#include "history/persistence_service.h"
+
+#include "history/entry_adapters.h"
+
+#include "platform/logging.h"
+#include "settings/settings_preferences.h"
+
+#include "storage/aes_box_cipher.h"
+#include "storage/storage_error.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+Logger& log() { return Logger::get(QStringLiteral("PersistenceService")); }
+
+// The folder, with its parents, readable by its owner only: it holds the
+// user's history.
+bool makePrivateFolder(const QString& path) {
+  if (!QDir().mkpath(path)) return false;
+  return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+qint64 highestId(const QList<ClipboardEntry>& entries) {
+  qint64 highest = 0;
+  for (const auto& entry : entries) highest = std::max(highest, entry.id());
+  return highest;
+}
+
+QList<qint64> idsOf(const QList<ClipboardEntry>& entries) {
+  QList<qint64> ids;
+  ids.reserve(entries.size());
+  for (const auto& entry : entries) ids.append(entry.id());
+  return ids;
+}
+
+}  // namespace
+
+PersistenceService::~PersistenceService() {
+  if (box_) {
+    try {
+      box_->box().close();
+    } catch (const std::exception&) {
+      // Closing at exit: the box file is complete after every write anyway.
+    }
+  }
+}
+
+bool PersistenceService::ensureImagesFolder() const { return makePrivateFolder(imagesFolder_); }
+
+void PersistenceService::prepareEngine() {
+  if (!makePrivateFolder(storeFolder_)) {
+    throw pellik::StorageError("Could not create the folder " + storeFolder_.toStdString());
+  }
+  if (!engineInitialised_) {
+    engine_->initStorageEngine(storeFolder_.toStdString());
+    engineInitialised_ = true;
+  }
+  registerEntryAdapters(*engine_);
+}
+
+// Opens "history_enc" under the key from the keychain. When no key can be
+// had, returns none and sets keyUnavailable: the caller keeps the history in
+// memory then, since writing it to a plain box would drop the encryption the
+// user asked for without telling them.
+QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox(bool& keyUnavailable) {
+  const HistoryEncryptionKeyResult key = co_await keys_->loadOrCreateKey();
+  if (key.status != HistoryEncryptionKeyStatus::available) {
+    keyUnavailable = true;
+    log().warning(QStringLiteral("History encryption requested but key unavailable (") +
+                  toString(key.status) +
+                  QStringLiteral("); keeping the history in memory for this run instead of "
+                                 "writing it unencrypted."));
+    co_return std::shared_ptr<pellik::Box>();
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.key.constData());
+  auto cipher = std::make_shared<pellik::AesBoxCipher>(
+      std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(key.key.size())));
+  std::shared_ptr<pellik::Box> box = engine_->openBox(kEncryptedBoxName.toStdString(), cipher);
+  const pellik::RecoveryReport& recovery = box->recovery();
+  if (recovery.bytesSetAside > 0) {
+    const QString sideFile = QString::fromStdString(recovery.sideFile);
+    if (key.created) {
+      log().warning(QStringLiteral("A new history encryption key was made; the history "
+                                   "encrypted under the previous key (%1 bytes) was kept in ")
+                        .arg(recovery.bytesSetAside) +
+                    sideFile);
+    } else {
+      log().warning(QStringLiteral("Part of the history box could not be read (%1 bytes); it was "
+                                   "kept in ")
+                        .arg(recovery.bytesSetAside) +
+                    sideFile);
+    }
+  }
+  co_return box;
+}
+
+QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
+  try {
+    storeFolder_ = appSupportFolder_ + QStringLiteral("/pellik");
+    prepareEngine();
+    if (encrypt) {
+      bool keyUnavailable = false;
+      std::shared_ptr<pellik::Box> box = co_await openEncryptedBox(keyUnavailable);
+      if (box) box_.emplace(std::move(box));
+    } else {
+      box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
+    }
+  } catch (const std::exception& error) {
+    log().warning(
+        QStringLiteral("Pellik history store initialization failed, keeping in-memory history for now: ") +
+        errorText(error));
+    box_.reset();
+    engineInitialised_ = false;
+  }
+}
+
+QCoro::Task<qint64> PersistenceService::nextEntryId() {
+  if (!box_) co_return ++memoryLastId_;
+  qint64 id = 0;
+  try {
+    id = box_->peekNextId();
+  } catch (const std::exception& error) {
+    log().warning(QStringLiteral("Failed to hand out an entry id: ") + errorText(error));
+    co_return 0;
+  }
+  try {
+    box_->setNextId(id);
+  } catch (const std::exception& error) {
+    // The order still keeps the next id past this one once the entry is saved.
+    log().warning(QStringLiteral("Failed to store the last entry id: ") + errorText(error));
+  }
+  co_return id;
+}
+
+QList<ClipboardEntry> PersistenceService::loadHistory() {
+  return box_ ? box_->loadEntries() : memoryEntries_;
+}
+
+QCoro::Task<std::optional<QString>> PersistenceService::saveHistory(HistorySave save) {
+  if (!box_) {
+    memoryEntries_ = save.entries;
+    memoryLastId_ = save.entries.isEmpty() ? 0 : std::max(memoryLastId_, highestId(save.entries));
+    co_return std::nullopt;
+  }
+  try {
+    std::optional<QList<qint64>> order;
+    if (save.withOrder) order = idsOf(save.entries);
+    box_->saveSnapshot(order, save.removedIds, save.emptied, save.written);
+  } catch (const std::exception& error) {
+    log().warning(QStringLiteral("Failed to save the history: ") + errorText(error));
+    co_return errorText(error);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> PersistenceService::resetHistoryStore(bool encrypt) {
+  if (storeFolder_.isEmpty()) storeFolder_ = appSupportFolder_ + QStringLiteral("/pellik");
+  try {
+    prepareEngine();
+    for (const QString& name : {kEncryptedBoxName, kPlainBoxName}) {
+      try {
+        if (box_ && box_->name() == name.toStdString()) box_->box().close();
+        engine_->deleteBoxFiles(name.toStdString());
+      } catch (const std::exception&) {
+        // A box that cannot be deleted is opened again below or fails there.
+      }
+    }
+    box_.reset();
+    if (encrypt) {
+      bool keyUnavailable = false;
+      std::shared_ptr<pellik::Box> box = co_await openEncryptedBox(keyUnavailable);
+      if (box) box_.emplace(std::move(box));
+    } else {
+      box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
+    }
+  } catch (const std::exception& error) {
+    log().warning(QStringLiteral("Failed to reset Pellik history store: ") + errorText(error));
+    box_.reset();
+  }
+  co_await moveMemoryHistoryIntoStore();
+}
+
+QCoro::Task<void> PersistenceService::moveMemoryHistoryIntoStore() {
+  if (!box_ || memoryEntries_.isEmpty()) co_return;
+  try {
+    box_->replaceAll(memoryEntries_);
+    box_->setNextId(highestId(memoryEntries_));
+    memoryEntries_.clear();
+    memoryLastId_ = 0;
+  } catch (const std::exception& error) {
+    log().warning(QStringLiteral("Failed to move the in-memory history into the store: ") +
+                  errorText(error));
+  }
+}
+
+QCoro::Task<void> PersistenceService::compactHistoryBox() {
+  if (!box_) co_return;
+  try {
+    box_->box().compact();
+  } catch (const std::exception& error) {
+    log().warning(QStringLiteral("Failed to compact Pellik history box: ") + errorText(error));
+  }
+}
+
+QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
+  std::unique_ptr<PersistenceService> service(new PersistenceService());
+  QString error;
+  const QString preferencesPath =
+      options.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : options.preferencesPath;
+  service->preferences_ = options.preferences ? options.preferences
+                                              : std::shared_ptr<PreferencesStore>(
+                                                    PreferencesStore::open(preferencesPath, &error));
+  if (!service->preferences_) {
+    co_return PersistenceStart{nullptr, error};
+  }
+  PreferencesStore& preferences = *service->preferences_;
+  if (options.applyLocale) options.applyLocale(preferences.getString(QStringLiteral("locale")));
+  if (!writeMissingDefaults(preferences, &error)) {
+    log().warning(QStringLiteral("Failed to write the default preferences: ") + error);
+  }
+
+  service->appSupportFolder_ =
+      options.appSupportFolder.isEmpty()
+          ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                QStringLiteral("/Quorvane")
+          : options.appSupportFolder;
+  service->imagesFolder_ = service->appSupportFolder_ + QStringLiteral("/images");
+  if (!service->ensureImagesFolder()) {
+    log().warning(QStringLiteral("Could not create the images folder ") + service->imagesFolder_);
+  }
+
+  if (options.secureStorage) {
+    service->secureStorage_ = options.secureStorage;
+  } else {
+    service->ownedSecureStorage_ = std::make_unique<SecretServiceStorage>();
+    service->secureStorage_ = service->ownedSecureStorage_.get();
+  }
+  service->keys_ = std::make_unique<HistoryEncryptionKeyStore>(*service->secureStorage_);
+  service->engine_ = options.engine ? options.engine : &pellik::pellik();
+
+  const bool encrypt = preferences.getBool(QStringLiteral("history_encryption")).value_or(true);
+  co_await service->openHistoryStore(encrypt);
+  co_return PersistenceStart{std::move(service), QString()};
+}
+
+}  // namespace quorvane

@@ -1,0 +1,120 @@
+// The one owner of the preferences store, the images folder and the history
+// box. Built once at start-up by initPersistence; the history notifier, the
+// clear flow, the encryption setting and capture reach the store only
+// through it. When the box cannot be opened, the history lives in memory for
+// the run and the program keeps working.
+#pragma once
+
+#include "history/history_box.h"
+#include "history/history_encryption_key_store.h"
+#include "history/history_store.h"
+#include "history/secure_storage.h"
+
+#include "platform/preferences_store.h"
+
+#include "history/pellik_engine.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+struct PersistenceOptions {
+  // Empty: the user's data folder joined with "Quorvane" (~/.local/share/Quorvane).
+  QString appSupportFolder;
+  // Empty: PreferencesStore::defaultPath().
+  QString preferencesPath;
+  // An already open store to use instead of opening preferencesPath.
+  std::shared_ptr<PreferencesStore> preferences;
+  // None: the Secret Service. Must outlive the service.
+  SecureStorage* secureStorage = nullptr;
+  // None: the program's engine, pellik::pellik(). Must outlive the service.
+  pellik::Pellik* engine = nullptr;
+  // Called with the saved "locale" (none when unset or not a text) so that
+  // the interface language follows it; may be empty.
+  std::function<void(const std::optional<QString>&)> applyLocale;
+};
+
+struct PersistenceStart;
+
+class PersistenceService final : public HistoryStore {
+public:
+  static inline const QString kEncryptedBoxName = QStringLiteral("history_enc");
+  static inline const QString kPlainBoxName = QStringLiteral("history_plain");
+
+  ~PersistenceService() override;
+
+  PreferencesStore& preferences() { return *preferences_; }
+  // Shared with the settings, which read and write the same store.
+  const std::shared_ptr<PreferencesStore>& sharedPreferences() const { return preferences_; }
+  QString imagesFolder() const override { return imagesFolder_; }
+  // Creates the images folder (0700) when it is missing; false when it cannot.
+  bool ensureImagesFolder() const;
+  const QString& storeFolder() const { return storeFolder_; }
+  // None in in-memory mode.
+  HistoryBox* historyBox() { return box_ ? &*box_ : nullptr; }
+  bool isInMemory() const { return !box_; }
+
+  // The id for a new entry: one past the last one handed out (see
+  // HistoryBox::takeNextId), or past the highest in-memory id.
+  QCoro::Task<qint64> nextEntryId();
+
+  // HistoryStore: the stored history, or the in-memory one.
+  QList<ClipboardEntry> loadHistory() override;
+  QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) override;
+
+  // Switches the store when the encryption setting changes: deletes both
+  // history boxes, opens the one the setting asks for and moves any
+  // in-memory history into it. With encryption asked for and no key to be
+  // had, the history stays in memory rather than going to a plain box.
+  QCoro::Task<void> resetHistoryStore(bool encrypt);
+
+  // Writes the in-memory history into the open box and empties it.
+  QCoro::Task<void> moveMemoryHistoryIntoStore();
+
+  // Compacts the open box; a failure is logged.
+  QCoro::Task<void> compactHistoryBox();
+
+private:
+  friend QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options);
+  PersistenceService() = default;
+
+  QCoro::Task<void> openHistoryStore(bool encrypt);
+  void prepareEngine();
+  QCoro::Task<std::shared_ptr<pellik::Box>> openEncryptedBox(bool& keyUnavailable);
+
+  std::shared_ptr<PreferencesStore> preferences_;
+  std::unique_ptr<SecureStorage> ownedSecureStorage_;
+  SecureStorage* secureStorage_ = nullptr;
+  std::unique_ptr<HistoryEncryptionKeyStore> keys_;
+  pellik::Pellik* engine_ = nullptr;
+  QString appSupportFolder_;
+  QString imagesFolder_;
+  QString storeFolder_;
+  bool engineInitialised_ = false;
+  std::optional<HistoryBox> box_;
+  QList<ClipboardEntry> memoryEntries_;
+  qint64 memoryLastId_ = 0;
+};
+
+struct PersistenceStart {
+  // None when the preferences store cannot be opened: start-up ends then,
+  // saying that the preferences store could not be initialised, with `error`
+  // (which names the file and why).
+  std::unique_ptr<PersistenceService> service;
+  QString error;
+};
+
+// Start-up: opens the preferences (failure ends start-up with the error),
+// applies the saved language, writes the missing defaults, sets up the images
+// folder and opens the history store, encrypted unless the setting says
+// otherwise, falling back to an in-memory history.
+QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options = {});
+
+}  // namespace quorvane

@@ -1,0 +1,294 @@
+// The history store over real box files, with the key in a real Secret
+// Service (gnome-keyring on the test's private session bus).
+#include "history/persistence_test_support.h"
+
+#include "history/entry_adapters.h"
+
+#include "history/pellik_engine.h"
+
+#include "storage/byte_reader.h"
+#include "storage/builtin_types.h"
+#include "storage/byte_writer.h"
+#include "storage/child_process.h"
+#include "storage/fault_injection_env.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace quorvane::testing;
+using pellik::Key;
+using pellik::Value;
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
+  Folders folders;
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine);
+    ASSERT_TRUE(service);
+    ASSERT_FALSE(service->isInMemory());
+    HistoryNotifier notifier(*service);
+    for (const char* text : {"first", "second", "third"}) {
+      ASSERT_TRUE(copy(*service, notifier, QString::fromUtf8(text)).ok());
+    }
+    ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(SetFavoriteAction{2, true})).ok());
+  }
+  EXPECT_TRUE(QFile::exists(folders.file("history_enc.pellik")));
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_FALSE(fileBytes(folders.file("history_enc.pellik")).contains("second"))
+      << "the history is encrypted on disk";
+  EXPECT_EQ(modeOf(folders.store()), 0700);
+  EXPECT_EQ(modeOf(folders.app() + "/images"), 0700);
+
+  pellik::Pellik engine;
+  auto service = start(folders, engine);
+  HistoryNotifier notifier(*service);
+  EXPECT_EQ(texts(notifier.state()), (QStringList{"third", "second", "first"}));
+  EXPECT_TRUE(notifier.state()[1].isFavorite());
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 4);
+}
+
+TEST(PersistenceService, EncryptionOffUsesThePlainBox) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("visible")).ok());
+  EXPECT_TRUE(fileBytes(folders.file("history_plain.pellik")).contains("visible"));
+  EXPECT_FALSE(QFile::exists(folders.file("history_enc.pellik")));
+}
+
+// Writes entry records with the wrong kind of id, as a damaged or crafted
+// file might hold them.
+struct BadRecord {
+  bool operator==(const BadRecord&) const = default;
+};
+class BadRecordAdapter final : public pellik::TypeAdapter<BadRecord> {
+public:
+  int typeId() const override { return 0; }
+  BadRecord read(pellik::ByteReader&) const override { return {}; }
+  void write(pellik::ByteWriter& writer, const BadRecord&) const override {
+    writer.writeByte(2);
+    writer.writeByte(0);
+    writer.writeValue(Value("8"));
+    writer.writeByte(8);
+    writer.writeValue(Value::of(pellik::DateTime(0)));
+  }
+};
+
+TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
+  Folders folders;
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine, false);
+    pellik::Box& box = service->historyBox()->box();
+    const auto stored = [](qint64 id) {
+      return toStoredValue(ClipboardEntry({.id = id,
+                                           .text = QStringLiteral("entry %1").arg(id),
+                                           .hash = id,
+                                           .timestamp = QDateTime::fromMSecsSinceEpoch(id, Qt::UTC)}));
+    };
+    box.put(Key(1), stored(1));
+    box.put(Key(3), stored(3));
+    box.put(Key(6), stored(4));  // stored under another id than its own
+    box.put(Key(7), stored(7));  // listed by no order
+  }
+  {
+    pellik::Pellik other;
+    other.initStorageEngine(folders.store().toStdString());
+    other.registerAdapter(std::make_shared<BadRecordAdapter>());
+    auto box = other.openBox("history_plain");
+    box->put(Key(8), Value::of(BadRecord{}));
+    box->put(Key(HistoryBox::kOrderKey),
+             Value::list({Value(5), Value(3), Value(3), Value(0), Value(-1), Value(int64_t(1) << 40),
+                          Value("2"), Value(8), Value(6), Value(1)}));
+    box->close();
+  }
+
+  LogCapture log;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  ASSERT_FALSE(service->isInMemory()) << log.all().toStdString();
+  EXPECT_EQ(texts(service->loadHistory()), (QStringList{"entry 3", "entry 1"}));
+  EXPECT_TRUE(log.contains("Skipping history entry stored under id 6 with id 4")) << log.all().toStdString();
+  EXPECT_TRUE(log.contains("Skipping unreadable history entry 8: Field id has the wrong kind"))
+      << log.all().toStdString();
+
+  pellik::Box& box = service->historyBox()->box();
+  const struct {
+    Value nextId;
+    qint64 expected;
+  } cases[] = {
+      {Value(), 9},  // the order lists 8: new ids stay clear of it
+      {Value("abc"), 9},
+      {Value(-5), 9},
+      {Value(int64_t(1) << 40), 9},
+      {Value(20), 21},
+  };
+  for (const auto& c : cases) {
+    box.put(Key(HistoryBox::kNextIdKey), c.nextId);
+    EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), c.expected) << c.nextId.toString();
+    EXPECT_EQ(box.get(Key(HistoryBox::kNextIdKey)), Value(c.expected));
+  }
+}
+
+TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("b")).ok());
+  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{1})).ok());
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
+  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{2})).ok());
+  EXPECT_EQ(service->historyBox()->box().get(Key(HistoryBox::kNextIdKey)), Value(0));
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 1);
+}
+
+// A crash between the two appends of a save, played by a write that fails.
+TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
+  const struct {
+    const char* name;
+    int failingWrite;
+    size_t bytesFirst;
+    QStringList afterRestart;
+  } cases[] = {
+      {"the deletes never reach the file", 2, 0, {"new"}},
+      {"the first append is torn inside its first frame", 1, 10, {"two", "one"}},
+      {"nothing reaches the file", 1, 0, {"two", "one"}},
+  };
+  for (const auto& c : cases) {
+    Folders folders;
+    {
+      pellik::FaultInjectionEnv env;
+      pellik::Pellik engine(env);
+      auto service = start(folders, engine, false);
+      HistoryNotifier notifier(*service);
+      ASSERT_TRUE(copy(*service, notifier, QStringLiteral("one")).ok());
+      ASSERT_TRUE(copy(*service, notifier, QStringLiteral("two")).ok());
+      const qint64 id = QCoro::waitFor(service->nextEntryId());
+      env.failWrite(c.failingWrite, c.bytesFirst);
+      // Depth 1: adding trims both older entries.
+      const HistoryActionResult added =
+          QCoro::waitFor(notifier.dispatch(textClip(id, QStringLiteral("new"), 1)));
+      EXPECT_FALSE(added.ok()) << c.name;
+      EXPECT_EQ(texts(notifier.state()), (QStringList{"two", "one"})) << c.name;
+    }
+    pellik::Pellik engine;
+    auto service = start(folders, engine, false);
+    EXPECT_EQ(texts(service->loadHistory()), c.afterRestart) << c.name;
+  }
+}
+
+TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
+  Folders folders;
+  const std::string store = folders.store().toStdString();
+  pellik::testing::ChildProcess holder([store](const pellik::testing::ChildProcess::Channel& channel) {
+    pellik::Pellik engine;
+    engine.initStorageEngine(store);
+    engine.openBox("history_plain");
+    channel.say("open");
+    channel.hear();
+    return 0;
+  });
+  ASSERT_EQ(holder.hear(), "open");
+
+  LogCapture log;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  ASSERT_TRUE(service);
+  EXPECT_TRUE(service->isInMemory());
+  EXPECT_TRUE(log.contains(
+      "PersistenceService: Pellik history store initialization failed, keeping in-memory history for now: "))
+      << log.all().toStdString();
+
+  // The program keeps working in memory: ids go on from the highest, and an
+  // emptied history starts them at 1 again.
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("b")).ok());
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());  // a re-copy: id 3
+  EXPECT_EQ(texts(notifier.state()), (QStringList{"a", "b"}));
+  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(RemoveHistoryEntriesAction{
+                                  [](const ClipboardEntry&) { return true; }}))
+                  .ok());
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 1);
+  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(textClip(1, QStringLiteral("kept")))).ok());
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("also kept")).ok());
+
+  // Once the other process lets go, switching encryption on deletes both
+  // boxes and writes the history that was only in memory to the new one.
+  holder.say("done");
+  EXPECT_EQ(holder.wait(), 0);
+  QCoro::waitFor(service->resetHistoryStore(true));
+  ASSERT_FALSE(service->isInMemory());
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.lock")));
+  EXPECT_EQ(texts(service->loadHistory()), (QStringList{"also kept", "kept"}));
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
+}
+
+TEST(PersistenceService, SwitchingEncryptionDeletesBothBoxes) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true);
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("secret")).ok());
+  QCoro::waitFor(service->resetHistoryStore(false));
+  EXPECT_FALSE(QFile::exists(folders.file("history_enc.pellik")));
+  EXPECT_TRUE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_TRUE(service->loadHistory().isEmpty());
+  QCoro::waitFor(service->resetHistoryStore(true));
+  EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
+  EXPECT_TRUE(QFile::exists(folders.file("history_enc.pellik")));
+}
+
+// Runs last in this binary: it replaces the key every other test shares.
+TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
+  Folders folders;
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine, true);
+    HistoryNotifier notifier(*service);
+    ASSERT_TRUE(copy(*service, notifier, QStringLiteral("under the old key")).ok());
+  }
+  const QByteArray oldBytes = fileBytes(folders.file("history_enc.pellik"));
+  ASSERT_FALSE(oldBytes.isEmpty());
+  SecretServiceStorage keychain;
+  ASSERT_EQ(QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey,
+                                          QString::fromLatin1(QByteArray(31, 'x').toBase64()))),
+            std::nullopt);
+
+  LogCapture log;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true);
+  ASSERT_FALSE(service->isInMemory());
+  EXPECT_TRUE(log.contains("HistoryEncryptionKeyStore: Invalid key length for history_encryption_key_v1: 31"));
+  const QString sideFile = folders.file("history_enc.pellik.corrupt");
+  EXPECT_TRUE(log.contains("the history encrypted under the previous key (" +
+                           QString::number(oldBytes.size()) + " bytes) was kept in " + sideFile))
+      << log.all().toStdString();
+  EXPECT_EQ(fileBytes(sideFile), oldBytes);
+  EXPECT_TRUE(service->loadHistory().isEmpty());
+  HistoryNotifier notifier(*service);
+  EXPECT_TRUE(copy(*service, notifier, QStringLiteral("under the new key")).ok());
+}
+
+}  // namespace
+}  // namespace quorvane
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
