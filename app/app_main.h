@@ -14,6 +14,7 @@
 namespace quorvane {
 
 class BinaryMessenger;
+class WindowFacility;
 
 // What the runner lends the library for the life of the process. The runner
 // keeps ownership; the library fills contentView and shows or hides window.
@@ -23,6 +24,9 @@ struct AppHost {
   // The library's end of the transport under the native channel; the
   // runner answers the calls sent on it.
   BinaryMessenger* messenger = nullptr;
+  // The window facility over `window`, owned by the runner; when null the
+  // library makes its own.
+  WindowFacility* windowFacility = nullptr;
 };
 
 // Runs the start-up sequence on the running event loop. `arguments` are the

@@ -61,7 +61,9 @@ QCoro::Task<bool> EdgeTriggerHelper::startEdgeMonitorCall(bool onRight) {
     log().warning(QStringLiteral("Failed to start edge monitor"), result.describe());
     co_return false;
   }
-  co_return result.value().toBool().value_or(false);
+  const bool running = result.value().toBool().value_or(false);
+  if (running) log().fine(onRight ? QStringLiteral("Edge monitor running on the right") : QStringLiteral("Edge monitor running on the left"));
+  co_return running;
 }
 
 QCoro::Task<void> EdgeTriggerHelper::stopEdgeMonitorCall() {

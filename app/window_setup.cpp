@@ -62,9 +62,11 @@ QCoro::Task<void> applyEdge(bool enabled, bool onRight) {
 
 QCoro::Task<void> initWindow(AppHost host, PreferencesStore& preferences) {
   WindowServices& s = services();
+  WindowFacility* lent = host.windowFacility;
   if (!s.facility || s.facility->parent() != host.window) {
     s.watcher.reset();
-    auto* facility = new X11WindowFacility(host.window);
+    auto* facility = lent ? dynamic_cast<X11WindowFacility*>(lent) : nullptr;
+    if (facility == nullptr) facility = new X11WindowFacility(host.window);
     // The panel owns the facility; once it goes, nothing may reach for it.
     QObject::connect(facility, &QObject::destroyed, [facility] {
       uninstallWindowPresentation(*facility);

@@ -57,8 +57,10 @@ class WindowFacility {
   virtual std::optional<DisplayInfo> primaryDisplay() const = 0;
   virtual QList<DisplayInfo> displays() const = 0;
 
-  // While on, a close request is turned into a Close event instead of
-  // closing the window. Returns false when that could not be arranged.
+  // While on, a close request from the user or the window manager is
+  // turned into a Close event instead of closing the window; the program's
+  // own quitting still closes it. Returns false when that could not be
+  // arranged.
   virtual bool setPreventClose(bool on) = 0;
 
   // True while the keyboard focus is on another window of this program (a

@@ -185,7 +185,11 @@ bool X11WindowFacility::eventFilter(QObject* watched, QEvent* event) {
       post(WindowEvent::Blur);
       break;
     case QEvent::Close:
-      if (preventClose_) {
+      // Only a close asked for from outside (the window manager's close
+      // request) is turned into the event. The toolkit closes every window
+      // itself when the program quits, and a refusal there would cancel
+      // the quit.
+      if (preventClose_ && event->spontaneous()) {
         event->ignore();
         post(WindowEvent::Close);
         return true;

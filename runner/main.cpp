@@ -3,7 +3,12 @@
 
 #include "app/app_main.h"
 #include "channel/binary_messenger.h"
+#include "platform/clock.h"
+#include "platform/logging.h"
+#include "platform/x11_window.h"
 #include "runner/main_panel_window.h"
+#include "runner/reopen_nudge.h"
+#include "runner/single_instance.h"
 #include "runner/termination_signals.h"
 #include "runner/x11_native_services.h"
 
@@ -19,6 +24,15 @@ int main(int argc, char** argv) {
   // The program lives in the tray: closing or hiding the panel never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // A second launch hands over to the running instance and ends.
+  quorvane::SingleInstance instance;
+  if (instance.askRunningInstanceToReopen()) return 0;
+  if (!instance.listen()) {
+    quorvane::installLogPrinter();
+    quorvane::Logger::get(QStringLiteral("Init"))
+        .warning(QStringLiteral("Could not listen for later launches at ") + instance.socketPath());
+  }
+
   quorvane::TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &quorvane::TerminationSignals::terminationRequested, &application,
                    [] { QCoreApplication::quit(); });
@@ -28,12 +42,19 @@ int main(int argc, char** argv) {
   quorvane::X11NativeServices nativeServices;
   quorvane::MainPanelWindow window;
   window.openPlatformChannel(messenger.runnerEnd(), nativeServices);
+
+  quorvane::ReopenNudge reopen(*window.windowFacility(), quorvane::systemClock());
+  QObject::connect(&instance, &quorvane::SingleInstance::reopenRequested, &application, [&reopen] {
+    bool hasVisibleWindows = false;
+    for (const QWidget* w : QApplication::topLevelWidgets()) hasVisibleWindows = hasVisibleWindows || w->isVisible();
+    reopen.reopen(hasVisibleWindows);
+  });
   const QStringList arguments = QCoreApplication::arguments().mid(1);
 
   // Start-up runs on the event loop, so that a failed start can end exec()
   // with its status.
   QTimer::singleShot(0, &application, [&] {
-    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd()}), &application, [](int status) {
+    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd(), window.windowFacility()}), &application, [](int status) {
       if (status != 0) QCoreApplication::exit(status);
     });
   });

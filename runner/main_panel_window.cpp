@@ -33,6 +33,7 @@ MainPanelWindow::MainPanelWindow(QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(contentView_);
   resize(400, 700);
+  windowFacility_ = new X11WindowFacility(this);
   // The native window exists from the start (the window facility positions
   // it before the first show) but is not mapped.
   winId();

@@ -11,6 +11,7 @@ namespace quorvane {
 class EdgeMonitor;
 class NativeChannelHandler;
 class PointerSource;
+class X11WindowFacility;
 class NativeServices;
 
 // The one panel window of the program. It is created hidden and stays hidden
@@ -32,9 +33,12 @@ class MainPanelWindow : public QWidget {
   // The screen-edge monitor behind "startEdgeMonitor"; it reports over the
   // platform channel.
   EdgeMonitor& edgeMonitor() const { return *edgeMonitor_; }
+  // The window facility over this window, lent to the application library.
+  X11WindowFacility* windowFacility() const { return windowFacility_; }
 
  private:
   QWidget* contentView_;
+  X11WindowFacility* windowFacility_ = nullptr;
   std::unique_ptr<PointerSource> pointer_;
   std::unique_ptr<EdgeMonitor> edgeMonitor_;
   std::unique_ptr<MethodChannel> platformChannel_;
