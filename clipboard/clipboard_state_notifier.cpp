@@ -1,0 +1,92 @@
+#include "clipboard/clipboard_state_notifier.h"
+
+#include "clipboard/clipboard_snapshot.h"
+#include "platform/logging.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <qcoro/qcorotimer.h>
+
+#include <coroutine>
+#include <vector>
+
+namespace quorvane {
+
+// One action's place in the queue: the next action waits until this one has
+// finished. Waiters are resumed on a later turn of the event loop, so a long
+// queue never nests.
+struct ClipboardStateNotifier::Turn {
+  bool done = false;
+  std::vector<std::coroutine_handle<>> waiters;
+
+  void finish() {
+    done = true;
+    for (std::coroutine_handle<> h : waiters)
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    waiters.clear();
+  }
+};
+
+namespace {
+
+struct TurnAwaiter {
+  std::shared_ptr<ClipboardStateNotifier::Turn> turn;
+  bool await_ready() const noexcept { return !turn || turn->done; }
+  void await_suspend(std::coroutine_handle<> h) { turn->waiters.push_back(h); }
+  void await_resume() const noexcept {}
+};
+
+Logger& log() { return Logger::get(QStringLiteral("ClipboardInfo")); }
+
+}  // namespace
+
+ClipboardStateNotifier::ClipboardStateNotifier(SystemClipboard& clipboard, FrontAppName frontAppName,
+                                               AddToHistory addToHistory, QObject* parent)
+    : QObject(parent),
+      clipboard_(clipboard),
+      frontAppName_(std::move(frontAppName)),
+      addToHistory_(std::move(addToHistory)) {}
+
+ClipboardStateNotifier::~ClipboardStateNotifier() = default;
+
+QCoro::Task<void> ClipboardStateNotifier::dispatch(ClipboardChangedAction action) {
+  std::shared_ptr<Turn> previous = lastTurn_;
+  auto mine = std::make_shared<Turn>();
+  lastTurn_ = mine;
+  co_await TurnAwaiter{previous};
+  co_await reduce(std::move(action));
+  mine->finish();
+}
+
+void ClipboardStateNotifier::onClipboardChanged() { dispatch(ClipboardChangedAction{}); }
+
+QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) {
+  std::optional<ClipboardState> read = readClipboardSnapshot(clipboard_);
+  for (std::chrono::milliseconds delay : kRetryDelays) {
+    if (read) break;
+    co_await QCoro::sleepFor(delay);
+    read = readClipboardSnapshot(clipboard_);
+  }
+  ClipboardState next = read.value_or(ClipboardState());
+
+  if (!action.force && next.hasSameContent(state_)) co_return;
+
+  // The default level shows kinds and sizes only: clipboard text is often a
+  // password. The content itself is for the verbose level.
+  log().info(QStringLiteral("Clipboard state: ") + next.toLogSummary());
+  if (log().isLoggable(LogLevel::Fine)) log().fine(QStringLiteral("Clipboard state: ") + next.toString());
+
+  if (!next.isEmpty()) {
+    std::optional<QString> sourceApp = action.sourceApp;
+    if (!sourceApp && frontAppName_) sourceApp = co_await frontAppName_();
+    if (addToHistory_) {
+      const std::optional<qint64> id = co_await addToHistory_(next, sourceApp);
+      if (id) next = next.withHistoryId(id);
+    }
+  }
+  state_ = std::move(next);
+  emit stateChanged(state_);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,117 @@
+#include "clipboard/paste_flow.h"
+
+#include "clipboard/clipboard_writer.h"
+#include "history/content_hash.h"
+#include "platform/logging.h"
+
+namespace quorvane {
+
+namespace {
+
+Logger& log() { return Logger::get(QStringLiteral("HotkeyHelper")); }
+
+qsizetype indexOfId(const QList<ClipboardEntry>& entries, qint64 id) {
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    if (entries[i].id() == id) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& entries,
+                                                std::optional<qint64> currentId) {
+  if (entries.isEmpty()) return std::nullopt;
+  if (entries.size() == 1) return entries.first();
+  const qsizetype current = currentId ? indexOfId(entries, *currentId) : -1;
+  if (current < 0 || current == entries.size() - 1) return entries[1];
+  return entries[current + 1];
+}
+
+PasteFlow::PasteFlow(Services services) : s_(std::move(services)) {}
+
+QCoro::Task<void> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
+  const SettingsState settings = s_.settings ? s_.settings() : SettingsState();
+  const std::optional<QString> error =
+      writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
+  if (error && mounted() && s_.showNotice) s_.showNotice(*error);
+  co_return;
+}
+
+QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
+  const MethodResult has = co_await s_.channel->invokeMethod(QStringLiteral("hasAccessibilityPermission"));
+  if (!has.isSuccess()) {
+    log().warning(QStringLiteral("Failed to check accessibility permission"), has.describe());
+    co_return false;
+  }
+  if (has.value().toBool() == true) co_return true;
+  if (!mounted()) co_return false;
+  if (s_.showWindow) s_.showWindow();
+  if (!mounted() || permissionDialogOpen_ || !s_.showAccessibilityDialog) co_return false;
+
+  permissionDialogOpen_ = true;
+  const bool openSettings = co_await s_.showAccessibilityDialog();
+  permissionDialogOpen_ = false;
+  if (openSettings) {
+    co_await s_.channel->invokeMethod(QStringLiteral("requestAccessibilityPermission"));
+    co_await s_.channel->invokeMethod(QStringLiteral("openAccessibilityPrefs"));
+  }
+  co_return false;
+}
+
+QCoro::Task<void> PasteFlow::simulatePaste() {
+  if (!co_await ensureAccessibilityPermission()) co_return;
+  const MethodResult result = co_await s_.channel->invokeMethod(QStringLiteral("simulatePaste"));
+  if (!result.isSuccess()) log().warning(QStringLiteral("Failed to simulate paste"), result.describe());
+}
+
+QCoro::Task<void> PasteFlow::pastePrevious() {
+  if (!mounted() || !s_.history) co_return;
+  const std::optional<ClipboardEntry> entry =
+      pickPreviousEntry(s_.history->state(), s_.clipboardState ? s_.clipboardState->state().historyId() : std::nullopt);
+  if (!entry) co_return;
+  co_await writeEntryToClipboard(*entry);
+  if (mounted()) co_await simulatePaste();
+}
+
+QCoro::Task<void> PasteFlow::pasteSequentially() {
+  const ClipboardState clip = s_.clipboardState ? s_.clipboardState->state() : ClipboardState();
+  const QList<ClipboardEntry> entries = s_.history ? s_.history->state() : QList<ClipboardEntry>();
+  std::optional<qint64> clipHash;
+  if (!clip.isEmpty()) {
+    clipHash = prepareClip(clip.fileUris(), clip.image().value_or(QByteArray()), clip.text(), clip.html()).hash;
+  }
+  const bool restart = !clipHash || !sequenceHash_ || !sequenceNextId_ || *clipHash != *sequenceHash_;
+
+  if (restart && clipHash) {
+    sequenceNextId_.reset();
+    if (!entries.isEmpty()) {
+      qsizetype match = -1;
+      for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].hash() == *clipHash) match = i;
+      sequenceNextId_ = entries[match < 0 ? 0 : (match + 1) % entries.size()].id();
+    }
+    sequenceHash_ = clipHash;
+    co_await simulatePaste();  // what the clipboard holds already
+    co_return;
+  }
+
+  qsizetype toPaste = -1;
+  if (!restart) toPaste = indexOfId(entries, *sequenceNextId_);
+  if (toPaste < 0) {
+    if (entries.isEmpty()) {
+      sequenceHash_.reset();
+      sequenceNextId_.reset();
+      co_return;
+    }
+    toPaste = 0;
+  }
+  const ClipboardEntry entry = entries[toPaste];
+  const ClipboardEntry following = entries[(toPaste + 1) % entries.size()];
+  co_await writeEntryToClipboard(entry);
+  if (!mounted()) co_return;
+  sequenceHash_ = entry.hash();
+  sequenceNextId_ = following.id();
+  co_await simulatePaste();
+}
+
+}  // namespace quorvane
