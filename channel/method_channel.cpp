@@ -40,7 +40,8 @@ class ReplyAwaiter {
 };
 
 QCoro::Task<void> answer(MethodChannel::CallHandler handler, MethodCall call, BinaryReply reply) {
-  const MethodResult result = co_await handler(std::move(call));
+  QCoro::Task<MethodResult> handling = handler(std::move(call));
+  const MethodResult result = co_await handling;
   reply(StandardMethodCodec::encodeResult(result));
 }
 
@@ -51,7 +52,10 @@ MethodChannel::MethodChannel(QString name, BinaryMessenger& messenger)
 
 QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, ChannelValue arguments) const {
   const QByteArray message = StandardMethodCodec::encodeMethodCall({std::move(method), std::move(arguments)});
-  const QByteArray reply = co_await ReplyAwaiter(*messenger_, name_, message);
+  // A named awaiter: the compiler this project builds with destroys
+  // non-trivial temporaries of a co_await expression twice.
+  ReplyAwaiter awaiter(*messenger_, name_, message);
+  const QByteArray reply = co_await awaiter;
   co_return StandardMethodCodec::decodeResult(reply);
 }
 

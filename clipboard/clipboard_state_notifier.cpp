@@ -30,8 +30,10 @@ struct ClipboardStateNotifier::Turn {
 
 namespace {
 
+// Awaited as a named object: the compiler this project builds with destroys
+// non-trivial temporaries of a co_await expression twice.
 struct TurnAwaiter {
-  std::shared_ptr<ClipboardStateNotifier::Turn> turn;
+  ClipboardStateNotifier::Turn* turn;
   bool await_ready() const noexcept { return !turn || turn->done; }
   void await_suspend(std::coroutine_handle<> h) { turn->waiters.push_back(h); }
   void await_resume() const noexcept {}
@@ -54,8 +56,10 @@ QCoro::Task<void> ClipboardStateNotifier::dispatch(ClipboardChangedAction action
   std::shared_ptr<Turn> previous = lastTurn_;
   auto mine = std::make_shared<Turn>();
   lastTurn_ = mine;
-  co_await TurnAwaiter{previous};
-  co_await reduce(std::move(action));
+  TurnAwaiter waitForPrevious{previous.get()};
+  co_await waitForPrevious;
+  QCoro::Task<> reducing = reduce(std::move(action));
+  co_await reducing;
   mine->finish();
 }
 
@@ -65,7 +69,8 @@ QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) 
   std::optional<ClipboardState> read = readClipboardSnapshot(clipboard_);
   for (std::chrono::milliseconds delay : kRetryDelays) {
     if (read) break;
-    co_await QCoro::sleepFor(delay);
+    QCoro::Task<> pause = QCoro::sleepFor(delay);
+    co_await pause;
     read = readClipboardSnapshot(clipboard_);
   }
   ClipboardState next = read.value_or(ClipboardState());
@@ -79,9 +84,13 @@ QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) 
 
   if (!next.isEmpty()) {
     std::optional<QString> sourceApp = action.sourceApp;
-    if (!sourceApp && frontAppName_) sourceApp = co_await frontAppName_();
+    if (!sourceApp && frontAppName_) {
+      QCoro::Task<std::optional<QString>> asking = frontAppName_();
+      sourceApp = co_await asking;
+    }
     if (addToHistory_) {
-      const std::optional<qint64> id = co_await addToHistory_(next, sourceApp);
+      QCoro::Task<std::optional<qint64>> adding = addToHistory_(next, sourceApp);
+      const std::optional<qint64> id = co_await adding;
       if (id) next = next.withHistoryId(id);
     }
   }

@@ -94,7 +94,8 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
     };
   }
 
-  const HistoryActionResult result = co_await s_.history->dispatch(std::move(action));
+  QCoro::Task<HistoryActionResult> adding = s_.history->dispatch(std::move(action));
+  const HistoryActionResult result = co_await adding;
   if (stored && !*imageTaken) {
     if (const auto path = imagePath(s_.imagesFolder, stored->fileName)) QFile::remove(*path);
   }

@@ -38,7 +38,8 @@ QCoro::Task<void> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
 }
 
 QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
-  const MethodResult has = co_await s_.channel->invokeMethod(QStringLiteral("hasAccessibilityPermission"));
+  QCoro::Task<MethodResult> asking = s_.channel->invokeMethod(QStringLiteral("hasAccessibilityPermission"));
+  const MethodResult has = co_await asking;
   if (!has.isSuccess()) {
     log().warning(QStringLiteral("Failed to check accessibility permission"), has.describe());
     co_return false;
@@ -49,18 +50,23 @@ QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
   if (!mounted() || permissionDialogOpen_ || !s_.showAccessibilityDialog) co_return false;
 
   permissionDialogOpen_ = true;
-  const bool openSettings = co_await s_.showAccessibilityDialog();
+  QCoro::Task<bool> dialog = s_.showAccessibilityDialog();
+  const bool openSettings = co_await dialog;
   permissionDialogOpen_ = false;
   if (openSettings) {
-    co_await s_.channel->invokeMethod(QStringLiteral("requestAccessibilityPermission"));
-    co_await s_.channel->invokeMethod(QStringLiteral("openAccessibilityPrefs"));
+    QCoro::Task<MethodResult> requesting = s_.channel->invokeMethod(QStringLiteral("requestAccessibilityPermission"));
+    co_await requesting;
+    QCoro::Task<MethodResult> opening = s_.channel->invokeMethod(QStringLiteral("openAccessibilityPrefs"));
+    co_await opening;
   }
   co_return false;
 }
 
 QCoro::Task<void> PasteFlow::simulatePaste() {
-  if (!co_await ensureAccessibilityPermission()) co_return;
-  const MethodResult result = co_await s_.channel->invokeMethod(QStringLiteral("simulatePaste"));
+  QCoro::Task<bool> checking = ensureAccessibilityPermission();
+  if (!co_await checking) co_return;
+  QCoro::Task<MethodResult> pasting = s_.channel->invokeMethod(QStringLiteral("simulatePaste"));
+  const MethodResult result = co_await pasting;
   if (!result.isSuccess()) log().warning(QStringLiteral("Failed to simulate paste"), result.describe());
 }
 
@@ -69,8 +75,11 @@ QCoro::Task<void> PasteFlow::pastePrevious() {
   const std::optional<ClipboardEntry> entry =
       pickPreviousEntry(s_.history->state(), s_.clipboardState ? s_.clipboardState->state().historyId() : std::nullopt);
   if (!entry) co_return;
-  co_await writeEntryToClipboard(*entry);
-  if (mounted()) co_await simulatePaste();
+  QCoro::Task<> writing = writeEntryToClipboard(*entry);
+  co_await writing;
+  if (!mounted()) co_return;
+  QCoro::Task<> pasting = simulatePaste();
+  co_await pasting;
 }
 
 QCoro::Task<void> PasteFlow::pasteSequentially() {
@@ -91,7 +100,8 @@ QCoro::Task<void> PasteFlow::pasteSequentially() {
       sequenceNextId_ = entries[match < 0 ? 0 : (match + 1) % entries.size()].id();
     }
     sequenceHash_ = clipHash;
-    co_await simulatePaste();  // what the clipboard holds already
+    QCoro::Task<> pasting = simulatePaste();  // what the clipboard holds already
+    co_await pasting;
     co_return;
   }
 
@@ -107,11 +117,13 @@ QCoro::Task<void> PasteFlow::pasteSequentially() {
   }
   const ClipboardEntry entry = entries[toPaste];
   const ClipboardEntry following = entries[(toPaste + 1) % entries.size()];
-  co_await writeEntryToClipboard(entry);
+  QCoro::Task<> writing = writeEntryToClipboard(entry);
+  co_await writing;
   if (!mounted()) co_return;
   sequenceHash_ = entry.hash();
   sequenceNextId_ = following.id();
-  co_await simulatePaste();
+  QCoro::Task<> pasting = simulatePaste();
+  co_await pasting;
 }
 
 }  // namespace quorvane

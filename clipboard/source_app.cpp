@@ -3,7 +3,8 @@
 namespace quorvane {
 
 QCoro::Task<std::optional<QString>> frontAppNameFromRunner(const MethodChannel& channel) {
-  const MethodResult reply = co_await channel.invokeMethod(QStringLiteral("getFrontAppName"));
+  QCoro::Task<MethodResult> asking = channel.invokeMethod(QStringLiteral("getFrontAppName"));
+  const MethodResult reply = co_await asking;
   if (!reply.isSuccess()) co_return std::nullopt;
   co_return reply.value().toText();
 }

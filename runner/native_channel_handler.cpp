@@ -64,7 +64,8 @@ const std::array<Row, 15>& table() {
        }},
       {"simulatePaste",
        [](NativeServices& s, EdgeMonitorControl*, const ChannelValue&) -> QCoro::Task<MethodResult> {
-         const bool posted = co_await s.simulatePaste();
+         QCoro::Task<bool> pasting = s.simulatePaste();
+         const bool posted = co_await pasting;
          co_return MethodResult::success(posted);
        }},
       {"launchAtLoginIsEnabled",
@@ -107,7 +108,9 @@ QStringList NativeChannelHandler::methodNames() {
 QCoro::Task<MethodResult> NativeChannelHandler::handle(MethodCall call) {
   if (!window_) co_return MethodResult::notImplemented();
   for (const Row& row : table()) {
-    if (call.method == QLatin1String(row.name)) co_return co_await row.work(services_, edgeMonitor_, call.arguments);
+    if (call.method != QLatin1String(row.name)) continue;
+    QCoro::Task<MethodResult> work = row.work(services_, edgeMonitor_, call.arguments);
+    co_return co_await work;
   }
   co_return MethodResult::notImplemented();
 }

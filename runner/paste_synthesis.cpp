@@ -19,7 +19,8 @@ QList<PasteKeyEvent> pasteEvents(bool controlHeld) {
 QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait) {
   const QDeadlineTimer deadline(wait.limit);
   while (keyboard.otherKeysDown() && !deadline.hasExpired()) {
-    co_await QCoro::sleepFor(wait.pollInterval);
+    QCoro::Task<> pause = QCoro::sleepFor(wait.pollInterval);
+    co_await pause;
   }
 
   if (keyboard.isDown(PasteKey::V)) {

@@ -72,7 +72,8 @@ QCoro::Task<bool> X11NativeServices::simulatePaste() {
   // its events with the first one's.
   if (pasting_ || !display_.isOpen()) co_return false;
   pasting_ = true;
-  const bool posted = co_await synthesizePaste(keyboard_);
+  QCoro::Task<bool> pasting = synthesizePaste(keyboard_);
+  const bool posted = co_await pasting;
   pasting_ = false;
   co_return posted;
 }

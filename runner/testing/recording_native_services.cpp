@@ -56,7 +56,8 @@ bool RecordingNativeServices::copyImage(const QString& path) {
 
 QCoro::Task<bool> RecordingNativeServices::simulatePaste() {
   calls << "simulatePaste";
-  co_return co_await synthesizePaste(keyboard, pasteWait);
+  QCoro::Task<bool> pasting = synthesizePaste(keyboard, pasteWait);
+  co_return co_await pasting;
 }
 
 bool RecordingNativeServices::launchAtLoginIsEnabled() {
