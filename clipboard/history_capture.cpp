@@ -49,7 +49,8 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   if (settings.ignoreImages && state.image()) co_return std::nullopt;
   if (settings.ignoreFiles && !state.files().isEmpty()) co_return std::nullopt;
 
-  const qint64 id = s_.nextEntryId();
+  QCoro::Task<qint64> takingId = s_.nextEntryId();
+  const qint64 id = co_await takingId;
   const QDateTime timestamp = s_.now();
   const QByteArray imageBytes = state.image().value_or(QByteArray());
   const PreparedClip clip = prepareClip(state.fileUris(), imageBytes, state.text(),

@@ -35,7 +35,7 @@ class HistoryCapture {
     // The settings as they are now.
     std::function<SettingsState()> settings;
     // The next entry id of the persistence service.
-    std::function<qint64()> nextEntryId;
+    std::function<QCoro::Task<qint64>()> nextEntryId;
     QString imagesFolder;
     // Whether notifications can be shown; empty means never.
     std::function<bool()> notificationsAvailable;

@@ -78,7 +78,7 @@ class HistoryCaptureTest : public ::testing::Test {
   HistoryCapture capture() {
     return HistoryCapture({.history = history.get(),
                            .settings = [this] { return settings; },
-                           .nextEntryId = [this] { return ++lastId; },
+                           .nextEntryId = [this]() -> QCoro::Task<qint64> { co_return ++lastId; },
                            .imagesFolder = images,
                            .notificationsAvailable = [this] { return notificationsAvailable; },
                            .showNotification = [this](const CopyNotification& n) { notifications << n; },

@@ -1,0 +1,178 @@
+// One copy along the whole road: another application copies, the runner
+// names the application in front, capture adds the entry, the persistence
+// service stores it in the history box, and it is there after a restart.
+
+#include "channel/method_channel.h"
+#include "clipboard/clipboard_state_notifier.h"
+#include "clipboard/history_capture.h"
+#include "clipboard/source_app.h"
+#include "history/pellik_engine.h"
+#include "history/persistence_service.h"
+#include "platform/clipboard_watcher.h"
+#include "platform/system_clipboard.h"
+#include "runner/native_channel_handler.h"
+#include "runner/x11_native_services.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quorvane {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "capture_end_to_end_test";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
+  const QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+QString root() { return qEnvironmentVariable("QV_TEST_ROOT"); }
+
+// An application that copies, with a window of its own class in front.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const QString& className, const std::map<QString, QByteArray>& targets) {
+    static int serial = 0;
+    QStringList args{"--class", className};
+    for (const auto& [target, bytes] : targets) {
+      const QString path = QDir(root()).filePath(QString("e2e-target-%1").arg(++serial));
+      QFile file(path);
+      file.open(QIODevice::WriteOnly);
+      file.write(bytes);
+      file.close();
+      args << target + "=" + path;
+    }
+    process_.start(QV_CLIPBOARD_OWNER_PATH, args);
+    spinUntil([&] {
+      output_ += QString::fromUtf8(process_.readAllStandardOutput());
+      return output_.contains("owned") || process_.state() == QProcess::NotRunning;
+    });
+  }
+  ~ClipboardOwner() {
+    process_.terminate();
+    process_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess process_;
+  QString output_;
+};
+
+// The program's pieces as start-up joins them, over one history folder.
+struct Program {
+  Program() {
+    QDir().mkpath(root() + "/config");
+    {
+      QString error;
+      auto preferences = PreferencesStore::open(preferencesPath(), &error);
+      preferences->setBool("history_encryption", false);  // no keyring in this test
+    }
+    PersistenceStart started = QCoro::waitFor(initPersistence(
+        {.appSupportFolder = root() + "/Quorvane", .preferencesPath = preferencesPath(), .engine = &engine}));
+    persistence = std::move(started.service);
+    history = std::make_unique<HistoryNotifier>(*persistence);
+    capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
+        .history = history.get(),
+        .settings = [] { return SettingsState(); },
+        .nextEntryId = [this] { return persistence->nextEntryId(); },
+        .imagesFolder = persistence->imagesFolder()});
+    handler.install(runnerChannel);
+    notifier = std::make_unique<ClipboardStateNotifier>(
+        clipboard, [this] { return frontAppNameFromRunner(appChannel); },
+        [this](ClipboardState s, std::optional<QString> app) {
+          return capture->addClipboardStateToHistory(std::move(s), std::move(app));
+        });
+    QObject::connect(&watcher, &ClipboardWatcher::changed, &watcher, [this] {
+      ++changes;
+      QCoro::connect(notifier->dispatch({}), &watcher, [this] { ++handled; });
+    });
+  }
+
+  static QString preferencesPath() { return root() + "/config/preferences.json"; }
+
+  pellik::Pellik engine;
+  std::unique_ptr<PersistenceService> persistence;
+  std::unique_ptr<HistoryNotifier> history;
+  std::unique_ptr<HistoryCapture> capture;
+  InProcessMessenger messenger;
+  MethodChannel runnerChannel{kNativeChannelName, messenger.runnerEnd()};
+  MethodChannel appChannel{kNativeChannelName, messenger.applicationEnd()};
+  QObject window;
+  X11NativeServices services;
+  NativeChannelHandler handler{&window, services};
+  QtSystemClipboard clipboard;
+  std::unique_ptr<ClipboardStateNotifier> notifier;
+  QtClipboardWatcher watcher;
+  int changes = 0;
+  int handled = 0;
+};
+
+TEST(CaptureEndToEndTest, ACopyInAnotherApplicationIsStoredWithItsNameAndSurvivesARestart) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 90));
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  image.save(&out, "PNG");
+
+  {
+    Program program;
+    ASSERT_FALSE(program.persistence->isInMemory());
+    {
+      ClipboardOwner owner("QvWriter", {{"UTF8_STRING", "a line from the writer"}});
+      ASSERT_TRUE(spinUntil([&] { return !program.history->state().isEmpty() && program.handled == program.changes; }));
+    }
+    const int seen = program.history->state().size();
+    ClipboardOwner painter("QvPainter", {{"image/png", png}});
+    ASSERT_TRUE(spinUntil([&] { return program.history->state().size() > seen && program.handled == program.changes; }));
+
+    const QList<ClipboardEntry>& entries = program.history->state();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0].appName(), "QvPainter");
+    EXPECT_EQ(entries[1].text(), "a line from the writer");
+    EXPECT_EQ(entries[1].appName(), "QvWriter");
+    EXPECT_EQ(program.notifier->state().historyId(), entries[0].id());
+  }
+
+  // Started again over the same folders: both entries come back from the box.
+  Program restarted;
+  ASSERT_FALSE(restarted.persistence->isInMemory());
+  const QList<ClipboardEntry> entries = restarted.history->state();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].appName(), "QvPainter");
+  ASSERT_TRUE(entries[0].imageFile());
+  QFile stored(restarted.persistence->imagesFolder() + "/" + *entries[0].imageFile());
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_EQ(stored.readAll(), png);
+  EXPECT_EQ(entries[1].text(), "a line from the writer");
+  EXPECT_EQ(entries[1].appName(), "QvWriter");
+}
+
+}  // namespace
+}  // namespace quorvane
