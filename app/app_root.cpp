@@ -8,8 +8,31 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorvane {
+namespace {
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+  const auto channel = [t](float a, float b) { return a + static_cast<float>(t) * (b - a); };
+  return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                          channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
+QPalette mix(const QPalette& from, const QPalette& to, double t) {
+  QPalette p = to;
+  for (int group = 0; group < QPalette::NColorGroups; ++group) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      if (role == QPalette::NoRole) continue;
+      const auto g = static_cast<QPalette::ColorGroup>(group);
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      p.setColor(g, r, mix(from.color(g, r), to.color(g, r), t));
+    }
+  }
+  return p;
+}
+
+}  // namespace
 
 AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark)
     : QObject(host.window),
@@ -17,7 +40,8 @@ AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor>
       settings_(settings),
       accentColor_(std::move(accentColor)),
       systemPrefersDark_(systemPrefersDark),
-      navigator_(new QStackedWidget(host.contentView)) {
+      navigator_(new QStackedWidget(host.contentView)),
+      themeFade_(new QVariantAnimation(this)) {
   host_.window->setWindowTitle(QStringLiteral("Quorvane"));
   navigator_->setObjectName(QStringLiteral("navigator"));
   QLayout* layout = host_.contentView->layout();
@@ -40,8 +64,12 @@ AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor>
     });
   });
 
+  themeFade_->setDuration(kThemeAnimationMs);
+  themeFade_->setStartValue(0.0);
+  themeFade_->setEndValue(1.0);
+
   connect(&settings_, &SettingsNotifier::stateChanged, this, &AppRoot::onSettingsChanged);
-  applyTheme();
+  applyTheme(false);
 }
 
 QColor AppRoot::seedColor() const {
@@ -51,23 +79,35 @@ QColor AppRoot::seedColor() const {
 }
 
 void AppRoot::onSettingsChanged(const SettingsState& state, const SettingsState& previous) {
-  if (state.themeMode != previous.themeMode || state.primaryColor != previous.primaryColor) applyTheme();
+  if (state.themeMode != previous.themeMode || state.primaryColor != previous.primaryColor) applyTheme(true);
 }
 
 void AppRoot::setSystemPrefersDark(bool dark) {
   if (dark == systemPrefersDark_) return;
   systemPrefersDark_ = dark;
-  if (settings_.state().themeMode == ThemeMode::System) applyTheme();
+  if (settings_.state().themeMode == ThemeMode::System) applyTheme(true);
 }
 
-void AppRoot::applyTheme() {
+void AppRoot::applyTheme(bool animate) {
   themes_ = themesFromSeed(seedColor());
   switch (settings_.state().themeMode) {
     case ThemeMode::Light: darkActive_ = false; break;
     case ThemeMode::Dark: darkActive_ = true; break;
     case ThemeMode::System: darkActive_ = systemPrefersDark_; break;
   }
-  QApplication::setPalette(darkActive_ ? themes_.dark : themes_.light);
+  const QPalette target = darkActive_ ? themes_.dark : themes_.light;
+  // A change during a fade starts the next fade from the colours on screen.
+  themeFade_->stop();
+  themeFade_->disconnect(this);
+  if (animate && host_.window->isVisible()) {
+    const QPalette from = QApplication::palette();
+    connect(themeFade_, &QVariantAnimation::valueChanged, this,
+            [from, target](const QVariant& t) { QApplication::setPalette(mix(from, target, t.toDouble())); });
+    connect(themeFade_, &QVariantAnimation::finished, this, [target] { QApplication::setPalette(target); });
+    themeFade_->start();
+  } else {
+    QApplication::setPalette(target);
+  }
   emit themeApplied(darkActive_);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QStackedWidget;
+class QVariantAnimation;
 
 namespace quorvane {
 
@@ -30,6 +31,8 @@ class AppRoot : public QObject {
   AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark);
 
   static constexpr int kCloseDelayMs = 200;
+  // A theme change on a shown panel fades over this time; hidden, it is instant.
+  static constexpr int kThemeAnimationMs = 200;
 
   // primaryColor when set, else the accent colour, else 0xFF607D8B.
   QColor seedColor() const;
@@ -56,7 +59,7 @@ class AppRoot : public QObject {
 
  private:
   void onSettingsChanged(const SettingsState& state, const SettingsState& previous);
-  void applyTheme();
+  void applyTheme(bool animate);
 
   AppHost host_;
   SettingsNotifier& settings_;
@@ -65,6 +68,7 @@ class AppRoot : public QObject {
   QStackedWidget* navigator_;
   AppThemes themes_;
   bool darkActive_ = false;
+  QVariantAnimation* themeFade_;
   std::function<void()> closeHandler_;
 };
 

@@ -101,6 +101,27 @@ TEST_F(AppRootTest, ThemeModeChoosesThePaletteAndFollowsChanges) {
   EXPECT_EQ(QApplication::palette(), root->themes().dark);
 }
 
+TEST_F(AppRootTest, ThemeChangeFadesOnAShownPanel) {
+  AppRoot* root = makeRoot();
+  showActive();
+  const QPalette light = root->themes().light;
+  ASSERT_EQ(QApplication::palette(), light);
+
+  settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Dark}));
+  EXPECT_TRUE(root->darkActive());
+  EXPECT_NE(QApplication::palette(), root->themes().dark) << "the fade has only begun";
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::palette(), root->themes().dark, 5000);
+
+  // Changed again halfway: the fade turns and ends at the newest choice.
+  settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Light}));
+  QTest::qWait(AppRoot::kThemeAnimationMs / 2);
+  settings->replaceState(settings->state().copyWith({.primaryColor = 0xFF00897Bu}));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::palette(), root->themes().light, 5000);
+  EXPECT_NE(root->themes().light, light);
+  QTest::qWait(2 * AppRoot::kThemeAnimationMs);
+  EXPECT_EQ(QApplication::palette(), root->themes().light) << "no earlier fade comes back";
+}
+
 TEST_F(AppRootTest, EscapeClosesTheTopScreenButNeverHome) {
   AppRoot* root = makeRoot();
   root->setHome(new QLabel("home"));
