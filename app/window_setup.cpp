@@ -25,6 +25,7 @@ struct WindowServices {
   QPointer<X11WindowFacility> facility;  // owned by the panel widget
   std::unique_ptr<WindowPlacement> placement;
   std::unique_ptr<WindowWatcher> watcher;
+  BinaryMessenger* messenger = nullptr;  // the runner's, lent for the process
   std::unique_ptr<MethodChannel> channel;
   std::unique_ptr<EdgeTriggerHelper> edgeTrigger;
 };
@@ -88,7 +89,9 @@ QCoro::Task<void> initWindow(AppHost host, PreferencesStore& preferences) {
   applyInitialWindowSize(*s.placement);
   s.watcher = std::make_unique<WindowWatcher>(*s.placement, systemClock());
 
-  if (host.messenger != nullptr && !s.channel) {
+  if (host.messenger != nullptr && host.messenger != s.messenger) {
+    s.edgeTrigger.reset();
+    s.messenger = host.messenger;
     s.channel = std::make_unique<MethodChannel>(QString::fromLatin1(kNativeChannelName), *host.messenger);
     s.edgeTrigger = std::make_unique<EdgeTriggerHelper>(*s.channel, systemClock());
   }

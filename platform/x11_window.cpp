@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,8 +29,10 @@ DisplayInfo infoOf(const QScreen* screen) {
   return info;
 }
 
-// The strip along the panel's inner edge that resizes it through the window
-// manager (the panel has no frame of its own to grab).
+// The strip along the panel's inner edge that resizes it (the panel has no
+// frame for the window manager to grab). The panel does the resize itself,
+// keeping its outer edge where it is and its width within its limits, so it
+// works the same under every window manager.
 class InnerEdgeGrip final : public QWidget {
  public:
   explicit InnerEdgeGrip(QWidget* panel) : QWidget(panel) {
@@ -43,13 +44,39 @@ class InnerEdgeGrip final : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-      window()->windowHandle()->startSystemResize(onLeft ? Qt::LeftEdge : Qt::RightEdge);
-      event->accept();
+    if (event->button() != Qt::LeftButton) {
+      QWidget::mousePressEvent(event);
       return;
     }
-    QWidget::mousePressEvent(event);
+    pressX_ = event->globalPosition().x();
+    startGeometry_ = window()->geometry();
+    dragging_ = true;
+    event->accept();
   }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!dragging_) return;
+    QWidget* panel = window();
+    const double dx = event->globalPosition().x() - pressX_;
+    const int wanted = qRound(onLeft ? startGeometry_.width() - dx : startGeometry_.width() + dx);
+    const int width = qBound(panel->minimumWidth(), wanted, panel->maximumWidth());
+    QRect next = startGeometry_;
+    if (onLeft) {
+      next.setLeft(startGeometry_.right() + 1 - width);
+    } else {
+      next.setWidth(width);
+    }
+    if (next != panel->geometry()) panel->setGeometry(next);
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    dragging_ = false;
+    event->accept();
+  }
+
+ private:
+  bool dragging_ = false;
+  double pressX_ = 0;
+  QRect startGeometry_;
 };
 
 }  // namespace

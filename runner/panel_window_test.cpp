@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 
@@ -132,20 +133,61 @@ TEST_F(PanelWindowTest, ClosingThePanelOnlyHidesItButQuittingStillCloses) {
   EXPECT_TRUE(window->close());
 }
 
-TEST_F(PanelWindowTest, OurOwnDialogTakingTheFocusDoesNotHideThePanel) {
-  ASSERT_TRUE(showAndSettle(screen.width() - window->width()));
-  ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); })) << "the panel has the focus";
-  QDialog dialog;
-  dialog.setWindowTitle("Quorvane dialog");
-  dialog.resize(300, 200);
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(spinUntil([&] { return dialog.isActiveWindow(); }));
-  // Longer than the toolkit waits before it reports a focus that went nowhere.
-  spinUntil([] { return false; }, 800);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(isViewable(id));
-  dialog.close();
+TEST_F(PanelWindowTest, OurOwnDialogsAndMenusTakingTheFocusDoNotHideThePanel) {
+  for (const char* kind : {"dialog", "menu"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(showAndSettle(screen.width() - window->width()));
+    window->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); })) << "the panel has the focus";
+    std::unique_ptr<QWidget> other;
+    if (QByteArray(kind) == "dialog") {
+      auto* dialog = new QDialog;
+      dialog->setWindowTitle("Quorvane dialog");
+      dialog->resize(300, 200);
+      dialog->show();
+      dialog->activateWindow();
+      other.reset(dialog);
+      ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    } else {
+      auto* menu = new QMenu(window.get());
+      menu->addAction("Settings");
+      menu->addAction("About");
+      menu->popup(QPoint(screen.width() - 300, 100));
+      other.reset(menu);
+      ASSERT_TRUE(spinUntil([&] { return QApplication::activePopupWidget() == menu; }));
+    }
+    // Longer than the toolkit waits before it reports a focus that went nowhere.
+    spinUntil([] { return false; }, 800);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(isViewable(id));
+    other->close();
+    other.reset();
+  }
+}
+
+TEST_F(PanelWindowTest, TheInnerEdgeResizesThePanelWithinItsLimits) {
+  ASSERT_TRUE(showAndSettle(screen.width() - 400));
+  // The grip is grabbed 2 points inside the inner edge.
+  const struct {
+    int dragTo;
+    int width;
+  } cases[] = {{screen.width() - 520 + 2, 520}, {100, 650}, {screen.width() - 50, 280}, {screen.width() - 333 + 2, 333}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int grab = rootGeometry(id).x() + 2;
+    testing::run("xdotool", {"mousemove", QString::number(grab), "500", "mousedown", "1"});
+    testing::run("xdotool", {"mousemove", QString::number((grab + c.dragTo) / 2), "500"});
+    testing::run("xdotool", {"mousemove", QString::number(c.dragTo), "500"});
+    testing::run("xdotool", {"mouseup", "1"});
+    EXPECT_TRUE(spinUntil([&] {
+      const QRect r = rootGeometry(id);
+      return r.width() == c.width && r.x() + r.width() == screen.width() && r.y() == 0 &&
+             r.height() == screen.height();
+    })) << rootGeometry(id).x() << " " << rootGeometry(id).width();
+    EXPECT_TRUE(spinUntil([&] { return !savedWidths.isEmpty() && savedWidths.last() == c.width; }))
+        << (savedWidths.isEmpty() ? -1 : savedWidths.last());
+  }
+  testing::run("xdotool", {"mousemove", "960", "540"});
 }
 
 TEST_F(PanelWindowTest, AnotherProgramTakingTheFocusHidesThePanel) {
