@@ -216,7 +216,10 @@ void slideWindow(bool show, std::function<void()> done) {
     }
   };
 
-  if (settings.slideAnimation && slideAllowed(offscreen)) {
+  // A panel that is not on screen has nothing to slide out: animating it
+  // would only hold the slide flag (and drop edge triggers) for nothing.
+  const bool animate = settings.slideAnimation && (show || window.isVisible()) && slideAllowed(offscreen);
+  if (animate) {
     if (show) {
       showAt(offscreen, true);
       slide->from = offscreen;

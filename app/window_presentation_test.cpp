@@ -270,6 +270,17 @@ TEST_F(PresentationTest, ShowDuringAHideAnimationIsNotLost) {
   }
 }
 
+TEST_F(PresentationTest, HidingAHiddenPanelEndsAtOnce) {
+  // The focus leaves a panel only after it was unmapped; that late blur must
+  // not start a slide that blocks edge triggers for its whole length.
+  ASSERT_FALSE(window.visible);
+  const int generation = slideGeneration();
+  hideMainWindow();
+  EXPECT_FALSE(slideInProgress());
+  EXPECT_EQ(slideGeneration(), generation + 1);
+  EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
 TEST_F(PresentationTest, ToggleHidesAVisiblePanelAndShowsAHiddenOne) {
   settings.slideAnimation = false;
   toggleMainWindow();

@@ -54,7 +54,8 @@ void WindowWatcher::onWindowEvent(WindowEvent event) {
       case WindowEvent::Blur:
         // A menu, popup or dialog of our own taking the focus is part of
         // using the panel, not leaving it.
-        if (!slideInProgress() && !presentationSettings().keepOnTop && !window->focusIsOnOwnWindow()) {
+        if (window->isVisible() && !slideInProgress() && !presentationSettings().keepOnTop &&
+            !window->focusIsOnOwnWindow()) {
           hideMainWindow();
         }
         break;

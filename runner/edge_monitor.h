@@ -29,7 +29,7 @@ class EdgeMonitor final : public EdgeMonitorControl {
   static constexpr double kHysteresisPadding = 4;
   static constexpr double kCornerPadding = 24;
   // How often the pointer is read while the monitor runs.
-  static constexpr int kPollIntervalMs = 10;
+  static constexpr int kPollIntervalMs = 20;
 
   using ScreenFrame = std::function<std::optional<QRectF>()>;
   using SendEdgeTrigger = std::function<void(bool onRight)>;
