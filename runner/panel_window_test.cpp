@@ -166,28 +166,37 @@ TEST_F(PanelWindowTest, OurOwnDialogsAndMenusTakingTheFocusDoNotHideThePanel) {
 }
 
 TEST_F(PanelWindowTest, TheInnerEdgeResizesThePanelWithinItsLimits) {
-  ASSERT_TRUE(showAndSettle(screen.width() - 400));
-  // The grip is grabbed 2 points inside the inner edge.
-  const struct {
-    int dragTo;
-    int width;
-  } cases[] = {{screen.width() - 520 + 2, 520}, {100, 650}, {screen.width() - 50, 280}, {screen.width() - 333 + 2, 333}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.width);
-    const int grab = rootGeometry(id).x() + 2;
-    testing::run("xdotool", {"mousemove", QString::number(grab), "500", "mousedown", "1"});
-    testing::run("xdotool", {"mousemove", QString::number((grab + c.dragTo) / 2), "500"});
-    testing::run("xdotool", {"mousemove", QString::number(c.dragTo), "500"});
-    testing::run("xdotool", {"mouseup", "1"});
-    EXPECT_TRUE(spinUntil([&] {
-      const QRect r = rootGeometry(id);
-      return r.width() == c.width && r.x() + r.width() == screen.width() && r.y() == 0 &&
-             r.height() == screen.height();
-    })) << rootGeometry(id).x() << " " << rootGeometry(id).width();
-    EXPECT_TRUE(spinUntil([&] { return !savedWidths.isEmpty() && savedWidths.last() == c.width; }))
-        << (savedWidths.isEmpty() ? -1 : savedWidths.last());
+  for (bool onRight : {true, false}) {
+    SCOPED_TRACE(onRight ? "right" : "left");
+    settings.windowOnRight = onRight;
+    ASSERT_TRUE(showAndSettle(onRight ? screen.width() - window->width() : 0));
+    // Drag targets for a wanted width; the grip is grabbed 2 points inside
+    // the inner edge. Far drags are held by the limits.
+    const auto dragFor = [&](int width) { return onRight ? screen.width() - width + 2 : width - 3; };
+    const struct {
+      int dragTo;
+      int width;
+    } cases[] = {{dragFor(520), 520}, {dragFor(900), 650}, {dragFor(60), 280}, {dragFor(333), 333}, {dragFor(400), 400}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.width);
+      const QRect before = rootGeometry(id);
+      const int grab = onRight ? before.x() + 2 : before.x() + before.width() - 3;
+      testing::run("xdotool", {"mousemove", QString::number(grab), "500", "mousedown", "1"});
+      testing::run("xdotool", {"mousemove", QString::number((grab + c.dragTo) / 2), "500"});
+      testing::run("xdotool", {"mousemove", QString::number(c.dragTo), "500"});
+      testing::run("xdotool", {"mouseup", "1"});
+      EXPECT_TRUE(spinUntil([&] {
+        const QRect r = rootGeometry(id);
+        const bool glued = onRight ? r.x() + r.width() == screen.width() : r.x() == 0;
+        return r.width() == c.width && glued && r.y() == 0 && r.height() == screen.height();
+      })) << rootGeometry(id).x() << " " << rootGeometry(id).width();
+      EXPECT_TRUE(spinUntil([&] { return !savedWidths.isEmpty() && savedWidths.last() == c.width; }))
+          << (savedWidths.isEmpty() ? -1 : savedWidths.last());
+    }
+    testing::run("xdotool", {"mousemove", "960", "540"});
+    hideMainWindow();
+    ASSERT_TRUE(spinUntil([&] { return !slideInProgress() && !isViewable(id); }));
   }
-  testing::run("xdotool", {"mousemove", "960", "540"});
 }
 
 TEST_F(PanelWindowTest, AnotherProgramTakingTheFocusHidesThePanel) {
