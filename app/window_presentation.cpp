@@ -220,7 +220,12 @@ void slideWindow(bool show, std::function<void()> done) {
   // would only hold the slide flag (and drop edge triggers) for nothing.
   const bool animate = settings.slideAnimation && (show || window.isVisible()) && slideAllowed(offscreen);
   if (animate) {
-    if (show) {
+    if (show && window.isVisible()) {
+      // Caught while sliding out: turn back from where it is rather than
+      // jumping out of sight first.
+      slide->from = QRectF(window.bounds().topLeft(), target.size());
+      slide->to = target;
+    } else if (show) {
       showAt(offscreen, true);
       slide->from = offscreen;
       slide->to = target;

@@ -257,11 +257,14 @@ TEST_F(PresentationTest, ShowDuringAHideAnimationIsNotLost) {
     hideMainWindow();
     clock.advance(160);
     ASSERT_TRUE(window.visible);
+    const double caughtAt = window.rect.left();
     if (QString::fromLatin1(request) == "show") {
       showMainWindow();
     } else {
       toggleMainWindow();
     }
+    clock.advance(kSlideTickMs);
+    EXPECT_LT(window.rect.left(), caughtAt) << "turns back from where it was, without a jump out";
     finishSlide();
     clock.advance(1000);
     EXPECT_TRUE(window.visible);
