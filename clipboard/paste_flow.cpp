@@ -38,6 +38,7 @@ QCoro::Task<void> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
 }
 
 QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
+  if (!s_.channel) co_return false;
   QCoro::Task<MethodResult> asking = s_.channel->invokeMethod(QStringLiteral("hasAccessibilityPermission"));
   const MethodResult has = co_await asking;
   if (!has.isSuccess()) {

@@ -3,13 +3,9 @@
 // service stores it in the history box, and it is there after a restart.
 
 #include "channel/method_channel.h"
-#include "clipboard/clipboard_state_notifier.h"
-#include "clipboard/history_capture.h"
-#include "clipboard/source_app.h"
+#include "clipboard/clipboard_service.h"
 #include "history/pellik_engine.h"
 #include "history/persistence_service.h"
-#include "platform/clipboard_watcher.h"
-#include "platform/system_clipboard.h"
 #include "runner/native_channel_handler.h"
 #include "runner/x11_native_services.h"
 
@@ -97,21 +93,16 @@ struct Program {
         {.appSupportFolder = root() + "/Quorvane", .preferencesPath = preferencesPath(), .engine = &engine}));
     persistence = std::move(started.service);
     history = std::make_unique<HistoryNotifier>(*persistence);
-    capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-        .history = history.get(),
-        .settings = [] { return SettingsState(); },
-        .nextEntryId = [this] { return persistence->nextEntryId(); },
-        .imagesFolder = persistence->imagesFolder()});
     handler.install(runnerChannel);
-    notifier = std::make_unique<ClipboardStateNotifier>(
-        clipboard, [this] { return frontAppNameFromRunner(appChannel); },
-        [this](ClipboardState s, std::optional<QString> app) {
-          return capture->addClipboardStateToHistory(std::move(s), std::move(app));
-        });
-    QObject::connect(&watcher, &ClipboardWatcher::changed, &watcher, [this] {
-      ++changes;
-      QCoro::connect(notifier->dispatch({}), &watcher, [this] { ++handled; });
-    });
+    clipboard = std::make_unique<ClipboardService>(ClipboardService::Services{.persistence = persistence.get(),
+                                                                              .history = history.get(),
+                                                                              .channel = &appChannel,
+                                                                              .settings = [] { return SettingsState(); }});
+  }
+
+  // Whether the clipboard state is the first history entry's.
+  bool captured() const {
+    return !history->state().isEmpty() && clipboard->state().state().historyId() == history->state().first().id();
   }
 
   static QString preferencesPath() { return root() + "/config/preferences.json"; }
@@ -119,18 +110,13 @@ struct Program {
   pellik::Pellik engine;
   std::unique_ptr<PersistenceService> persistence;
   std::unique_ptr<HistoryNotifier> history;
-  std::unique_ptr<HistoryCapture> capture;
   InProcessMessenger messenger;
   MethodChannel runnerChannel{kNativeChannelName, messenger.runnerEnd()};
   MethodChannel appChannel{kNativeChannelName, messenger.applicationEnd()};
   QObject window;
   X11NativeServices services;
   NativeChannelHandler handler{&window, services};
-  QtSystemClipboard clipboard;
-  std::unique_ptr<ClipboardStateNotifier> notifier;
-  QtClipboardWatcher watcher;
-  int changes = 0;
-  int handled = 0;
+  std::unique_ptr<ClipboardService> clipboard;
 };
 
 TEST(CaptureEndToEndTest, ACopyInAnotherApplicationIsStoredWithItsNameAndSurvivesARestart) {
@@ -146,18 +132,18 @@ TEST(CaptureEndToEndTest, ACopyInAnotherApplicationIsStoredWithItsNameAndSurvive
     ASSERT_FALSE(program.persistence->isInMemory());
     {
       ClipboardOwner owner("QvWriter", {{"UTF8_STRING", "a line from the writer"}});
-      ASSERT_TRUE(spinUntil([&] { return !program.history->state().isEmpty() && program.handled == program.changes; }));
+      ASSERT_TRUE(spinUntil([&] { return program.captured(); }));
     }
     const int seen = program.history->state().size();
     ClipboardOwner painter("QvPainter", {{"image/png", png}});
-    ASSERT_TRUE(spinUntil([&] { return program.history->state().size() > seen && program.handled == program.changes; }));
+    ASSERT_TRUE(spinUntil([&] { return program.history->state().size() > seen && program.captured(); }));
 
     const QList<ClipboardEntry>& entries = program.history->state();
     ASSERT_GE(entries.size(), 2);
     EXPECT_EQ(entries[0].appName(), "QvPainter");
     EXPECT_EQ(entries[1].text(), "a line from the writer");
     EXPECT_EQ(entries[1].appName(), "QvWriter");
-    EXPECT_EQ(program.notifier->state().historyId(), entries[0].id());
+    EXPECT_EQ(program.clipboard->state().state().historyId(), entries[0].id());
   }
 
   // Started again over the same folders: both entries come back from the box.

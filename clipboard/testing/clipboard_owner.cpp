@@ -2,10 +2,12 @@
 // targets it is given, each with the exact bytes of a file, and shows a
 // small window with its own WM_CLASS, as an application in front does.
 //
-//   qv_clipboard_owner [--class NAME] [--refuse-first TARGET]... TARGET=FILE...
+//   qv_clipboard_owner [--class NAME] [--refuse-first TARGET]... [--stdin] TARGET=FILE...
 //
 // It prints "owned <window id>" once it holds the clipboard and exits when
-// another client takes the clipboard (printing "lost") or on SIGTERM.
+// another client takes the clipboard (printing "lost") or on SIGTERM. With
+// --stdin it stays, and each line "claim" on standard input reads the files
+// again and copies anew (printing "owned" again).
 // --refuse-first answers the first request for TARGET with a refusal, as an
 // owner does that is not ready yet.
 
@@ -50,10 +52,13 @@ void setProperty(Display* d, Window w, Atom property, Atom type, const std::stri
 int main(int argc, char** argv) {
   std::string className = "QvClipboardOwner";
   std::set<std::string> refuseFirst;
-  std::vector<std::pair<std::string, std::string>> targets;
+  std::vector<std::pair<std::string, std::string>> targets;  // target, file
+  bool fromStdin = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--class" && i + 1 < argc) {
+    if (arg == "--stdin") {
+      fromStdin = true;
+    } else if (arg == "--class" && i + 1 < argc) {
       className = argv[++i];
     } else if (arg == "--refuse-first" && i + 1 < argc) {
       refuseFirst.insert(argv[++i]);
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bad argument: %s\n", arg.c_str());
         return 2;
       }
-      targets.emplace_back(arg.substr(0, eq), readFile(arg.substr(eq + 1)));
+      targets.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
     }
   }
   std::signal(SIGTERM, [](int) { stop = 1; });
@@ -83,38 +88,64 @@ int main(int argc, char** argv) {
   const Atom targetsAtom = XInternAtom(d, "TARGETS", False);
   const Atom timestampAtom = XInternAtom(d, "TIMESTAMP", False);
   std::map<Atom, std::string> data;
-  for (const auto& [name, bytes] : targets) data[XInternAtom(d, name.c_str(), False)] = bytes;
+  const auto load = [&] {
+    for (const auto& [name, file] : targets) data[XInternAtom(d, name.c_str(), False)] = readFile(file);
+  };
+  load();
   std::set<Atom> refusing;
   for (const std::string& name : refuseFirst) refusing.insert(XInternAtom(d, name.c_str(), False));
 
-  // A real server time for the claim: the time of a property change.
-  XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(className.c_str()), static_cast<int>(className.size()));
-  Time claimed = CurrentTime;
   bool mapped = false;
-  while (claimed == CurrentTime || !mapped) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == PropertyNotify && e.xproperty.window == w && claimed == CurrentTime) claimed = e.xproperty.time;
-    if (e.type == MapNotify) mapped = true;
-  }
-  XSetSelectionOwner(d, clipboard, w, claimed);
-  if (XGetSelectionOwner(d, clipboard) != w) return 1;
-  std::printf("owned %lu\n", w);
-  std::fflush(stdout);
+  Time claimed = CurrentTime;
+  // Takes the clipboard at a real server time: that of a property change.
+  const auto claim = [&] {
+    XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(className.c_str()), static_cast<int>(className.size()));
+    Time stamp = CurrentTime;
+    while (stamp == CurrentTime || !mapped) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == PropertyNotify && e.xproperty.window == w && stamp == CurrentTime) stamp = e.xproperty.time;
+      if (e.type == MapNotify) mapped = true;
+    }
+    claimed = stamp;
+    XSetSelectionOwner(d, clipboard, w, claimed);
+    if (XGetSelectionOwner(d, clipboard) != w) return false;
+    std::printf("owned %lu\n", w);
+    std::fflush(stdout);
+    return true;
+  };
+  if (!claim()) return 1;
 
   const int fd = ConnectionNumber(d);
+  std::string pendingInput;
   while (!stop) {
     if (!XPending(d)) {
       fd_set fds;
       FD_ZERO(&fds);
       FD_SET(fd, &fds);
+      if (fromStdin) FD_SET(0, &fds);
       timeval timeout{0, 100000};
       select(fd + 1, &fds, nullptr, nullptr, &timeout);
+      if (fromStdin && FD_ISSET(0, &fds)) {
+        char buffer[256];
+        const ssize_t n = read(0, buffer, sizeof buffer);
+        if (n <= 0) break;
+        pendingInput.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pendingInput.find('\n')) != std::string::npos;) {
+          const std::string line = pendingInput.substr(0, end);
+          pendingInput.erase(0, end + 1);
+          if (line == "claim") {
+            load();
+            if (!claim()) return 1;
+          }
+        }
+      }
       continue;
     }
     XEvent e;
     XNextEvent(d, &e);
+    if (e.type == SelectionClear && fromStdin) continue;
     if (e.type == SelectionClear) {
       std::printf("lost\n");
       std::fflush(stdout);
