@@ -6,6 +6,7 @@
 // in the images folder, the encrypted box written. Without a display the
 // benchmark starts a private Xvfb.
 #include "channel/method_channel.h"
+#include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/history_capture.h"
 #include "clipboard/source_app.h"
@@ -206,6 +207,24 @@ void BM_CaptureLatency(benchmark::State& state) {
   state.counters["entries"] = double(r.history->state().size());
 }
 
+// The part of the latency that is the read from the owner's process alone:
+// the same clipboard read again, after its capture.
+void BM_ClipboardRead(benchmark::State& state) {
+  const Kind kind = static_cast<Kind>(state.range(0));
+  Road& r = road();
+  r.copyOnce(kind);
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<ClipboardState> read = readClipboardSnapshot(r.clipboard);
+    state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    benchmark::DoNotOptimize(read);
+  }
+}
+
+BENCHMARK(BM_ClipboardRead)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ClipboardRead)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ClipboardRead)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CaptureLatency)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_CaptureLatency)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CaptureLatency)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
