@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "app/app_root.h"
+#include "app/clipboard_providers.h"
 #include "app/launch_arguments.h"
 #include "history/persistence_service.h"
 #include "platform/desktop_portal_settings.h"
@@ -115,6 +116,8 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   setAppContainer(nullptr);
   gContainer = std::make_unique<ProviderContainer>(overrides);
   setAppContainer(gContainer.get());
+  // Capture starts here: every clipboard change from now on is recorded.
+  gContainer->read(clipboardServiceProvider);
 
   // 11. The application root.
   const bool dark = co_await systemPrefersDark();

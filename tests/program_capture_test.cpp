@@ -1,0 +1,64 @@
+// The program as a user runs it: another application copies, and the
+// running quorvane records the change. What its log shows of the copy
+// depends on the verbosity: kinds and sizes by default, the content only
+// with "-v".
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Copies `text` in a process of its own; the copy stays until the next one.
+void copyElsewhere(const QByteArray& text) {
+  QProcess xclip;
+  xclip.start("xclip", {"-selection", "clipboard", "-i"});
+  xclip.write(text);
+  xclip.closeWriteChannel();
+  xclip.waitForFinished(10000);
+}
+
+TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
+  const struct {
+    const char* name;
+    QStringList arguments;
+    bool contentLogged;
+  } cases[] = {
+      {"default level", {}, false},
+      {"verbose", {"-v"}, true},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QV_RUNNER_PATH, c.arguments);
+    ASSERT_TRUE(program.waitForStarted(30000));
+
+    // The program may still be starting: copy until it reports a copy.
+    QString output, secret;
+    const QDeadlineTimer deadline(60000);
+    while (!output.contains("[ClipboardInfo] Clipboard state: ") && !deadline.hasExpired() &&
+           program.state() == QProcess::Running) {
+      secret = QString("my-password-%1").arg(++serial);
+      copyElsewhere(secret.toUtf8());
+      program.waitForReadyRead(500);
+      output += QString::fromUtf8(program.readAllStandardOutput());
+    }
+    while (program.waitForReadyRead(1000)) output += QString::fromUtf8(program.readAllStandardOutput());
+    ASSERT_TRUE(output.contains("[ClipboardInfo] Clipboard state: ClipboardState(text: " +
+                                QString::number(secret.size()) + " chars"))
+        << output.toStdString() << program.readAllStandardError().toStdString();
+    EXPECT_EQ(output.contains("my-password-"), c.contentLogged) << output.toStdString();
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+}
+
+}  // namespace
