@@ -74,6 +74,29 @@ bool ChannelValue::operator==(const ChannelValue& other) const {
   }
 }
 
+size_t ChannelValue::hash() const {
+  const size_t kind = static_cast<size_t>(type()) * 0x9e3779b97f4a7c15ull;
+  switch (type()) {
+    case Type::Null: return kind;
+    case Type::Bool: return kind ^ size_t(*toBool());
+    case Type::Int: return kind ^ qHash(*toInt());
+    case Type::Double: return kind ^ qHash(*toDouble());
+    case Type::Text: return kind ^ qHash(*toText());
+    case Type::Bytes: return kind ^ qHash(*toBytes());
+    case Type::Int32List: return kind ^ qHashRange(toInt32List()->cbegin(), toInt32List()->cend());
+    case Type::Int64List: return kind ^ qHashRange(toInt64List()->cbegin(), toInt64List()->cend());
+    case Type::Float32List: return kind ^ size_t(toFloat32List()->size());
+    case Type::Float64List: return kind ^ size_t(toFloat64List()->size());
+    case Type::List: {
+      size_t h = kind ^ size_t(toList()->size());
+      for (const ChannelValue& v : *toList()) h = h * 31 + v.hash();
+      return h;
+    }
+    case Type::Map: return kind ^ size_t(toMap()->size());  // equal maps may list entries in any order
+  }
+  return kind;
+}
+
 namespace {
 
 template <typename T>
@@ -125,26 +148,28 @@ ChannelMap::ChannelMap(std::initializer_list<Entry> entries) {
   for (const Entry& e : entries) insert(e.first, e.second);
 }
 
-void ChannelMap::insert(const ChannelValue& key, const ChannelValue& value) {
-  for (Entry& e : entries_) {
-    if (e.first == key) {
-      e.second = value;
-      return;
-    }
+qsizetype ChannelMap::find(const ChannelValue& key) const {
+  for (auto it = positions_.constFind(key.hash()); it != positions_.cend() && it.key() == key.hash(); ++it) {
+    if (entries_[it.value()].first == key) return it.value();
   }
+  return -1;
+}
+
+void ChannelMap::insert(const ChannelValue& key, const ChannelValue& value) {
+  const qsizetype at = find(key);
+  if (at >= 0) {
+    entries_[at].second = value;
+    return;
+  }
+  positions_.insert(key.hash(), entries_.size());
   entries_.append({key, value});
 }
 
-bool ChannelMap::contains(const ChannelValue& key) const {
-  for (const Entry& e : entries_)
-    if (e.first == key) return true;
-  return false;
-}
+bool ChannelMap::contains(const ChannelValue& key) const { return find(key) >= 0; }
 
 ChannelValue ChannelMap::value(const ChannelValue& key) const {
-  for (const Entry& e : entries_)
-    if (e.first == key) return e.second;
-  return {};
+  const qsizetype at = find(key);
+  return at >= 0 ? entries_[at].second : ChannelValue();
 }
 
 bool ChannelMap::operator==(const ChannelMap& other) const {

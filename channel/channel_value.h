@@ -4,6 +4,7 @@
 // and is copied across the channel, never shared with the other side.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -81,6 +82,9 @@ class ChannelValue {
   bool operator==(const ChannelValue& other) const;
   bool operator!=(const ChannelValue& other) const { return !(*this == other); }
 
+  // A hash consistent with ==, for finding map keys.
+  size_t hash() const;
+
   // A readable form for tests and diagnostics. It shows the content, so it
   // must never be logged for values that carry user data.
   QString debugString() const;
@@ -115,7 +119,12 @@ class ChannelMap {
   bool operator==(const ChannelMap& other) const;
 
  private:
+  qsizetype find(const ChannelValue& key) const;
+
   QList<Entry> entries_;
+  // Entry positions by key hash, so that a map of many keys is built in
+  // linear time (a decoded message may hold millions).
+  QMultiHash<size_t, qsizetype> positions_;
 };
 
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 #include "channel/standard_codec.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -107,6 +109,26 @@ TEST(StandardMessageCodecTest, RefusesMalformedBytes) {
     EXPECT_FALSE(decoded.ok());
     EXPECT_FALSE(decoded.error.isEmpty());
   }
+}
+
+TEST(StandardMessageCodecTest, AMapOfManyKeysDecodesAndKeepsTheLastValueOfARepeatedKey) {
+  // Keys 0..199999, then key 7 once more: built in linear time, one entry each.
+  QByteArray bytes = hex("0dff") + QByteArray(4, '\0');
+  const quint32 count = 200001;
+  qToLittleEndian(count, bytes.data() + 2);
+  for (qint32 k = 0; k < 200000; ++k) {
+    char raw[4];
+    qToLittleEndian(k, raw);
+    bytes += hex("03") + QByteArray(raw, 4) + hex("01");
+  }
+  bytes += hex("030700000002");
+  const auto decoded = StandardMessageCodec::decode(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+  const ChannelMap* map = decoded.value->toMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->size(), 200000);
+  EXPECT_EQ(map->value(7), ChannelValue(false));
+  EXPECT_EQ(map->value(199999), ChannelValue(true));
 }
 
 TEST(StandardMessageCodecTest, EveryPrefixAndRandomBytesDecodeWithoutHarm) {
