@@ -182,6 +182,9 @@ TEST_F(HistoryCaptureTest, ImagesAreStoredUnderTheCaptureTime) {
   ASSERT_TRUE(add(ClipboardState({.image = imageBytes("PNG", Qt::green), .imageFormat = ImageFormat::png})));
   EXPECT_EQ(history->state()[1].imageFile(), "Quorvane_2026-12-31_09.05.07.png");
   EXPECT_EQ(history->state()[0].imageFile(), "Quorvane_2026-12-31_09.05.07-2.png") << "same second, next number";
+  // Owner, group and others as 0xUGO, one hex digit each (Qt's user bits).
+  EXPECT_EQ(int(QFileInfo(images).permissions() & 0x0777), 0x0700) << "the images folder is private";
+  EXPECT_EQ(int(QFileInfo(images + "/Quorvane_2026-12-31_09.05.07.png").permissions() & 0x0777), 0x0600);
   QFile stored(images + "/Quorvane_2026-12-31_09.05.07.png");
   ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
   EXPECT_EQ(stored.readAll(), png) << "the bytes as they came";

@@ -67,7 +67,11 @@ std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& b
     log().warning(QStringLiteral("Failed to save clipboard image: ") + why);
     return std::nullopt;
   };
-  if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the images folder"));
+  if (!QFileInfo(folder).isDir()) {
+    // Copied images are private: the folder is the user's alone (0700).
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the images folder"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
 
   QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".capture-XXXXXX")));
   if (!temporary.open()) return fail(temporary.errorString());
