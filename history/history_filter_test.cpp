@@ -1,6 +1,9 @@
+#include "history/filtered_history.h"
 #include "history/history_filter.h"
 
 #include "history/content_hash.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -147,5 +150,40 @@ TEST(FilterStateRecord, CopyCanClearTheOptionalFields) {
   EXPECT_TRUE(cleared.toMap().value("filterAppName").isNull());
 }
 
+class FixedStore : public HistoryStore {
+public:
+  QList<ClipboardEntry> entries;
+  QList<ClipboardEntry> loadHistory() override { return entries; }
+  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
+  QString imagesFolder() const override { return {}; }
+};
+
+TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
+  FixedStore store;
+  store.entries = {textEntry(2, QStringLiteral("beta"), QStringLiteral("zeta")),
+                   textEntry(1, QStringLiteral("alpha"), QStringLiteral("Alpha"))};
+  HistoryNotifier history(store);
+  FilterNotifier filter;
+  FilteredHistoryNotifier filtered(history, filter);
+  EXPECT_EQ(ids(filtered.state().entries), (QList<qint64>{2, 1}));
+  EXPECT_EQ(filtered.sourceAppNames(), (QStringList{"Alpha", "zeta"}));
+
+  filter.setSearchString(QStringLiteral("ALP"));
+  EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{1});
+  EXPECT_EQ(filtered.state().filter.searchString, QStringLiteral("ALP"));
+
+  ASSERT_TRUE(QCoro::waitFor(history.dispatch(DeleteHistoryEntryAction{1})).ok());
+  EXPECT_TRUE(filtered.state().entries.isEmpty());
+  EXPECT_EQ(filtered.sourceAppNames(), QStringList{"zeta"});
+  filter.setSearchString(QString());
+  EXPECT_TRUE(filtered.state().fewEntries);
+}
+
 }  // namespace
 }  // namespace quorvane
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 namespace quorvane {
@@ -41,7 +43,8 @@ QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
 
 HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent)
     : QObject(parent), store_(store) {
-  replaceState(withoutRepeatedIds(store_.loadHistory()));
+  state_ = withoutRepeatedIds(store_.loadHistory());
+  rebuildIndex();
 }
 
 HistoryNotifier::~HistoryNotifier() = default;
@@ -60,14 +63,26 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::dispatch(HistoryAction action)
 
 void HistoryNotifier::replaceState(QList<ClipboardEntry> entries) {
   state_ = std::move(entries);
-  positionByHash_.clear();
-  positionByHash_.reserve(state_.size());
-  for (qsizetype i = 0; i < state_.size(); ++i) positionByHash_.insert(state_[i].hash(), i);
   emit stateChanged(state_);
 }
 
+void HistoryNotifier::rebuildIndex() {
+  idByHash_.clear();
+  idByHash_.reserve(state_.size());
+  for (const auto& entry : state_) idByHash_.insert(entry.hash(), entry.id());
+}
+
+void HistoryNotifier::unindex(const ClipboardEntry& entry) {
+  const auto it = idByHash_.find(entry.hash());
+  if (it != idByHash_.end() && *it == entry.id()) idByHash_.erase(it);
+}
+
+void HistoryNotifier::index(const ClipboardEntry& entry) { idByHash_.insert(entry.hash(), entry.id()); }
+
 void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
-  if (gone.isEmpty()) return;
+  const bool anyImage = std::any_of(gone.begin(), gone.end(),
+                                    [](const ClipboardEntry& e) { return e.imageFile().has_value(); });
+  if (!anyImage) return;
   // A file that an entry still in the history names stays.
   QSet<QString> inUse;
   for (const auto& entry : state_) {
@@ -80,10 +95,18 @@ void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
 }
 
 QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction action) {
-  const auto found = positionByHash_.constFind(action.hash);
-  if (found != positionByHash_.constEnd()) {
-    const qsizetype position = *found;
-    const ClipboardEntry& old = state_[position];
+  const auto found = idByHash_.constFind(action.hash);
+  qsizetype position = -1;
+  if (found != idByHash_.constEnd()) {
+    for (qsizetype i = 0; i < state_.size(); ++i) {
+      if (state_[i].id() == *found) {
+        position = i;
+        break;
+      }
+    }
+  }
+  if (position >= 0) {
+    const ClipboardEntry old = state_[position];
     const ClipboardEntry moved =
         old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
     QList<ClipboardEntry> next = state_;
@@ -97,6 +120,8 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   if (auto error = co_await writing) {
       co_return HistoryActionResult{std::move(error)};
     }
+    unindex(old);
+    index(moved);
     replaceState(std::move(next));
     if (action.onAdded) action.onAdded(moved);
     co_return HistoryActionResult{};
@@ -126,15 +151,20 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   QList<qint64> removedIds;
   // All favourites and the first maxHistory others survive; the new entry
   // counts as one of the others.
+  QList<qint64> order;
+  order.reserve(state_.size() + 1);
   int budget = action.maxHistory;
   if (budget > 0) --budget;
   next.append(added);
+  order.append(added.id());
   for (const auto& entry : state_) {
     if (entry.isFavorite()) {
       next.append(entry);
+      order.append(entry.id());
     } else if (budget > 0) {
       --budget;
       next.append(entry);
+      order.append(entry.id());
     } else {
       trimmed.append(entry);
       removedIds.append(entry.id());
@@ -143,6 +173,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
 
   HistorySave save;
   save.entries = next;
+  save.order = std::move(order);
   save.removedIds = removedIds;
   save.written.append(added);
   QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
@@ -151,6 +182,8 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
     if (const auto path = imagePath(store_.imagesFolder(), imageFile)) QFile::remove(*path);
     co_return HistoryActionResult{std::move(error)};
   }
+  for (const auto& entry : trimmed) unindex(entry);
+  index(added);
   replaceState(std::move(next));
   deleteImages(trimmed);
   if (action.onAdded) action.onAdded(added);
@@ -191,6 +224,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(DeleteHistoryEntryActio
   if (auto error = co_await writing) {
       co_return HistoryActionResult{std::move(error)};
     }
+    unindex(gone);
     replaceState(std::move(next));
     deleteImages({gone});
     co_return HistoryActionResult{};
@@ -218,6 +252,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(RemoveHistoryEntriesAct
   if (auto error = co_await writing) {
     co_return HistoryActionResult{std::move(error)};
   }
+  for (const auto& entry : gone) unindex(entry);
   replaceState(std::move(next));
   deleteImages(gone);
   co_return HistoryActionResult{};

@@ -102,11 +102,18 @@ private:
   QCoro::Task<HistoryActionResult> reduce(RemoveHistoryEntriesAction action);
 
   void replaceState(QList<ClipboardEntry> entries);
+  void rebuildIndex();
+  // Keep the hash index in step with one entry leaving or joining the history.
+  void unindex(const ClipboardEntry& entry);
+  void index(const ClipboardEntry& entry);
   void deleteImages(const QList<ClipboardEntry>& gone) const;
 
   HistoryStore& store_;
   QList<ClipboardEntry> state_;
-  QHash<qint64, qsizetype> positionByHash_;
+  // Content hash -> id of the entry holding it (on a repeated hash, the
+  // older entry). Kept up to date change by change rather than rebuilt, so
+  // that an add at 10,000 entries does not rehash them all.
+  QHash<qint64, qint64> idByHash_;
   std::shared_ptr<Turn> lastTurn_;
 };
 

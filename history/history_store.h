@@ -19,6 +19,9 @@ struct HistorySave {
   QList<ClipboardEntry> entries;
   // Whether the order of the list changed (false: only entries were rewritten).
   bool withOrder = true;
+  // The ids of `entries`, in order, when the caller has them at hand; left
+  // empty, the store takes them from `entries`.
+  QList<qint64> order;
   QList<qint64> removedIds;
   // The list became empty: ids start again at 1.
   bool emptied = false;

@@ -154,7 +154,9 @@ QCoro::Task<std::optional<QString>> PersistenceService::saveHistory(HistorySave 
   }
   try {
     std::optional<QList<qint64>> order;
-    if (save.withOrder) order = idsOf(save.entries);
+    if (save.withOrder) {
+      order = save.order.size() == save.entries.size() ? save.order : idsOf(save.entries);
+    }
     box_->saveSnapshot(order, save.removedIds, save.emptied, save.written);
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to save the history: ") + errorText(error));
