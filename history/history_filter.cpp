@@ -78,11 +78,31 @@ namespace {
 // one pass.
 QByteArray lowerUtf8(QStringView text) {
   QByteArray bytes(text.size(), Qt::Uninitialized);
+  const char16_t* in = text.utf16();
   char* out = bytes.data();
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  // 16 characters at a time: all ASCII, narrowed to bytes, A-Z lowered.
+  const __m128i high = _mm_set1_epi16(short(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i beforeA = _mm_set1_epi8('A' - 1);
+  const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    const __m128i wide = _mm_or_si128(_mm_and_si128(a, high), _mm_and_si128(b, high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, zero)) != 0xFFFF) break;
+    const __m128i narrow = _mm_packus_epi16(a, b);
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(narrow, beforeA), _mm_cmpgt_epi8(afterZ, narrow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(narrow, _mm_and_si128(upper, caseBit)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const char16_t u = in[i];
     if (u >= 0x80) return text.toString().toLower().toUtf8();
-    *out++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    out[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
   }
   return bytes;
 }

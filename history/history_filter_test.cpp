@@ -123,6 +123,15 @@ TEST_F(HistoryFilterTest, QueriesOfEveryLengthAtEveryPlace) {
   }
   EXPECT_TRUE(filterHistory(one, {.searchString = QStringLiteral("abd")}).entries.isEmpty());
   EXPECT_TRUE(filterHistory(one, {.searchString = text + u'z'}).entries.isEmpty());
+  // Long texts, with capitals and non-ASCII letters at every place of a run.
+  QString longText;
+  for (int i = 0; i < 100; ++i) longText += QStringLiteral("Ab@Z[`z{ ");
+  for (qsizetype at : {0, 5, 15, 16, 17, 31, 500, 899}) {
+    QString mixed = longText;
+    mixed[at] = QChar(u'Ä');
+    EXPECT_EQ(textEntry(20, mixed).searchText(), mixed.toLower().toUtf8()) << at;
+  }
+  EXPECT_EQ(textEntry(21, longText).searchText(), longText.toLower().toUtf8());
   // Beyond ASCII: matches follow characters, not bytes.
   const QList<ClipboardEntry> greek{textEntry(2, QStringLiteral("Ωμέγα"))};
   EXPECT_EQ(filterHistory(greek, {.searchString = QStringLiteral("ΜΈΓ")}).entries.size(), 1);

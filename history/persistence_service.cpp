@@ -214,6 +214,12 @@ QCoro::Task<void> PersistenceService::compactHistoryBox() {
   }
 }
 
+void PersistenceService::startCompaction() {
+  // The task runs on by itself once started; nobody waits for its end.
+  QCoro::Task<void> compacting = compactHistoryBox();
+  Q_UNUSED(compacting);
+}
+
 QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
   std::unique_ptr<PersistenceService> service(new PersistenceService());
   QString error;

@@ -80,6 +80,8 @@ public:
 
   // Compacts the open box; a failure is logged.
   QCoro::Task<void> compactHistoryBox();
+  // The same without waiting for it: the clear flow's startCompaction.
+  void startCompaction();
 
 private:
   friend QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options);

@@ -2,6 +2,7 @@
 // Service (gnome-keyring on the test's private session bus).
 #include "history/persistence_test_support.h"
 
+#include "history/clear_history.h"
 #include "history/entry_adapters.h"
 
 #include "history/pellik_engine.h"
@@ -236,6 +237,23 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.lock")));
   EXPECT_EQ(texts(service->loadHistory()), (QStringList{"also kept", "kept"}));
   EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
+}
+
+TEST(PersistenceService, ClearingMuchCompactsTheBox) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  HistoryNotifier notifier(*service);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(copy(*service, notifier, QStringLiteral("clip %1").arg(i)).ok());
+  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(SetFavoriteAction{3, true})).ok());
+  const qint64 before = QFileInfo(folders.file("history_plain.pellik")).size();
+  const HistoryActionResult cleared = QCoro::waitFor(clearHistory(
+      kClearHistory, std::nullopt, notifier, {.startCompaction = [&] { service->startCompaction(); }}));
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(texts(notifier.state()), QStringList{"clip 2"});
+  EXPECT_EQ(service->historyBox()->box().deletedFrameCount(), 0);
+  EXPECT_LT(QFileInfo(folders.file("history_plain.pellik")).size(), before);
+  EXPECT_EQ(texts(service->loadHistory()), QStringList{"clip 2"});
 }
 
 TEST(PersistenceService, SwitchingEncryptionDeletesBothBoxes) {
