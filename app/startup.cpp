@@ -81,6 +81,9 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   std::shared_ptr<PersistenceService> history = std::move(persistence.service);
   std::shared_ptr<PreferencesStore> preferences = history->sharedPreferences();
 
+  // The saved language is current before anything is shown.
+  if (environment.steps.applySavedLanguage) co_await environment.steps.applySavedLanguage(*preferences);
+
   // 4. Languages.
   if (environment.steps.loadLanguages) co_await environment.steps.loadLanguages();
 

@@ -1,15 +1,22 @@
 #include "app/startup_steps.h"
 
 #include "app/window_setup.h"
+#include "i18n/language_settings.h"
+#include "platform/preferences_store.h"
+#include "settings/settings_preferences.h"
 
 namespace quorvane {
 
 StartupSteps defaultStartupSteps() {
   StartupSteps steps;
+  steps.applySavedLanguage = [](const PreferencesStore& preferences) -> QCoro::Task<void> {
+    QCoro::Task<void> choosing = initLocaleFromPreference(preferences.getString(QString::fromLatin1(prefkey::kLocale)));
+    co_await choosing;
+  };
+  steps.loadLanguages = [] { return loadLanguagesAtStartup(); };
   steps.initWindow = initWindow;
   steps.attachPanel = attachPanelToRoot;
-  // Filled in as the languages, the tray, the window presentation and the
-  // history screen arrive.
+  // Filled in as the tray and the history screen arrive.
   return steps;
 }
 

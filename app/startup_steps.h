@@ -20,6 +20,10 @@ class PreferencesStore;
 class SettingsNotifier;
 
 struct StartupSteps {
+  // Chooses the interface language from the stored "locale" preference
+  // (the device's language when there is none) and makes it current, so the
+  // first screen is built in it.
+  std::function<QCoro::Task<void>(const PreferencesStore&)> applySavedLanguage;
   // Loads the further interface languages one after the other.
   std::function<QCoro::Task<void>()> loadLanguages;
   // Sets up the tray icon and menu. May throw: start-up logs

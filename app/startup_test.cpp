@@ -2,7 +2,10 @@
 // the program replaced by recorders, and its log read from standard output.
 
 #include "app/startup.h"
+#include "app/startup_steps.h"
 #include "history/persistence_service.h"
+#include "i18n/language_settings.h"
+#include "settings/settings_preferences.h"
 
 #include "app/app_providers.h"
 #include "app/app_root.h"
@@ -88,6 +91,10 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
   QStringList order;
+  environment.steps.applySavedLanguage = [&](const PreferencesStore&) -> QCoro::Task<void> {
+    order << "saved language";
+    co_return;
+  };
   environment.steps.loadLanguages = [&]() -> QCoro::Task<void> { order << "languages"; co_return; };
   environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> { order << "tray"; co_return; };
   environment.steps.initWindow = [&](AppHost host, PreferencesStore&) -> QCoro::Task<void> {
@@ -100,7 +107,7 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
     return new QLabel("history");
   };
   ASSERT_EQ(start({"-startup"}), 0) << log.toStdString();
-  EXPECT_EQ(order, QStringList({"languages", "tray", "window", "home"}));
+  EXPECT_EQ(order, QStringList({"saved language", "languages", "tray", "window", "home"}));
 
   ASSERT_NE(appRoot(), nullptr);
   EXPECT_EQ(window->windowTitle(), "Quorvane");
@@ -117,6 +124,29 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
   EXPECT_EQ(container.read(preferencesProvider).path(), environment.preferencesPath);
   // The history store owns the preferences the settings use.
   EXPECT_EQ(&container.read(persistenceProvider).preferences(), &container.read(preferencesProvider));
+}
+
+// The program's own language step: the stored tag is current when the first
+// screen is built, and a tag naming none of the languages means English in
+// the language layer just as the settings read it.
+TEST_F(StartupTest, TheSavedLanguageIsCurrentBeforeTheFirstScreen) {
+  struct Case {
+    QString stored;
+    AppLocale current;
+  };
+  const Case cases[] = {{"ru", AppLocale::ru}, {"zh-TW", AppLocale::zhHant}, {"sr", AppLocale::en}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    QString error;
+    auto preferences = PreferencesStore::open(dir.filePath("language-" + c.stored + ".json"), &error);
+    ASSERT_TRUE(preferences) << error.toStdString();
+    ASSERT_TRUE(preferences->setString(prefkey::kLocale, c.stored, &error)) << error.toStdString();
+    environment.steps = defaultStartupSteps();
+    QCoro::waitFor(environment.steps.applySavedLanguage(*preferences));
+    EXPECT_EQ(languageSettings().currentLanguage(), c.current);
+    EXPECT_EQ(languageSettings().selectedLanguage(), std::optional<AppLocale>(c.current));
+    EXPECT_EQ(readSettings(*preferences, "en").locale, languageTag(c.current)) << "the settings show the language in use";
+  }
 }
 
 TEST_F(StartupTest, LogLevelAndStartFlagFollowTheArguments) {

@@ -1,5 +1,7 @@
 #include "settings/settings_preferences.h"
 
+#include "i18n/app_locale.h"
+
 #include <QLocale>
 
 namespace quorvane {
@@ -8,12 +10,6 @@ namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
 
 }  // namespace
-
-const QStringList& appLanguageTags() {
-  static const QStringList tags = {"en", "ar", "cs", "de", "el", "es", "fi", "fr", "id", "it", "ja",
-                                   "ko", "nl", "pl", "pt", "ro", "ru", "sv", "tr", "uk", "zh-Hans", "zh-Hant"};
-  return tags;
-}
 
 QString deviceLanguage() { return QLocale::languageToCode(QLocale::system().language()); }
 
@@ -33,7 +29,10 @@ SettingsState readSettings(const PreferencesStore& store, const QString& languag
   // Colours are stored as the unsigned ARGB word; anything outside 32 bits is no colour.
   if (const auto colour = store.getInt(key(prefkey::kPrimaryColor)); colour && *colour >= 0 && *colour <= 0xFFFFFFFFLL)
     s.primaryColor = static_cast<quint32>(*colour);
-  if (const auto tag = store.getString(key(prefkey::kLocale)); tag && appLanguageTags().contains(*tag)) s.locale = *tag;
+  // Read through the same rule the language layer applies at start-up, so the
+  // settings never show "System" while another language is in use: a stored
+  // tag that names none of the interface languages means English there too.
+  if (const auto language = appLocaleForStoredTag(store.getString(key(prefkey::kLocale)))) s.locale = languageTag(*language);
   s.historyDepth = store.getInt(key(prefkey::kHistoryDepth)).value_or(s.historyDepth);
 
   const auto flag = [&](const char* name, bool& field) { field = store.getBool(key(name)).value_or(field); };

@@ -32,9 +32,6 @@ inline constexpr auto kWindowWidth = "window_width";  // real number; absent mea
 inline constexpr auto kVersion = "version";           // integer 1, written once
 }  // namespace prefkey
 
-// The tags of the 22 interface languages, in their fixed order.
-const QStringList& appLanguageTags();
-
 // The device's primary language code ("he" for he_IL), from the system locale.
 QString deviceLanguage();
 
