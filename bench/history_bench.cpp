@@ -126,13 +126,16 @@ void BM_Add(benchmark::State& state) {
   state.counters["entries"] = double(history.notifier->state().size());
 }
 
-const char* const kQueries[] = {"e", "the", "password"};
+// A search of 1, 3 or 8 characters.
+const char* queryOfLength(int64_t length) {
+  return length == 1 ? "e" : length == 3 ? "the" : "password";
+}
 
 // Cold: every entry freshly read, its search text not made yet. Warm: the
 // texts made by an earlier pass.
 void BM_Filter(benchmark::State& state) {
   History& history = historyOf(int(state.range(0)));
-  const FilterState filter{.searchString = QString::fromLatin1(kQueries[state.range(1)])};
+  const FilterState filter{.searchString = QString::fromLatin1(queryOfLength(state.range(1)))};
   const bool warm = state.range(2) != 0;
   QList<ClipboardEntry> entries = history.notifier->state();
   if (warm) filterHistory(entries, filter);
@@ -155,7 +158,7 @@ void BM_Filter(benchmark::State& state) {
 BENCHMARK(BM_StartupLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Add)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Filter)
-    ->ArgsProduct({{1000, 10000}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{1000, 10000}, {1, 3, 8}, {0, 1}})
     ->ArgNames({"entries", "chars", "warm"})
     ->Unit(benchmark::kMillisecond);
 
@@ -163,6 +166,7 @@ BENCHMARK(BM_Filter)
 // entry count, for the side-by-side table.
 class SideBySide : public benchmark::ConsoleReporter {
 public:
+  SideBySide() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
