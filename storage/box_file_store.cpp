@@ -41,7 +41,16 @@ void BoxFileStore::initialize(const AdapterRegistry& registry, KeyIndex& index) 
     registry_ = &registry;
     writer_.emplace(&registry);
 
-    const std::vector<std::uint8_t> bytes = readAll(*boxFile_);
+    // The whole file in one read, into memory that is not zeroed first.
+    const auto size = static_cast<size_t>(boxFile_->size());
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size == 0 ? 1 : size]);
+    size_t got = 0;
+    while (got < size) {
+        const size_t n = boxFile_->readSome(got, std::span(buffer.get() + got, size - got));
+        if (n == 0) break;
+        got += n;
+    }
+    const std::span<const std::uint8_t> bytes(buffer.get(), got);
     const std::int64_t bad = scanFrames(bytes, index, &registry, cipher_.get());
     if (bad == -1) {
         writeOffset_ = static_cast<std::int64_t>(bytes.size());

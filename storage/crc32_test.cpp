@@ -1,6 +1,9 @@
 #include "crc32.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
 
 #include "test_support.h"
 
@@ -22,6 +25,25 @@ TEST(Crc32, SeedContinuesAnEarlierRun) {
     for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
         const std::span<const std::uint8_t> all(whole);
         EXPECT_EQ(crc32(all.subspan(cut), crc32(all.first(cut))), 0xCBF43926u) << "cut at " << cut;
+    }
+}
+
+TEST(Crc32, ShortAndLongRunsAgreeWithZlibForAnySeed) {
+    std::vector<std::uint8_t> data(20000);
+    std::uint32_t x = 12345;
+    for (auto& b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    for (std::size_t length : {1u, 7u, 8u, 9u, 100u, 511u, 512u, 513u, 4096u, 20000u}) {
+        for (std::uint32_t seed : {0u, 0xDEADBEEFu}) {
+            for (std::size_t start : {0u, 3u}) {
+                if (start + length > data.size()) continue;
+                const std::span<const std::uint8_t> run(data.data() + start, length);
+                EXPECT_EQ(crc32(run, seed), static_cast<std::uint32_t>(::crc32_z(seed, run.data(), run.size())))
+                    << length << " " << seed << " " << start;
+            }
+        }
     }
 }
 

@@ -7,8 +7,34 @@ bool defaultCompactionPolicy(std::int64_t entries, std::int64_t deletedFrames) {
 }
 
 const Frame* KeyIndex::find(const Key& key) const {
-    const auto* node = list_.findNode(key);
+    const auto* node = directory_.find(key);
     return node != nullptr ? &node->value : nullptr;
+}
+
+bool KeyIndex::PendingChange::adds(const Key& key) {
+    if (!addedSetBuilt) {
+        addedSet.insert(added.begin(), added.end());
+        addedSetBuilt = true;
+    }
+    return addedSet.count(key) != 0;
+}
+
+std::optional<Frame> KeyIndex::putFrame(Frame frame) {
+    if (auto* existing = directory_.find(frame.key)) {
+        std::optional<Frame> old(std::move(existing->value));
+        existing->value = std::move(frame);
+        return old;
+    }
+    Key key = frame.key;
+    KeySkipList::Node* node = nullptr;
+    auto old = list_.insert(std::move(key), std::move(frame), &node);
+    directory_.insert(node);
+    return old;
+}
+
+std::optional<Frame> KeyIndex::eraseKey(const Key& key) {
+    if (directory_.erase(key) == nullptr) return std::nullopt;
+    return list_.erase(key);
 }
 
 std::optional<Frame> KeyIndex::insertFrame(Frame frame, bool notify) {
@@ -18,15 +44,13 @@ std::optional<Frame> KeyIndex::insertFrame(Frame frame, bool notify) {
         if (frame.key.isInt() && frame.key.asInt() > autoIncrement_) autoIncrement_ = frame.key.asInt();
         if (notify && changes_.hasListeners()) {
             BoxChange change{frame.key, frame.value, false};
-            Key key = frame.key;
-            displaced = list_.insert(std::move(key), std::move(frame));
+            displaced = putFrame(std::move(frame));
             changes_.emit(std::move(change));
         } else {
-            Key key = frame.key;
-            displaced = list_.insert(std::move(key), std::move(frame));
+            displaced = putFrame(std::move(frame));
         }
     } else {
-        displaced = list_.erase(frame.key);
+        displaced = eraseKey(frame.key);
         if (notify && displaced) changes_.emit(BoxChange{frame.key, displaced->value, true});
     }
     if (displaced) ++deletedFrames_;
@@ -35,11 +59,10 @@ std::optional<Frame> KeyIndex::insertFrame(Frame frame, bool notify) {
 
 bool KeyIndex::beginTransaction(std::vector<Frame> frames) {
     PendingChange change;
+    change.added.reserve(frames.size());
     for (Frame& frame : frames) {
         Key key = frame.key;
-        if (!frame.deleted) {
-            if (change.addedSet.insert(key).second) change.added.push_back(key);
-        }
+        if (!frame.deleted) change.added.push_back(key);
         auto displaced = insertFrame(std::move(frame), true);
         // Keep the frame that was live before the transaction: when a batch
         // names a key twice, the second displaces a frame that never reached
@@ -71,14 +94,14 @@ void KeyIndex::cancelTransaction() {
                 takenOver = true;
                 break;
             }
-            if (later.addedSet.count(key) != 0) {
+            if (later.adds(key)) {
                 takenOver = true;
                 break;
             }
         }
         if (takenOver) continue;
         BoxChange change{key, previous.deleted ? Value() : previous.value, previous.deleted};
-        list_.insert(key, std::move(previous));
+        putFrame(std::move(previous));
         changes_.emit(std::move(change));
     }
 
@@ -94,13 +117,13 @@ void KeyIndex::cancelTransaction() {
                 takenOver = true;
                 break;
             }
-            if (later.addedSet.count(key) != 0) {
+            if (later.adds(key)) {
                 takenOver = true;
                 break;
             }
         }
         if (takenOver || overrode) continue;
-        auto removed = list_.erase(key);
+        auto removed = eraseKey(key);
         if (removed) changes_.emit(BoxChange{key, removed->value, true});
     }
 }

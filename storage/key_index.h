@@ -10,6 +10,7 @@
 
 #include "change_stream.h"
 #include "frame.h"
+#include "key_directory.h"
 #include "key_order.h"
 #include "skip_list.h"
 
@@ -84,11 +85,24 @@ public:
 private:
     struct PendingChange {
         std::vector<Key> added;
-        std::unordered_set<Key, KeyHash> addedSet;
         std::unordered_map<Key, Frame, KeyHash> deleted;
+        // Whether `key` is in added; only cancel asks, so it is built then.
+        bool adds(const Key& key);
+        std::unordered_set<Key, KeyHash> addedSet;
+        bool addedSetBuilt = false;
     };
 
+    // Puts a frame that is not a deletion, keeping the directory in step.
+    std::optional<Frame> putFrame(Frame frame);
+    std::optional<Frame> eraseKey(const Key& key);
+
     KeySkipList list_;
+    // Key -> node, so that reads and replacements skip the list's search;
+    // the list keeps the order.
+    struct KeyEqual {
+        bool operator()(const Key& a, const Key& b) const { return a == b; }
+    };
+    KeyDirectory<KeySkipList::Node, Key, KeyHash, KeyEqual> directory_;
     std::deque<PendingChange> pending_;
     ChangeStream changes_;
     std::int64_t deletedFrames_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,43 @@ TEST(KeyIndex, EventsReachOnlyListenersSubscribedWhenTheyHappened) {
     EXPECT_EQ(early, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(late, (std::vector<std::string>{"2", "3"}));
     EXPECT_TRUE(done);
+}
+
+// The index keeps a hash directory beside the ordered list; both must agree
+// with a plain map under any mix of puts, replacements and deletions.
+TEST(KeyIndex, FindAndOrderMatchAnOrderedMapUnderRandomWrites) {
+    std::mt19937_64 rng(11);
+    KeyIndex index;
+    std::map<std::string, std::string> model;  // "i:<n>" / "s:<text>" -> value
+    auto keyOf = [](unsigned n) -> Key {
+        if (n % 4 == 0) return Key("s" + std::to_string(n));
+        return Key(static_cast<std::int64_t>(n) * 1024);  // strided, to collide in a naive table
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned n = static_cast<unsigned>(rng() % 3000);
+        const Key key = keyOf(n);
+        const std::string name = std::to_string(n);
+        if (rng() % 3 == 0) {
+            index.insertFrame(del(key), false);
+            model.erase(name);
+        } else {
+            const std::string v = std::to_string(step);
+            index.insertFrame(put(key, v), false);
+            model[name] = v;
+        }
+        if (step % 500 == 0 || step == 19999) {
+            for (unsigned m = 0; m < 3000; ++m) {
+                const Frame* f = index.find(keyOf(m));
+                const auto it = model.find(std::to_string(m));
+                ASSERT_EQ(f != nullptr, it != model.end()) << m;
+                if (f != nullptr) {
+                    ASSERT_EQ(f->value, Value(it->second));
+                }
+            }
+            ASSERT_EQ(index.length(), static_cast<std::int64_t>(model.size()));
+            ASSERT_EQ(index.checkStructure(), "");
+        }
+    }
 }
 
 TEST(CompactionPolicy, CompactsPastSixtyDeadFramesOverFifteenPercent) {

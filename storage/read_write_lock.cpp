@@ -8,8 +8,8 @@ size_t ReadWriteLock::pending() const {
 }
 
 bool ReadWriteLock::mayStart(std::uint64_t ticket, Kind kind) const {
-    for (const auto& [earlier, entry] : active_) {
-        if (earlier >= ticket) break;
+    for (const Entry& entry : active_) {
+        if (entry.ticket >= ticket) break;
         switch (kind) {
             case Kind::Exclusive: return false;
             case Kind::Write:
@@ -26,13 +26,13 @@ bool ReadWriteLock::mayStart(std::uint64_t ticket, Kind kind) const {
 std::uint64_t ReadWriteLock::enter(Kind kind) {
     std::unique_lock<std::mutex> guard(mutex_);
     const auto self = std::this_thread::get_id();
-    for (const auto& [ticket, entry] : active_) {
+    for (const Entry& entry : active_) {
         if (entry.thread == self) {
             throw StorageError("A box file operation was started from inside another one of the same box.");
         }
     }
     const std::uint64_t ticket = nextTicket_++;
-    active_.emplace(ticket, Entry{kind, self});
+    active_.push_back(Entry{ticket, kind, self});
     changed_.wait(guard, [&] { return mayStart(ticket, kind); });
     return ticket;
 }
@@ -40,7 +40,7 @@ std::uint64_t ReadWriteLock::enter(Kind kind) {
 void ReadWriteLock::leave(std::uint64_t ticket) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        active_.erase(ticket);
+        std::erase_if(active_, [&](const Entry& e) { return e.ticket == ticket; });
     }
     changed_.notify_all();
 }

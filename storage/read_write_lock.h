@@ -2,7 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <map>
+#include <vector>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -38,6 +38,7 @@ public:
 private:
     enum class Kind { Read, Write, Exclusive };
     struct Entry {
+        std::uint64_t ticket;
         Kind kind;
         std::thread::id thread;
     };
@@ -60,7 +61,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::uint64_t nextTicket_ = 0;
-    std::map<std::uint64_t, Entry> active_;
+    // Started and unfinished operations in ticket order; rarely more than one.
+    std::vector<Entry> active_;
 };
 
 }  // namespace pellik

@@ -89,7 +89,8 @@ public:
 
     // Inserts or replaces; returns the value that was replaced, if any. A
     // replacement keeps the node, so length, widths and height do not change.
-    std::optional<Value> insert(Key key, Value value) {
+    // `where`, when given, receives the node that holds the key afterwards.
+    std::optional<Value> insert(Key key, Value value, Node** where = nullptr) {
         std::array<Node*, kMaxHeight> pred;
         std::array<int64_t, kMaxHeight> predPos;
         const Node* last = tail_[0];
@@ -104,6 +105,7 @@ public:
             if (candidate != nullptr && compare_(candidate->key, key) == 0) {
                 std::optional<Value> old(std::move(candidate->value));
                 candidate->value = std::move(value);
+                if (where != nullptr) *where = candidate;
                 return old;
             }
         }
@@ -136,6 +138,7 @@ public:
             if (next != nullptr) next->links()[k].width += 1;
         }
         ++length_;
+        if (where != nullptr) *where = node;
 
         for (int k = 0; k < height_; ++k) {
             if (k <= level && node->links()[k].next == nullptr) {
