@@ -283,6 +283,21 @@ TEST_F(BoxTest, AnotherThreadGetsAnErrorNotARace) {
     EXPECT_EQ(box->length(), 1);
 }
 
+TEST_F(BoxTest, AFailingListenerDoesNotTurnADoneWriteIntoAnError) {
+    auto box = engine_.openBox("loud");
+    int calls = 0;
+    auto failing = box->watch([&](const BoxChange&) {
+        ++calls;
+        throw std::runtime_error("listener broke");
+    });
+    auto quiet = box->watch([&](const BoxChange&) { ++calls; });
+    ::testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(box->put(1, "kept"));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("listener broke"), std::string::npos);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(box->get(1), Value("kept"));
+}
+
 TEST(IsolateGuard, WarnsOnlyOutsideTheSafeIsolates) {
     const struct {
         const char* name;

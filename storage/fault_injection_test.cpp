@@ -107,5 +107,34 @@ TEST_F(FaultInjectionTest, AFailedOpenLeavesNoLockAndNoOpenBox) {
     EXPECT_EQ(engine_.openBox("b")->get(1), Value(1));
 }
 
+// The damaged tail is cut off only once it is safe in its side file.
+TEST_F(FaultInjectionTest, ABoxIsNotCutWhenItsTailCannotBeSetAside) {
+    {
+        auto box = engine_.openBox("torn");
+        box->putAll({{1, "one"}, {2, "two"}});
+        box->close();
+    }
+    auto bytes = readFile(folder_.path("torn.pellik"));
+    bytes.insert(bytes.end(), {0x30, 0, 0, 0, 0, 9});  // a torn frame
+    writeFile(folder_.path("torn.pellik"), bytes);
+    for (const char* fault : {"open", "sync"}) {
+        SCOPED_TRACE(fault);
+        if (std::string(fault) == "open") env_.failOpen(".corrupt");
+        if (std::string(fault) == "sync") env_.failSync(1);
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(engine_.openBox("torn"), StorageError);
+        ::testing::internal::GetCapturedStdout();
+        env_.clearFaults();
+        EXPECT_EQ(readFile(folder_.path("torn.pellik")), bytes);
+        EXPECT_FALSE(fileExists(folder_.path("torn.pellik.corrupt")));
+        EXPECT_FALSE(fileExists(folder_.path("torn.lock")));
+    }
+    ::testing::internal::CaptureStdout();
+    auto box = engine_.openBox("torn");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box->recovery().bytesSetAside, 6);
+    EXPECT_EQ(box->length(), 2);
+}
+
 }  // namespace
 }  // namespace pellik
