@@ -29,7 +29,7 @@ std::string currentIsolateName() {
     // A thread nobody named carries the process's name; that is no debug name.
     std::string own = systemThreadName(pthread_self());
     char process[64] = {};
-    if (FILE* comm = std::fopen("/proc/self/comm", "r")) {
+    if (FILE* comm = std::fopen("/proc/self/comm", "re")) {
         if (std::fgets(process, sizeof process, comm) == nullptr) process[0] = '\0';
         std::fclose(comm);
     }
