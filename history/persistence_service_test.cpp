@@ -58,6 +58,31 @@ TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
   EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 4);
 }
 
+TEST(PersistenceService, EveryFieldSurvivesAnEncryptedBoxFile) {
+  Folders folders;
+  const ClipboardEntry full({.id = 41,
+                             .text = QStringLiteral("grüße 😀"),
+                             .html = QStringLiteral("<b>grüße</b>"),
+                             .imageFile = QStringLiteral("Quorvane_2026-12-31_09.15.00.png"),
+                             .files = {{QStringLiteral("/home/u/dir"), true}, {QStringLiteral("/home/u/a b.txt"), false}},
+                             .hash = static_cast<qint64>(0xd52ab17091119123ULL),  // top bit set
+                             .appName = QStringLiteral("Firefox"),
+                             .isFavorite = true,
+                             .timestamp = QDateTime::fromMSecsSinceEpoch(1'767'000'000'123, Qt::LocalTime)});
+  const ClipboardEntry bare({.id = 7, .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine, true);
+    ASSERT_FALSE(service->isInMemory());
+    const std::optional<QString> error = QCoro::waitFor(
+        service->saveHistory({.entries = {full, bare}, .written = {full, bare}}));
+    ASSERT_EQ(error, std::nullopt);
+  }
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true);
+  EXPECT_EQ(service->loadHistory(), (QList<ClipboardEntry>{full, bare}));
+}
+
 TEST(PersistenceService, EncryptionOffUsesThePlainBox) {
   Folders folders;
   pellik::Pellik engine;
