@@ -101,6 +101,16 @@ bool Pellik::isBoxOpen(std::string_view name) const {
     return open_.count(n) != 0;
 }
 
+std::shared_ptr<Box> Pellik::findOpenBox(std::string_view name) const {
+    checkThread();
+    std::string n(name);
+    for (char& c : n) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const auto it = open_.find(n);
+    return it != open_.end() ? it->second : nullptr;
+}
+
 void Pellik::deleteBoxFiles(std::string_view name) {
     checkThread();
     const std::string n = normalizeBoxName(name);

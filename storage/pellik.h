@@ -60,6 +60,8 @@ public:
         return lookupTyped(name, typeid(T));
     }
     bool isBoxOpen(std::string_view name) const;
+    // The open box `name` (lower-cased) of any value type, or nullptr.
+    std::shared_ptr<Box> findOpenBox(std::string_view name) const;
     // Deletes the box's files: through the box when it is open, else its
     // files in the home folder (refused while another process has it open).
     void deleteBoxFiles(std::string_view name);
