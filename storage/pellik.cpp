@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "box_name.h"
+#include "debugger_service.h"
 #include "engine_log.h"
+#include "inspector.h"
 #include "isolate.h"
 #include "time_of_day_adapter.h"
 
@@ -18,9 +20,17 @@ std::string documentsFolder() {
     return ".";
 }
 
+DebuggerService& noDebugger() {
+    static NullDebuggerService service;
+    return service;
+}
+
 }  // namespace
 
-Pellik::Pellik(FileEnv& env) : env_(env), factory_(std::make_unique<BoxFileFactory>(env)) {}
+Pellik::Pellik(FileEnv& env)
+    : env_(env),
+      factory_(std::make_unique<BoxFileFactory>(env)),
+      inspector_(std::make_unique<Inspector>(*this, noDebugger())) {}
 
 Pellik::~Pellik() {
     auto boxes = std::move(open_);
@@ -74,6 +84,7 @@ std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<co
         throw;
     }
     open_.emplace(n, box);
+    inspector_->registerBox(box);
     return box;
 }
 
@@ -123,14 +134,26 @@ void Pellik::deleteBoxFiles(std::string_view name) {
     factory_->deleteBox(n, home_);
 }
 
+void Pellik::setDebuggerService(DebuggerService& service) { inspector_->setService(service); }
+
+// Deleting a box from disk ends its registration with the inspector too, so
+// that a box opened again under the name is the one a tool sees.
 void Pellik::forget(const std::string& name, const Box* box) {
     const auto it = open_.find(name);
     if (it != open_.end() && it->second.get() == box) open_.erase(it);
+    inspector_->unregisterBox(name, box);
 }
 
 Pellik& pellik() {
-    static Pellik engine;
-    return engine;
+    // The service is made first so that it outlives the engine, whose
+    // destruction still closes boxes and posts their events.
+    static Pellik* const engine = [] {
+        DebuggerService& service = defaultDebuggerService();
+        static Pellik instance;
+        instance.setDebuggerService(service);
+        return &instance;
+    }();
+    return *engine;
 }
 
 }  // namespace pellik

@@ -17,6 +17,9 @@
 
 namespace pellik {
 
+class DebuggerService;
+class Inspector;
+
 // The storage engine: a type registry, a home folder and the boxes open in
 // it. The engine is synchronous; every call runs to its end on the caller's
 // thread. It belongs to the thread that initialised it: a call from any
@@ -66,6 +69,12 @@ public:
     // files in the home folder (refused while another process has it open).
     void deleteBoxFiles(std::string_view name);
 
+    // Where the inspector shows the open boxes to a debugging tool: nowhere
+    // until this is called (pellik() uses defaultDebuggerService()).
+    // `service` must outlive the engine.
+    void setDebuggerService(DebuggerService& service);
+    Inspector& inspector() { return *inspector_; }
+
     BoxFileFactory& factory() { return *factory_; }
     FileEnv& env() { return env_; }
 
@@ -95,6 +104,7 @@ private:
     std::unique_ptr<BoxFileFactory> factory_;
     std::unordered_map<std::string, std::shared_ptr<Box>> open_;
     std::optional<std::thread::id> owner_;
+    std::unique_ptr<Inspector> inspector_;
 };
 
 // The application's engine.
