@@ -6,9 +6,11 @@
 #include "settings/settings_preferences.h"
 
 #include "storage/aes_box_cipher.h"
+#include "storage/debugger_service.h"
 #include "storage/storage_error.h"
 
 #include <QDir>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -53,6 +55,16 @@ PersistenceService::~PersistenceService() {
       // Closing at exit: the box file is complete after every write anyway.
     }
   }
+}
+
+// Builds that serve the storage inspector answer it on this loop, the
+// engine's thread; in the others there is nothing to watch.
+void PersistenceService::serveInspector() {
+  pellik::DebuggerService& inspector = pellik::defaultDebuggerService();
+  const int fd = inspector.pollDescriptor();
+  if (fd < 0) return;
+  inspectorNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(inspectorNotifier_.get(), &QSocketNotifier::activated, [&inspector] { inspector.pump(0); });
 }
 
 bool PersistenceService::ensureImagesFolder() const { return makePrivateFolder(imagesFolder_); }
@@ -255,6 +267,7 @@ QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
   }
   service->keys_ = std::make_unique<HistoryEncryptionKeyStore>(*service->secureStorage_);
   service->engine_ = options.engine ? options.engine : &pellik::pellik();
+  if (!options.engine) service->serveInspector();
 
   const bool encrypt = preferences.getBool(QStringLiteral("history_encryption")).value_or(true);
   co_await service->openHistoryStore(encrypt);

@@ -19,6 +19,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QSocketNotifier;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +91,7 @@ private:
 
   QCoro::Task<void> openHistoryStore(bool encrypt);
   void prepareEngine();
+  void serveInspector();
   QCoro::Task<std::shared_ptr<pellik::Box>> openEncryptedBox(bool& keyUnavailable);
 
   std::shared_ptr<PreferencesStore> preferences_;
@@ -103,6 +106,7 @@ private:
   std::optional<HistoryBox> box_;
   QList<ClipboardEntry> memoryEntries_;
   qint64 memoryLastId_ = 0;
+  std::unique_ptr<QSocketNotifier> inspectorNotifier_;
 };
 
 struct PersistenceStart {
