@@ -1,11 +1,33 @@
 #include "box_file_store.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "compaction.h"
 #include "engine_log.h"
 
 namespace pellik {
+
+namespace {
+
+// How many frames the length fields chain through, stopping where one
+// cannot be right. Only a size hint: nothing here is checked.
+size_t countFrames(std::span<const std::uint8_t> bytes) {
+    size_t count = 0;
+    size_t at = 0;
+    while (bytes.size() - at >= 4) {
+        std::uint32_t length;
+        std::memcpy(&length, bytes.data() + at, 4);
+        if constexpr (std::endian::native == std::endian::big) length = __builtin_bswap32(length);
+        if (length < kMinFrameLength || length > bytes.size() - at) break;
+        at += length;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
 
 BoxFileStore::BoxFileStore(FileEnv& env, std::string name, std::string directory,
                            std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
@@ -51,6 +73,7 @@ void BoxFileStore::initialize(const AdapterRegistry& registry, KeyIndex& index) 
         got += n;
     }
     const std::span<const std::uint8_t> bytes(buffer.get(), got);
+    index.reserve(countFrames(bytes));
     const std::int64_t bad = scanFrames(bytes, index, &registry, cipher_.get());
     if (bad == -1) {
         writeOffset_ = static_cast<std::int64_t>(bytes.size());

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <array>
 #include <cstring>
 
@@ -46,12 +50,82 @@ std::uint32_t sliced(const std::uint8_t* p, std::size_t n, std::uint32_t seed) n
     return c ^ 0xFFFFFFFFu;
 }
 
+#if defined(__x86_64__)
+
+// Carry-less multiplication folds 64 bytes at a time into four 128-bit
+// lanes, then into one, then reduces it to the 32-bit register (Barrett).
+// The constants are x^k mod P for the reflected polynomial: k = 4*128+32 and
+// 4*128-32 for the four-lane fold, 128+32 and 128-32 for the one-lane fold,
+// 64 for the last 64-bit fold, and P' and floor(x^64 / P) for the reduction.
+// Works on the raw register (no pre- or post-inversion); needs n >= 64.
+#define PELLIK_FOLDING __attribute__((target("pclmul,sse4.1")))
+
+PELLIK_FOLDING inline __m128i load(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+PELLIK_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+PELLIK_FOLDING std::uint32_t folded(const std::uint8_t* p, std::size_t n, std::uint32_t c) noexcept {
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = load(p + 16);
+    __m128i x3 = load(p + 32);
+    __m128i x4 = load(p + 48);
+    p += 64;
+    n -= 64;
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    while (n >= 64) {
+        x1 = fold(x1, k1k2, load(p));
+        x2 = fold(x2, k1k2, load(p + 16));
+        x3 = fold(x3, k1k2, load(p + 32));
+        x4 = fold(x4, k1k2, load(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    x1 = fold(x1, k3k4, x2);
+    x1 = fold(x1, k3k4, x3);
+    x1 = fold(x1, k3k4, x4);
+    while (n >= 16) {
+        x1 = fold(x1, k3k4, load(p));
+        p += 16;
+        n -= 16;
+    }
+    // 128 -> 64 bits, appending 32 zero bits.
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(k3k4, x1, 0x01), _mm_srli_si128(x1, 8));
+    // 64 -> 32 bits.
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), _mm_srli_si128(x1, 4));
+    // Barrett reduction.
+    const __m128i poly = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
+    t = _mm_clmulepi64_si128(t, poly, 0x00);
+    x1 = _mm_xor_si128(x1, t);
+    c = static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+    // The tail, under 16 bytes, by table.
+    const auto& t0 = tables.t[0];
+    while (n-- > 0) c = t0[(c ^ *p++) & 0xff] ^ (c >> 8);
+    return c;
+}
+
+const bool haveFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+
+#endif
+
 }  // namespace
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t seed) noexcept {
     // zlib answers a null buffer with its initial value 0 whatever the
     // seed, but continuing over no bytes must leave the seed as it is.
     if (bytes.empty()) return seed;
+#if defined(__x86_64__)
+    if (bytes.size() >= 64 && haveFolding) return folded(bytes.data(), bytes.size(), seed ^ 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+#endif
     if (bytes.size() < kZlibFrom) return sliced(bytes.data(), bytes.size(), seed);
     // zlib's seed argument is exactly this continuation.
     return static_cast<std::uint32_t>(::crc32_z(seed, bytes.data(), bytes.size()));

@@ -21,6 +21,12 @@ public:
 
     size_t size() const { return count_; }
 
+    // Makes room for `n` nodes in all, so that inserting them never grows
+    // the table on the way.
+    void reserve(size_t n) {
+        while (n * 4 > slots_.size() * 3) grow();
+    }
+
     Node* find(const Key& key) const {
         for (size_t i = slotOf(key);; i = (i + 1) & mask()) {
             Node* n = slots_[i];

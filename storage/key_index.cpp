@@ -19,7 +19,7 @@ bool KeyIndex::PendingChange::adds(const Key& key) {
     return addedSet.count(key) != 0;
 }
 
-std::optional<Frame> KeyIndex::putFrame(Frame frame) {
+std::optional<Frame> KeyIndex::putFrame(Frame&& frame) {
     if (auto* existing = directory_.find(frame.key)) {
         std::optional<Frame> old(std::move(existing->value));
         existing->value = std::move(frame);
@@ -37,7 +37,7 @@ std::optional<Frame> KeyIndex::eraseKey(const Key& key) {
     return list_.erase(key);
 }
 
-std::optional<Frame> KeyIndex::insertFrame(Frame frame, bool notify) {
+std::optional<Frame> KeyIndex::applyFrame(Frame&& frame, bool notify) {
     std::optional<Frame> displaced;
     const bool deletion = frame.deleted;
     if (!deletion) {
@@ -63,7 +63,7 @@ bool KeyIndex::beginTransaction(std::vector<Frame> frames) {
     for (Frame& frame : frames) {
         Key key = frame.key;
         if (!frame.deleted) change.added.push_back(key);
-        auto displaced = insertFrame(std::move(frame), true);
+        auto displaced = applyFrame(std::move(frame), true);
         // Keep the frame that was live before the transaction: when a batch
         // names a key twice, the second displaces a frame that never reached
         // the file, and a cancel must not bring that one back.

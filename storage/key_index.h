@@ -48,9 +48,14 @@ public:
     // Applies one frame: a put inserts or replaces, a deletion removes. A
     // displaced frame counts as dead and is returned. With `notify`, emits
     // the change (nothing for the deletion of an absent key).
-    std::optional<Frame> insertFrame(Frame frame, bool notify = true);
+    std::optional<Frame> insertFrame(Frame frame, bool notify = true) {
+        return applyFrame(std::move(frame), notify);
+    }
     // FrameSink: a frame read from the box file.
-    void add(Frame frame) override { insertFrame(std::move(frame), false); }
+    void add(Frame frame) override { applyFrame(std::move(frame), false); }
+    // Room for `frames` records before a load, so that the key directory
+    // does not rehash while it fills.
+    void reserve(size_t frames) { directory_.reserve(frames); }
 
     // Applies `frames` in order and queues the transaction. False, with
     // nothing queued, when no frame changed anything (only deletions of
@@ -93,7 +98,9 @@ private:
     };
 
     // Puts a frame that is not a deletion, keeping the directory in step.
-    std::optional<Frame> putFrame(Frame frame);
+    std::optional<Frame> putFrame(Frame&& frame);
+    // insertFrame without moving the frame through each step.
+    std::optional<Frame> applyFrame(Frame&& frame, bool notify);
     std::optional<Frame> eraseKey(const Key& key);
 
     KeySkipList list_;

@@ -53,7 +53,8 @@ public:
                 return Key(0);
             }
         }();
-        head_ = makeNode(kMaxHeight, std::move(headKey), Value());
+        Value headValue{};
+        head_ = makeNode(kMaxHeight, std::move(headKey), std::move(headValue));
         tail_.fill(head_);
         tailPos_.fill(0);
     }
@@ -94,7 +95,8 @@ public:
         std::array<Node*, kMaxHeight> pred;
         std::array<int64_t, kMaxHeight> predPos;
         const Node* last = tail_[0];
-        if (last != head_ && compare_(last->key, key) < 0) {
+        const bool appending = last != head_ && compare_(last->key, key) < 0;
+        if (appending) {
             // Appending after the largest key, the common case when a box file is
             // loaded or ids grow: the rightmost nodes are the predecessors.
             pred = tail_;
@@ -133,13 +135,21 @@ public:
             before.next = node;
             if (own.next != nullptr) own.next->links()[k].width -= own.width - 1;
         }
+        ++length_;
+        if (where != nullptr) *where = node;
+        if (appending) {
+            // Nothing lies to the right: no link above the node's levels
+            // spans it, and it is the rightmost node of each of its levels.
+            for (int k = 0; k <= level; ++k) {
+                tail_[k] = node;
+                tailPos_[k] = p;
+            }
+            return std::nullopt;
+        }
         for (int k = level + 1; k < height_; ++k) {
             Node* next = pred[k]->links()[k].next;
             if (next != nullptr) next->links()[k].width += 1;
         }
-        ++length_;
-        if (where != nullptr) *where = node;
-
         for (int k = 0; k < height_; ++k) {
             if (k <= level && node->links()[k].next == nullptr) {
                 tail_[k] = node;
@@ -294,7 +304,7 @@ private:
         return bit;
     }
 
-    static Node* makeNode(int levels, Key key, Value value) {
+    static Node* makeNode(int levels, Key&& key, Value&& value) {
         void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
         Node* node = new (memory) Node{std::move(key), std::move(value), levels};
         for (int k = 0; k < levels; ++k) new (&node->links()[k]) Link();
