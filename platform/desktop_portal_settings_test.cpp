@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -61,6 +62,12 @@ QVariant rgb(double r, double g, double b) {
   return QVariant::fromValue(argument);
 }
 
+// How long a read waits when the stand-in answers: long enough for a loaded
+// machine, since a reply that comes too late reads as "no setting".
+constexpr int kAnswered = 10000;
+// How long a read waits when the stand-in keeps silent.
+constexpr int kSilent = 300;
+
 class PortalSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,7 +103,8 @@ TEST_F(PortalSettingsTest, AccentColour) {
     SCOPED_TRACE(c.what);
     portal.answer = c.answer;
     portal.value = c.value;
-    const std::optional<QColor> colour = QCoro::waitFor(readPortalAccentColor(QDBusConnection::sessionBus(), 500));
+    const int timeout = c.answer == Answer::Silence ? kSilent : kAnswered;
+    const std::optional<QColor> colour = QCoro::waitFor(readPortalAccentColor(QDBusConnection::sessionBus(), timeout));
     ASSERT_EQ(colour.has_value(), c.expected.has_value());
     if (colour) {
       EXPECT_EQ(colour->rgb(), c.expected->rgb());
@@ -119,7 +127,7 @@ TEST_F(PortalSettingsTest, ColourScheme) {
   for (const Case& c : cases) {
     portal.answer = Answer::Value;
     portal.value = c.value;
-    EXPECT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), 500)), c.expected)
+    EXPECT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), kAnswered)), c.expected)
         << c.value.toString().toStdString();
   }
 }
@@ -131,6 +139,10 @@ TEST_F(PortalSettingsTest, WatcherHearsColourSchemeChanges) {
   std::vector<PortalColorScheme> heard;
   QObject::connect(&watcher, &PortalColorSchemeWatcher::colorSchemeChanged,
                    [&](PortalColorScheme scheme) { heard.push_back(scheme); });
+  // The watcher's match rule goes to the bus daemon without a reply; a call on
+  // the same connection answered by the daemon comes after it, so once it is
+  // answered the daemon routes the signals below to the watcher.
+  ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.portal.Desktop").value());
   const auto announce = [&](const QString& ns, const QString& key, const QVariant& value) {
     QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
                                                      "org.freedesktop.portal.Settings", "SettingChanged");
@@ -143,8 +155,11 @@ TEST_F(PortalSettingsTest, WatcherHearsColourSchemeChanges) {
   announce("org.freedesktop.appearance", "color-scheme", QStringLiteral("prefer-dark"));
   announce("org.freedesktop.appearance", "color-scheme", 9u);
   announce("org.freedesktop.appearance", "color-scheme", 2u);
-  // A round trip over the bus: every signal before it has been delivered.
-  QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), 500));
+  // A round trip to the stand-in, which sent the signals before its answer:
+  // once the answer is in, every signal before it has been delivered.
+  portal.answer = Answer::Value;
+  portal.value = 2u;
+  ASSERT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), kAnswered)), PortalColorScheme::PreferLight);
   EXPECT_EQ(heard, (std::vector<PortalColorScheme>{PortalColorScheme::PreferDark, PortalColorScheme::PreferLight}));
 }
 
