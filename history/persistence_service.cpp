@@ -81,13 +81,12 @@ void PersistenceService::prepareEngine() {
 }
 
 // Opens "history_enc" under the key from the keychain. When no key can be
-// had, returns none and sets keyUnavailable: the caller keeps the history in
-// memory then, since writing it to a plain box would drop the encryption the
-// user asked for without telling them.
-QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox(bool& keyUnavailable) {
+// had, returns none: the caller keeps the history in memory then, since
+// writing it to a plain box would drop the encryption the user asked for
+// without telling them.
+QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox() {
   const HistoryEncryptionKeyResult key = co_await keys_->loadOrCreateKey();
   if (key.status != HistoryEncryptionKeyStatus::available) {
-    keyUnavailable = true;
     log().warning(QStringLiteral("History encryption requested but key unavailable (") +
                   toString(key.status) +
                   QStringLiteral("); keeping the history in memory for this run instead of "
@@ -116,17 +115,22 @@ QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox(b
   co_return box;
 }
 
+// Leaves box_ empty when the key is unavailable; errors of the engine are
+// thrown to the caller.
+QCoro::Task<void> PersistenceService::openStoreBox(bool encrypt) {
+  if (encrypt) {
+    std::shared_ptr<pellik::Box> box = co_await openEncryptedBox();
+    if (box) box_.emplace(std::move(box));
+  } else {
+    box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
+  }
+}
+
 QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
   try {
     storeFolder_ = appSupportFolder_ + QStringLiteral("/pellik");
     prepareEngine();
-    if (encrypt) {
-      bool keyUnavailable = false;
-      std::shared_ptr<pellik::Box> box = co_await openEncryptedBox(keyUnavailable);
-      if (box) box_.emplace(std::move(box));
-    } else {
-      box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
-    }
+    co_await openStoreBox(encrypt);
   } catch (const std::exception& error) {
     log().warning(
         QStringLiteral("Pellik history store initialization failed, keeping in-memory history for now: ") +
@@ -190,13 +194,7 @@ QCoro::Task<void> PersistenceService::resetHistoryStore(bool encrypt) {
       }
     }
     box_.reset();
-    if (encrypt) {
-      bool keyUnavailable = false;
-      std::shared_ptr<pellik::Box> box = co_await openEncryptedBox(keyUnavailable);
-      if (box) box_.emplace(std::move(box));
-    } else {
-      box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
-    }
+    co_await openStoreBox(encrypt);
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to reset Pellik history store: ") + errorText(error));
     box_.reset();

@@ -92,7 +92,8 @@ private:
   QCoro::Task<void> openHistoryStore(bool encrypt);
   void prepareEngine();
   void serveInspector();
-  QCoro::Task<std::shared_ptr<pellik::Box>> openEncryptedBox(bool& keyUnavailable);
+  QCoro::Task<std::shared_ptr<pellik::Box>> openEncryptedBox();
+  QCoro::Task<void> openStoreBox(bool encrypt);
 
   std::shared_ptr<PreferencesStore> preferences_;
   std::unique_ptr<SecureStorage> ownedSecureStorage_;
