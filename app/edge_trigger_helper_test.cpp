@@ -5,6 +5,7 @@
 #include "app/window_presentation.h"
 #include "platform/fake_window_facility.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QCoreApplication>
 
@@ -15,20 +16,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "edge_trigger_helper_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("edge_trigger_helper_test"));
 
 class EdgeTriggerTest : public ::testing::Test {
  protected:

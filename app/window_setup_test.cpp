@@ -7,6 +7,7 @@
 #include "app/window_setup.h"
 #include "channel/method_channel.h"
 #include "platform/preferences_store.h"
+#include "platform/testing/qt_test_environment.h"
 #include "settings/settings_notifier.h"
 #include "settings/settings_preferences.h"
 
@@ -24,20 +25,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "window_setup_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("window_setup_test"));
 
 void settle() {
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "channel/method_channel.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,20 +12,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "method_channel_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("method_channel_test"));
 
 class MethodChannelTest : public ::testing::Test {
  protected:

@@ -9,10 +9,11 @@
 #include "platform/clipboard_watcher.h"
 #include "platform/logging.h"
 #include "platform/system_clipboard.h"
+#include "platform/testing/qt_test_environment.h"
+#include "platform/testing/spin_until.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -27,29 +28,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "clipboard_capture_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("clipboard_capture_test"));
 
 // Runs a program to its end while this process keeps answering the X server.
 QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {

@@ -3,6 +3,7 @@
 #include "clipboard/file_uri.h"
 #include "clipboard/image_format.h"
 #include "clipboard/image_store.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -15,20 +16,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "clipboard_state_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("clipboard_state_test"));
 
 TEST(ClipboardStateTest, EmptinessAndSameContent) {
   EXPECT_TRUE(ClipboardState().isEmpty());

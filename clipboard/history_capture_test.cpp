@@ -2,6 +2,7 @@
 #include "clipboard/image_store.h"
 #include "history/content_hash.h"
 #include "platform/logging.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,20 +20,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "history_capture_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("history_capture_test"));
 
 // A history store in memory whose writes can be made to fail.
 class MemoryStore : public HistoryStore {

@@ -3,6 +3,7 @@
 #include "clipboard/paste_flow.h"
 #include "history/content_hash.h"
 #include "platform/logging.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "paste_flow_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("paste_flow_test"));
 
 // An entry as capture makes it, with the content hash of its text.
 ClipboardEntry entry(qint64 id) {

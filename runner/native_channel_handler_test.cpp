@@ -1,3 +1,4 @@
+#include "platform/testing/qt_test_environment.h"
 #include "runner/native_channel_handler.h"
 #include "runner/testing/recording_native_services.h"
 
@@ -10,20 +11,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "native_channel_handler_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("native_channel_handler_test"));
 
 class RecordingEdgeMonitor : public EdgeMonitorControl {
  public:

@@ -1,3 +1,4 @@
+#include "platform/testing/qt_test_environment.h"
 #include "runner/paste_synthesis.h"
 #include "runner/testing/recording_native_services.h"
 
@@ -9,20 +10,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "paste_synthesis_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("paste_synthesis_test"));
 
 using K = PasteKey;
 constexpr PasteKeyEvent down(K key, KeyFlags flags) { return {key, true, flags}; }

@@ -3,6 +3,7 @@
 
 #include "platform/fake_window_facility.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/qt_test_environment.h"
 #include "runner/reopen_nudge.h"
 #include "runner/single_instance.h"
 
@@ -18,20 +19,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "reopen_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QCoreApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("reopen_test"));
 
 class ReopenTest : public ::testing::Test {
  protected:

@@ -1,11 +1,12 @@
 // The X11 native services against a real (private) X server, with the other
 // applications in processes of their own.
 
+#include "platform/testing/qt_test_environment.h"
+#include "platform/testing/spin_until.h"
 #include "runner/x11_native_services.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,30 +22,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "x11_native_services_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the event loop until `done` holds or 20 s pass.
-bool spinUntil(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(20000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("x11_native_services_test"));
 
 // One test window in a process of its own.
 class HelperWindow {

@@ -6,12 +6,13 @@
 #include "clipboard/clipboard_service.h"
 #include "history/pellik_engine.h"
 #include "history/persistence_service.h"
+#include "platform/testing/qt_test_environment.h"
+#include "platform/testing/spin_until.h"
 #include "runner/native_channel_handler.h"
 #include "runner/x11_native_services.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -24,29 +25,8 @@
 namespace quorvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "capture_end_to_end_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-  const QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("capture_end_to_end_test"));
 
 QString root() { return qEnvironmentVariable("QV_TEST_ROOT"); }
 
