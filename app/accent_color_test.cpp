@@ -3,8 +3,6 @@
 #include "app/theme.h"
 #include "app/tonal_palette.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -62,9 +60,3 @@ TEST(AccentColour, EachFailurePassesToTheNextSource) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

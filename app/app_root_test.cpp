@@ -164,9 +164,3 @@ TEST_F(AppRootTest, MetaWRunsTheCloseHandlerOnlyWhileTheRootLives) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

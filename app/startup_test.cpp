@@ -14,7 +14,6 @@
 #include "platform/preferences_store.h"
 #include "platform/qt_test_printers.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -220,9 +219,3 @@ TEST_F(StartupTest, UnreadablePreferencesEndStartUpAndStayUntouched) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -3,8 +3,6 @@
 
 #include "history/content_hash.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -190,9 +188,3 @@ TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

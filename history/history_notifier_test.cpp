@@ -1,7 +1,6 @@
 #include "history/clear_history.h"
 #include "history/history_notifier.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -309,9 +308,3 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -5,7 +5,6 @@
 
 #include "platform/logging.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -105,9 +104,3 @@ TEST(KeychainUnavailable, TheHistoryStaysInMemoryAndNeverGoesToThePlainBox) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -13,7 +13,6 @@
 #include "storage/child_process.h"
 #include "storage/fault_injection_env.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -329,9 +328,3 @@ TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
 
 }  // namespace
 }  // namespace quorvane
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
