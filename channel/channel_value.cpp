@@ -8,29 +8,17 @@ ChannelValue::ChannelValue(const ChannelList& list) : data_(std::make_shared<con
 
 ChannelValue::ChannelValue(const ChannelMap& map) : data_(std::make_shared<const ChannelMap>(map)) {}
 
-ChannelValue ChannelValue::int32List(QList<qint32> values) {
+template <typename T>
+ChannelValue ChannelValue::holding(T data) {
   ChannelValue v;
-  v.data_ = std::move(values);
+  v.data_ = std::move(data);
   return v;
 }
 
-ChannelValue ChannelValue::int64List(QList<qint64> values) {
-  ChannelValue v;
-  v.data_ = std::move(values);
-  return v;
-}
-
-ChannelValue ChannelValue::float32List(QList<float> values) {
-  ChannelValue v;
-  v.data_ = std::move(values);
-  return v;
-}
-
-ChannelValue ChannelValue::float64List(QList<double> values) {
-  ChannelValue v;
-  v.data_ = std::move(values);
-  return v;
-}
+ChannelValue ChannelValue::int32List(QList<qint32> values) { return holding(std::move(values)); }
+ChannelValue ChannelValue::int64List(QList<qint64> values) { return holding(std::move(values)); }
+ChannelValue ChannelValue::float32List(QList<float> values) { return holding(std::move(values)); }
+ChannelValue ChannelValue::float64List(QList<double> values) { return holding(std::move(values)); }
 
 namespace {
 

@@ -94,6 +94,10 @@ class ChannelValue {
                             QList<qint64>, QList<float>, QList<double>, std::shared_ptr<const ChannelList>,
                             std::shared_ptr<const ChannelMap>>;
   Data data_;
+
+  // A value holding `data` as it is (the typed lists have no constructor).
+  template <typename T>
+  static ChannelValue holding(T data);
 };
 
 // A map of the standard encoding: insertion-ordered entries, any value as a
