@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "platform/system_clipboard.h"
 #include "platform/testing/qt_test_environment.h"
+#include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
 
 #include <QApplication>
@@ -31,19 +32,7 @@ namespace {
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("clipboard_capture_test"));
 
-// Runs a program to its end while this process keeps answering the X server.
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!input.isNull()) {
-    process.write(input);
-    process.closeWriteChannel();
-  }
-  spinUntil([&] { return process.state() == QProcess::NotRunning; });
-  return process.readAllStandardOutput();
-}
-
-QByteArray readBack(const QString& target) { return run("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
+QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
 
 QByteArray encode(const QImage& image, const char* format) {
   QByteArray bytes;
@@ -228,13 +217,13 @@ TEST_F(ClipboardCaptureTest, ReadsWhatAnotherApplicationCopied) {
 }
 
 TEST_F(ClipboardCaptureTest, TheSameContentAgainChangesNothingUnlessForced) {
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "twice"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "twice"); });
   ASSERT_EQ(notifier.state().text(), "twice");
   const qint64 firstId = *notifier.state().historyId();
   ASSERT_EQ(history.state().size(), 1);
 
   log.clear();
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "twice"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "twice"); });
   EXPECT_EQ(notifier.state().historyId(), firstId) << "the state stays as it was";
   EXPECT_EQ(lastId, firstId) << "nothing went to the history";
   EXPECT_TRUE(messages(LogLevel::Info).isEmpty());
@@ -246,7 +235,7 @@ TEST_F(ClipboardCaptureTest, TheSameContentAgainChangesNothingUnlessForced) {
 }
 
 TEST_F(ClipboardCaptureTest, TheLogShowsKindsAndSizesButNoContentAtTheDefaultLevel) {
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "hunter2-is-my-password"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "hunter2-is-my-password"); });
   QStringList all;
   for (const LogRecord& r : log) all << r.message;
   EXPECT_TRUE(all.contains("Clipboard state: ClipboardState(text: 22 chars, html: null, image: null, imageFormat: "
@@ -256,7 +245,7 @@ TEST_F(ClipboardCaptureTest, TheLogShowsKindsAndSizesButNoContentAtTheDefaultLev
 
   setRootLevel(LogLevel::All);  // "-v"
   log.clear();
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "verbose-shows-this"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "verbose-shows-this"); });
   EXPECT_TRUE(messages(LogLevel::Fine).join("\n").contains("ClipboardState(text: verbose-shows-this"));
 }
 
@@ -299,10 +288,10 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
 
   // Copy in another application, write its entry back: the history keeps one
   // entry for it, moved to the top.
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "from elsewhere"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "from elsewhere"); });
   const qsizetype size = history.state().size();
   const ClipboardEntry captured = history.state().first();
-  capture([] { run("xclip", {"-selection", "clipboard", "-i"}, "something else"); });
+  capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "something else"); });
   capture([&] { ASSERT_EQ(writeEntry(clipboard, captured, true, images), std::nullopt); });
   EXPECT_EQ(history.state().size(), size + 1) << "only \"something else\" was added";
   EXPECT_EQ(history.state().first().text(), "from elsewhere");

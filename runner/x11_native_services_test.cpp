@@ -2,6 +2,7 @@
 // applications in processes of their own.
 
 #include "platform/testing/qt_test_environment.h"
+#include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
 #include "runner/x11_native_services.h"
 
@@ -62,24 +63,11 @@ class HelperWindow {
   qint64 id_ = 0;
 };
 
-// Runs a program to its end while this process keeps answering the X
-// server (it may own the clipboard the program reads).
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!input.isNull()) {
-    process.write(input);
-    process.closeWriteChannel();
-  }
-  spinUntil([&] { return process.state() == QProcess::NotRunning; });
-  return process.readAllStandardOutput();
-}
-
 // xclip hands the selection to a child that takes ownership on its own time:
 // wait until it answers, or its late claim would overwrite the next owner.
 void setClipboardText(const QByteArray& text) {
-  run("xclip", {"-selection", "clipboard", "-i"}, text);
-  spinUntil([&] { return run("xclip", {"-selection", "clipboard", "-o"}) == text; });
+  runProgram("xclip", {"-selection", "clipboard", "-i"}, text);
+  spinUntil([&] { return runProgram("xclip", {"-selection", "clipboard", "-o"}) == text; });
 }
 
 TEST(X11NativeServicesTest, FrontWindowWithoutAWindowManager) {
@@ -156,7 +144,7 @@ TEST(X11NativeServicesTest, CopyImagePutsTheImageOnTheClipboard) {
 
   setClipboardText("before");
   EXPECT_TRUE(services.copyImage(path));
-  const QImage back = QImage::fromData(run("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), "PNG");
+  const QImage back = QImage::fromData(runProgram("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), "PNG");
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back.size(), image.size());
   EXPECT_EQ(back.pixelColor(3, 3), QColor(10, 200, 30));
@@ -168,7 +156,7 @@ TEST(X11NativeServicesTest, CopyImagePutsTheImageOnTheClipboard) {
   notImage.close();
   EXPECT_FALSE(services.copyImage(notImage.fileName()));
   EXPECT_FALSE(services.copyImage(dir + "/missing.png"));
-  EXPECT_EQ(run("xclip", {"-o", "-selection", "clipboard"}), "kept") << "the clipboard is left as it was";
+  EXPECT_EQ(runProgram("xclip", {"-o", "-selection", "clipboard"}), "kept") << "the clipboard is left as it was";
 }
 
 TEST(X11NativeServicesTest, LaunchAtLoginIsAnAutostartEntryInTheConfigFolder) {
@@ -191,7 +179,7 @@ TEST(X11NativeServicesTest, FrontWindowFollowsTheWindowManagersStacking) {
   openbox.start("openbox", {"--sm-disable"});
   ASSERT_TRUE(openbox.waitForStarted());
   const auto managed = [] {
-    return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    return runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
   };
   ASSERT_TRUE(spinUntil(managed));
 
@@ -203,12 +191,12 @@ TEST(X11NativeServicesTest, FrontWindowFollowsTheWindowManagersStacking) {
   ASSERT_TRUE(spinUntil([&] { return services.frontAppName() == "QvBeta"; }));
   EXPECT_EQ(services.frontWindowNumber(), beta.id());
 
-  run("xdotool", {"windowactivate", "--sync", QString::number(alpha.id())});
+  runProgram("xdotool", {"windowactivate", "--sync", QString::number(alpha.id())});
   EXPECT_TRUE(spinUntil([&] { return services.frontAppName() == "QvAlpha"; }));
   EXPECT_EQ(services.frontWindowNumber(), alpha.id());
 
   // A minimised window is not in front, whatever its place in the stack.
-  run("xdotool", {"windowminimize", "--sync", QString::number(alpha.id())});
+  runProgram("xdotool", {"windowminimize", "--sync", QString::number(alpha.id())});
   EXPECT_TRUE(spinUntil([&] { return services.frontAppName() == "QvBeta"; }));
 
   alpha.close();
