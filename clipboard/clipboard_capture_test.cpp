@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/clipboard_writer.h"
 #include "clipboard/history_capture.h"
+#include "clipboard/testing/clipboard_owner_process.h"
 #include "history/content_hash.h"
 #include "platform/clipboard_watcher.h"
 #include "platform/logging.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,38 +47,6 @@ QByteArray picture(QColor color) {
   image.fill(color);
   return encode(image, "PNG");
 }
-
-// An application in another process that copies the given targets.
-class ClipboardOwner {
- public:
-  ClipboardOwner(const std::map<QString, QByteArray>& targets, const QStringList& options = {}) {
-    static int serial = 0;
-    QStringList args = options;
-    for (const auto& [target, bytes] : targets) {
-      const QString path = QDir(qEnvironmentVariable("QV_TEST_ROOT")).filePath(QString("target-%1").arg(++serial));
-      QFile file(path);
-      file.open(QIODevice::WriteOnly);
-      file.write(bytes);
-      file.close();
-      args << target + "=" + path;
-    }
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QV_CLIPBOARD_OWNER_PATH, args);
-    spinUntil([&] {
-      output_ += QString::fromUtf8(process_.readAllStandardOutput());
-      return output_.contains("owned") || process_.state() == QProcess::NotRunning;
-    });
-  }
-  ~ClipboardOwner() {
-    process_.terminate();
-    process_.waitForFinished(5000);
-  }
-  bool owns() const { return output_.contains("owned"); }
-
- private:
-  QProcess process_;
-  QString output_;
-};
 
 // A history in memory.
 class MemoryStore : public HistoryStore {

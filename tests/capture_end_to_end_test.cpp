@@ -4,6 +4,7 @@
 
 #include "channel/method_channel.h"
 #include "clipboard/clipboard_service.h"
+#include "clipboard/testing/clipboard_owner_process.h"
 #include "history/pellik_engine.h"
 #include "history/persistence_service.h"
 #include "platform/testing/qt_test_environment.h"
@@ -16,11 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace quorvane {
 namespace {
@@ -29,36 +27,6 @@ const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("capture_end_to_end_test"));
 
 QString root() { return qEnvironmentVariable("QV_TEST_ROOT"); }
-
-// An application that copies, with a window of its own class in front.
-class ClipboardOwner {
- public:
-  ClipboardOwner(const QString& className, const std::map<QString, QByteArray>& targets) {
-    static int serial = 0;
-    QStringList args{"--class", className};
-    for (const auto& [target, bytes] : targets) {
-      const QString path = QDir(root()).filePath(QString("e2e-target-%1").arg(++serial));
-      QFile file(path);
-      file.open(QIODevice::WriteOnly);
-      file.write(bytes);
-      file.close();
-      args << target + "=" + path;
-    }
-    process_.start(QV_CLIPBOARD_OWNER_PATH, args);
-    spinUntil([&] {
-      output_ += QString::fromUtf8(process_.readAllStandardOutput());
-      return output_.contains("owned") || process_.state() == QProcess::NotRunning;
-    });
-  }
-  ~ClipboardOwner() {
-    process_.terminate();
-    process_.waitForFinished(5000);
-  }
-
- private:
-  QProcess process_;
-  QString output_;
-};
 
 // The program's pieces as start-up joins them, over one history folder.
 struct Program {
@@ -111,11 +79,11 @@ TEST(CaptureEndToEndTest, ACopyInAnotherApplicationIsStoredWithItsNameAndSurvive
     Program program;
     ASSERT_FALSE(program.persistence->isInMemory());
     {
-      ClipboardOwner owner("QvWriter", {{"UTF8_STRING", "a line from the writer"}});
+      ClipboardOwner owner({{"UTF8_STRING", "a line from the writer"}}, {"--class", "QvWriter"});
       ASSERT_TRUE(spinUntil([&] { return program.captured(); }));
     }
     const int seen = program.history->state().size();
-    ClipboardOwner painter("QvPainter", {{"image/png", png}});
+    ClipboardOwner painter({{"image/png", png}}, {"--class", "QvPainter"});
     ASSERT_TRUE(spinUntil([&] { return program.history->state().size() > seen && program.captured(); }));
 
     const QList<ClipboardEntry>& entries = program.history->state();
