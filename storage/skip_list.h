@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <random>
@@ -10,6 +13,15 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
 
 namespace pellik {
 
@@ -41,6 +53,7 @@ public:
         const Node* nextNode() const { return links()[0].next; }
     };
     static_assert(sizeof(Node) % alignof(Link) == 0);
+    static_assert(sizeof(Link) % alignof(Node) == 0 && alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     explicit IndexableSkipList(Compare compare = Compare(), uint64_t seed = std::random_device{}())
         : compare_(std::move(compare)), random_(seed) {
@@ -62,9 +75,10 @@ public:
         Node* n = head_;
         while (n != nullptr) {
             Node* next = n->links()[0].next;
-            freeNode(n);
+            n->~Node();
             n = next;
         }
+        for (auto& [block, size] : blocks_) unpoison(block.get(), size);
     }
     IndexableSkipList(const IndexableSkipList&) = delete;
     IndexableSkipList& operator=(const IndexableSkipList&) = delete;
@@ -304,17 +318,90 @@ private:
         return bit;
     }
 
-    static Node* makeNode(int levels, Key&& key, Value&& value) {
-        void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
-        Node* node = new (memory) Node{std::move(key), std::move(value), levels};
+    static constexpr size_t nodeBytes(int levels) {
+        return sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels);
+    }
+
+    // Nodes live in blocks owned by the list, not one heap allocation each:
+    // loading a box makes one node per record, and closing it frees them
+    // all. A removed node's memory waits on the free list of its height for
+    // the next node of that height; the blocks go with the list.
+    void* takeMemory(int levels) {
+        const size_t bytes = nodeBytes(levels);
+        if (Node* reused = free_[static_cast<size_t>(levels)]) {
+            unpoison(reused, bytes);
+            free_[static_cast<size_t>(levels)] = reused->links()[0].next;
+            return reused;
+        }
+        if (blockLeft_ < bytes) {
+            // Blocks double from a few nodes up to 64 KiB, so that a small box
+            // holds little memory and a large one few blocks.
+            nextBlock_ = std::min<size_t>(std::max<size_t>(nextBlock_ * 2, 1024), 65536);
+            const size_t size = std::max(nextBlock_, bytes);
+            blocks_.emplace_back(new std::byte[size], size);
+            blockAt_ = blocks_.back().first.get();
+            blockLeft_ = size;
+        }
+        void* memory = blockAt_;
+        blockAt_ += bytes;
+        blockLeft_ -= bytes;
+        return memory;
+    }
+    void giveBack(void* memory, int levels) {
+        Node* node = static_cast<Node*>(memory);
+        node->links()[0].next = free_[static_cast<size_t>(levels)];
+        free_[static_cast<size_t>(levels)] = node;
+        // The key and value are gone; only the free-list link stays readable
+        // to the list, and the sanitizer build catches any other use.
+        poison(reinterpret_cast<std::byte*>(node), sizeof(Node));
+        if (levels > 1) poison(reinterpret_cast<std::byte*>(&node->links()[1]), sizeof(Link) * static_cast<size_t>(levels - 1));
+    }
+
+    Node* makeNode(int levels, Key&& key, Value&& value) {
+        void* memory = takeMemory(levels);
+        Node* node;
+        if constexpr (std::is_nothrow_move_constructible_v<Key> && std::is_nothrow_move_constructible_v<Value>) {
+            node = new (memory) Node{std::move(key), std::move(value), levels};
+        } else {
+            try {
+                node = new (memory) Node{std::move(key), std::move(value), levels};
+            } catch (...) {
+                // Nothing was built there; the memory goes straight back.
+                new (&static_cast<Node*>(memory)->links()[0]) Link();
+                giveBack(memory, levels);
+                throw;
+            }
+        }
         for (int k = 0; k < levels; ++k) new (&node->links()[k]) Link();
         return node;
     }
-    static void freeNode(Node* node) {
+    void freeNode(Node* node) {
+        const int levels = node->levels;
         node->~Node();
-        ::operator delete(node);
+        giveBack(node, levels);
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLIK_SKIP_LIST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLIK_SKIP_LIST_ASAN 1
+#endif
+#endif
+#ifdef PELLIK_SKIP_LIST_ASAN
+    static void poison(const void* at, size_t n) { __asan_poison_memory_region(at, n); }
+    static void unpoison(const void* at, size_t n) { __asan_unpoison_memory_region(at, n); }
+#else
+    static void poison(const void*, size_t) {}
+    static void unpoison(const void*, size_t) {}
+#endif
+
+    std::vector<std::pair<std::unique_ptr<std::byte[]>, size_t>> blocks_;
+    std::byte* blockAt_ = nullptr;
+    size_t blockLeft_ = 0;
+    size_t nextBlock_ = 0;
+    // Free node memory by height, chained through the first link.
+    std::array<Node*, kMaxHeight + 1> free_{};
     Compare compare_;
     std::mt19937_64 random_;
     uint64_t bits_ = 0;
