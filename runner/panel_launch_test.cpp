@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 namespace quorvane {
 namespace {
@@ -73,6 +74,13 @@ class Launched {
   QString output;
 };
 
+// How a program that should still run has ended, for a failure message.
+std::string howItEnded(const QProcess& process) {
+  if (process.state() != QProcess::NotRunning) return "still running";
+  if (process.exitStatus() == QProcess::CrashExit) return "ended by a signal or crash";
+  return "exited with code " + std::to_string(process.exitCode());
+}
+
 bool panelShownAtRightEdge() {
   const QList<unsigned long> panels = visibleWindowsNamed("Quorvane");
   if (panels.size() != 1) return false;
@@ -113,7 +121,9 @@ TEST(PanelLaunch, ASecondLaunchAsksTheFirstToReopenAndEnds) {
       << "the second launch never starts a second application";
 
   EXPECT_TRUE(spinUntil(panelShownAtRightEdge, 10000)) << "the first instance shows its panel on its edge";
-  EXPECT_EQ(first.process.state(), QProcess::Running);
+  EXPECT_EQ(first.process.state(), QProcess::Running)
+      << howItEnded(first.process) << "\n" << first.output.toStdString()
+      << first.process.readAllStandardError().toStdString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +27,13 @@ QStringList panelWindows(bool onlyVisible) {
   xdotool.start("xdotool", args);
   xdotool.waitForFinished(10000);
   return QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// How a program that should still run has ended, for a failure message.
+std::string howItEnded(const QProcess& process) {
+  if (process.state() != QProcess::NotRunning) return "still running";
+  if (process.exitStatus() == QProcess::CrashExit) return "ended by a signal or crash";
+  return "exited with code " + std::to_string(process.exitCode());
 }
 
 // Reads the runner's output until `needle` appears or the process ends.
@@ -68,7 +76,7 @@ TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
       QThread::msleep(1000);  // start-up logs its last lines into the void
     } else {
       ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
-          << output.toStdString() << runner.readAllStandardError().toStdString();
+          << howItEnded(runner) << "\n" << output.toStdString() << runner.readAllStandardError().toStdString();
     }
 
     // Still running a while later, its panel created but not mapped.

@@ -11,7 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// How a program that should still run has ended, for a failure message.
+std::string howItEnded(const QProcess& process) {
+  if (process.state() != QProcess::NotRunning) return "still running";
+  if (process.exitStatus() == QProcess::CrashExit) return "ended by a signal or crash";
+  return "exited with code " + std::to_string(process.exitCode());
+}
 
 // Copies `text` in a process of its own; the copy stays until the next one.
 void copyElsewhere(const QByteArray& text) {
@@ -55,6 +64,8 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
         << output.toStdString() << program.readAllStandardError().toStdString();
     EXPECT_EQ(output.contains("my-password-"), c.contentLogged) << output.toStdString();
 
+    ASSERT_EQ(program.state(), QProcess::Running) << howItEnded(program) << "\n" << output.toStdString()
+                                                  << program.readAllStandardError().toStdString();
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
