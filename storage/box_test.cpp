@@ -20,12 +20,6 @@ namespace {
 using namespace pellik::testing;
 namespace fs = std::filesystem;
 
-Contents contentsOf(const Box& box) {
-    Contents c;
-    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
-    return c;
-}
-
 class BoxTest : public ::testing::Test {
 protected:
     void SetUp() override { engine_.init(folder_.root()); }

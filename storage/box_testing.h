@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "box.h"
 #include "frame.h"
 #include "key_order.h"
 #include "test_folder.h"
@@ -47,6 +48,13 @@ struct KeyLess {
 };
 // What a box holds: key -> value, in key order.
 using Contents = std::map<Key, Value, KeyLess>;
+
+// Every record the open box holds, in key order.
+inline Contents contentsOf(const Box& box) {
+    Contents c;
+    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
+    return c;
+}
 
 // A readable form of contents, for failure messages and comparisons.
 inline std::string describe(const Contents& contents) {

@@ -11,12 +11,6 @@ namespace {
 
 using namespace pellik::testing;
 
-Contents contentsOf(const Box& box) {
-    Contents c;
-    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
-    return c;
-}
-
 std::vector<Frame> framesOf(const std::string& path) {
     FrameCollector scan;
     EXPECT_EQ(scanFrames(readFile(path), scan, nullptr), -1);

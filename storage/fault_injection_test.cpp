@@ -9,12 +9,6 @@ namespace {
 
 using namespace pellik::testing;
 
-Contents contentsOf(const Box& box) {
-    Contents c;
-    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
-    return c;
-}
-
 class FaultInjectionTest : public ::testing::Test {
 protected:
     void SetUp() override { engine_.init(folder_.root()); }

@@ -17,12 +17,6 @@ namespace {
 using namespace pellik::testing;
 namespace fs = std::filesystem;
 
-Contents contentsOf(const Box& box) {
-    Contents c;
-    for (const Key& k : box.keys()) c.emplace(k, box.get(k));
-    return c;
-}
-
 std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to) {
     return {bytes.begin() + from, bytes.begin() + to};
 }

@@ -36,7 +36,9 @@ TEST(Value, EqualityIsDeepAndKindStrict) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.a == c.b, c.equal);
-        if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+        if (c.equal) {
+            EXPECT_EQ(c.a.hash(), c.b.hash());
+        }
     }
 }
 
