@@ -1,5 +1,5 @@
 // Throughput of the storage engine's byte-level work, each beside the
-// figure it is measured against: CRC-32 (zlib beside a plain byte table),
+// figure it is measured against: CRC-32 (the engine's, zlib's and a plain byte table),
 // encoding and decoding a history-shaped record, AES-256-CBC per frame
 // size; and memcpy of the same bytes as the physical limit. Ends with a
 // table in MB/s (10^6 bytes per second).
@@ -20,6 +20,8 @@
 #include "byte_reader.h"
 #include "byte_writer.h"
 #include "crc32.h"
+
+#include <zlib.h>
 #include "frame.h"
 #include "value_codec.h"
 
@@ -51,9 +53,18 @@ std::vector<std::uint8_t> filler(std::size_t n) {
     return v;
 }
 
-void Crc32Zlib(benchmark::State& state) {
+// The engine's CRC: a slicing table for short runs, carry-less multiplication
+// for long ones where the processor has it, zlib otherwise.
+void Crc32Engine(benchmark::State& state) {
     const auto data = filler(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(crc32(data));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void Crc32Zlib(benchmark::State& state) {
+    const auto data = filler(static_cast<std::size_t>(state.range(0)));
+    if (static_cast<std::uint32_t>(::crc32_z(0, data.data(), data.size())) != crc32(data)) state.SkipWithError("CRCs differ");
+    for (auto _ : state) benchmark::DoNotOptimize(::crc32_z(0, data.data(), data.size()));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
@@ -238,6 +249,7 @@ void AesDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+BENCHMARK(Crc32Engine)->Name("crc32/engine")->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(Crc32Zlib)->Name("crc32/zlib")->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(Crc32Table)->Name("crc32/byte table")->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(Memcpy)->Name("crc32/memcpy")->Arg(64)->Arg(1024)->Arg(65536)->Arg(1 << 20);
