@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "screens/common/screen_theme.h"
 #include "settings/settings_notifier.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ void AppRoot::applyTheme(bool animate) {
     case ThemeMode::System: darkActive_ = systemPrefersDark_; break;
   }
   const QPalette target = darkActive_ ? themes_.dark : themes_.light;
+  setThemeColors(darkActive_ ? themes_.darkScheme : themes_.lightScheme);
   // A change during a fade starts the next fade from the colours on screen.
   themeFade_->stop();
   themeFade_->disconnect(this);
