@@ -1,6 +1,7 @@
 #include "clipboard/clipboard_snapshot.h"
 
 #include "clipboard/file_uri.h"
+#include "history/entry_utilities.h"
 #include "platform/logging.h"
 
 #include <QBuffer>

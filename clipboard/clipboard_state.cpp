@@ -1,5 +1,7 @@
 #include "clipboard/clipboard_state.h"
 
+#include "history/entry_utilities.h"
+
 #include <QUrl>
 
 namespace quorvane {
@@ -33,13 +35,6 @@ QVariantMap ClipboardState::toMap() const {
   map.insert(QStringLiteral("files"), f_.files);
   map.insert(QStringLiteral("historyId"), f_.historyId ? QVariant(*f_.historyId) : QVariant());
   return map;
-}
-
-QString byteSizeText(qint64 size) {
-  if (size < 1024) return QString::number(size) + QStringLiteral(" B");
-  if (size < 1048576) return QString::number(size / 1024) + QStringLiteral(" KB");
-  if (size <= 1073741823) return QString::number(size / 1048576.0, 'f', 1) + QStringLiteral(" MB");
-  return QString::number(size / 1073741824.0, 'f', 1) + QStringLiteral(" GB");
 }
 
 namespace {

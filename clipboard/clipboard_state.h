@@ -70,8 +70,4 @@ class ClipboardState {
   Fields f_;
 };
 
-// Sizes as the log prints them: bytes and " B" below 1024, whole KB below
-// 1 MiB, MB with one decimal below 1 GiB, then GB with one decimal.
-QString byteSizeText(qint64 size);
-
 }  // namespace quorvane

@@ -39,22 +39,18 @@ TEST(ClipboardStateTest, FullTextFormAndTheSummaryThatHoldsNoContent) {
                                .image = QByteArray(3 * 1048576 / 2, 'i'), .imageFormat = ImageFormat::jpeg,
                                .files = {"/home/me/Private Letter.odt", "/home/me/Taxes/"}});
   EXPECT_EQ(secret.toString(),
-            "ClipboardState(text: hunter2 is my password, html: 1 KB, image: 1.5 MB, imageFormat: jpg, files: "
+            "ClipboardState(text: hunter2 is my password, html: 2 KB, image: 1.5 MB, imageFormat: jpg, files: "
             "[/home/me/Private Letter.odt, /home/me/Taxes/])");
   const QString summary = secret.toLogSummary();
-  EXPECT_EQ(summary, "ClipboardState(text: 22 chars, html: 1 KB, image: 1.5 MB, imageFormat: jpg, files: 2)");
+  EXPECT_EQ(summary, "ClipboardState(text: 22 chars, html: 2 KB, image: 1.5 MB, imageFormat: jpg, files: 2)");
   EXPECT_FALSE(summary.contains("hunter2"));
   EXPECT_FALSE(summary.contains("Private"));
   EXPECT_EQ(ClipboardState().toString(),
             "ClipboardState(text: null, html: null, image: null, imageFormat: null, files: [])");
   EXPECT_EQ(ClipboardState({.text = QString(100, 'q')}).toString().count('q'), 64);
-}
-
-TEST(ClipboardStateTest, ByteSizes) {
-  const std::pair<qint64, const char*> cases[] = {
-      {0, "0 B"}, {1023, "1023 B"}, {1024, "1 KB"}, {1048575, "1023 KB"}, {1048576, "1.0 MB"},
-      {1073741823, "1024.0 MB"}, {1073741824, "1.0 GB"}};
-  for (const auto& [size, text] : cases) EXPECT_EQ(byteSizeText(size), text) << size;
+  // Sizes read as everywhere else in the program (one table of them in the
+  // history's tests).
+  EXPECT_TRUE(ClipboardState({.html = QString(1'048'575, 'h')}).toLogSummary().contains("html: 1024 KB"));
 }
 
 TEST(ClipboardStateTest, OnlyLocalFileUrisBecomePaths) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +41,14 @@ QString copyNotificationBody(const ClipboardEntry& entry, const QString& imagesF
   return entry.text()->trimmed().left(512).replace(whiteSpace, QStringLiteral(" "));
 }
 
+std::optional<QString> capturedText(const ClipboardState& state) {
+  if (state.text() || !state.html() || state.image() || !state.files().isEmpty()) return state.text();
+  QString text = QTextDocumentFragment::fromHtml(*state.html()).toPlainText();
+  text.remove(QChar::ObjectReplacementCharacter);  // what stood for images
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  return text;
+}
+
 HistoryCapture::HistoryCapture(Services services) : s_(std::move(services)) {}
 
 QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(ClipboardState state,
@@ -49,11 +58,18 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   if (settings.ignoreImages && state.image()) co_return std::nullopt;
   if (settings.ignoreFiles && !state.files().isEmpty()) co_return std::nullopt;
 
-  QCoro::Task<qint64> takingId = s_.nextEntryId();
-  const qint64 id = co_await takingId;
+  QCoro::Task<std::optional<qint64>> takingId = s_.nextEntryId();
+  const std::optional<qint64> takenId = co_await takingId;
+  if (!takenId) {
+    // Nothing is stored under an id that was not handed out: an entry under
+    // 0, or under one already taken, would be lost at the next start.
+    log().warning(QStringLiteral("Failed to add clipboard entry to history: no entry id"));
+    co_return std::nullopt;
+  }
+  const qint64 id = *takenId;
   const QDateTime timestamp = s_.now();
   const QByteArray imageBytes = state.image().value_or(QByteArray());
-  const PreparedClip clip = prepareClip(state.fileUris(), imageBytes, state.text(),
+  const PreparedClip clip = prepareClip(state.fileUris(), imageBytes, capturedText(state),
                                         settings.preserveFormatting ? state.html() : std::nullopt);
 
   // The image is stored before the history runs the action, so that an

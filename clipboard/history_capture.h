@@ -28,14 +28,21 @@ struct CopyNotification {
 // space ("-" without text).
 QString copyNotificationBody(const ClipboardEntry& entry, const QString& imagesFolder);
 
+// The text an entry keeps of a captured state: its plain text, or, for a
+// copy that offers only HTML (no plain text, image or files), the plain text
+// of that HTML, so that the entry can be shown and pasted even when the HTML
+// itself is not kept. None when there is neither.
+std::optional<QString> capturedText(const ClipboardState& state);
+
 class HistoryCapture {
  public:
   struct Services {
     HistoryNotifier* history = nullptr;
     // The settings as they are now.
     std::function<SettingsState()> settings;
-    // The next entry id of the persistence service.
-    std::function<QCoro::Task<qint64>()> nextEntryId;
+    // The next entry id of the persistence service; none when no id can be
+    // had (the capture then stores nothing).
+    std::function<QCoro::Task<std::optional<qint64>>()> nextEntryId;
     QString imagesFolder;
     // Whether notifications can be shown; empty means never.
     std::function<bool()> notificationsAvailable;
@@ -48,8 +55,8 @@ class HistoryCapture {
 
   // Adds a non-empty state to the history and gives the id of its entry.
   // Gives none when the state is empty, its kind is ignored by the settings,
-  // its image cannot be stored, or the history could not save it (the
-  // image stored for it is then removed again).
+  // no entry id can be had, its image cannot be stored, or the history could
+  // not save it (the image stored for it is then removed again).
   QCoro::Task<std::optional<qint64>> addClipboardStateToHistory(ClipboardState state,
                                                                 std::optional<QString> sourceApp);
 

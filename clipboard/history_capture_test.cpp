@@ -67,7 +67,10 @@ class HistoryCaptureTest : public ::testing::Test {
   HistoryCapture capture() {
     return HistoryCapture({.history = history.get(),
                            .settings = [this] { return settings; },
-                           .nextEntryId = [this]() -> QCoro::Task<qint64> { co_return ++lastId; },
+                           .nextEntryId = [this]() -> QCoro::Task<std::optional<qint64>> {
+                             if (noIdLeft) co_return std::nullopt;
+                             co_return ++lastId;
+                           },
                            .imagesFolder = images,
                            .notificationsAvailable = [this] { return notificationsAvailable; },
                            .showNotification = [this](const CopyNotification& n) { notifications << n; },
@@ -84,6 +87,7 @@ class HistoryCaptureTest : public ::testing::Test {
   std::unique_ptr<HistoryNotifier> history;
   SettingsState settings;
   qint64 lastId = 0;
+  bool noIdLeft = false;
   bool notificationsAvailable = true;
   QList<CopyNotification> notifications;
   QDateTime now{QDate(2026, 12, 31), QTime(9, 5, 7)};
@@ -107,6 +111,55 @@ TEST_F(HistoryCaptureTest, TextEntryWithItsIdHashAndSourceApp) {
 
   EXPECT_EQ(add(ClipboardState()), std::nullopt);
   EXPECT_EQ(lastId, 2) << "an empty state takes no id";
+}
+
+// No id to be had (the box cannot be read, or every id is taken): the
+// capture stores nothing rather than an entry under an id it was not given,
+// says why, and the next copy tries again.
+TEST_F(HistoryCaptureTest, ACopyWithoutAnIdStoresNothing) {
+  QStringList warnings;
+  setRootListener([&](const LogRecord& r) {
+    if (r.level == LogLevel::Warning) warnings << r.loggerName + ": " + r.message;
+  });
+  noIdLeft = true;
+  EXPECT_EQ(add(ClipboardState({.text = "lost?"})), std::nullopt);
+  EXPECT_EQ(add(ClipboardState({.image = imageBytes("PNG"), .imageFormat = ImageFormat::png})), std::nullopt);
+  setRootListener({});
+  EXPECT_TRUE(history->state().isEmpty());
+  EXPECT_EQ(store->saves, 0);
+  EXPECT_TRUE(imageFiles(images).isEmpty());
+  EXPECT_EQ(warnings, QStringList(2, "ClipboardInfo: Failed to add clipboard entry to history: no entry id"));
+
+  noIdLeft = false;
+  EXPECT_EQ(add(ClipboardState({.text = "lost?"})), 1);
+  EXPECT_EQ(history->state().size(), 1);
+}
+
+// A copy that offers HTML only (no plain text): the entry keeps the plain
+// text of the HTML, so it can be shown and pasted; the HTML itself goes
+// only when formatting is off.
+TEST_F(HistoryCaptureTest, AnHtmlOnlyCopyKeepsItsPlainText) {
+  const QString html = "<p>Hello <b>bold</b>&nbsp;world</p>";
+  const struct {
+    bool preserveFormatting;
+    std::optional<QString> html;
+  } cases[] = {{false, std::nullopt}, {true, html}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preserveFormatting);
+    history = std::make_unique<HistoryNotifier>(*store);
+    settings.preserveFormatting = c.preserveFormatting;
+    ASSERT_TRUE(add(ClipboardState({.html = html})));
+    const ClipboardEntry& e = history->state().first();
+    EXPECT_EQ(e.text(), "Hello bold world");
+    EXPECT_EQ(e.html(), c.html);
+    EXPECT_EQ(e.hash(), contentHash(QByteArray("Hello bold world")));
+  }
+  // Two different HTML-only copies are two entries, not one re-copied.
+  ASSERT_TRUE(add(ClipboardState({.html = "<i>other</i>"})));
+  EXPECT_EQ(history->state().size(), 2);
+  // HTML that holds no text (an image's markup alone) gives no text.
+  ASSERT_TRUE(add(ClipboardState({.html = "<img src=\"x.png\">"})));
+  EXPECT_EQ(history->state().first().text(), std::nullopt);
 }
 
 TEST_F(HistoryCaptureTest, IgnoreRules) {
@@ -286,7 +339,15 @@ TEST_F(HistoryCaptureTest, CopyNotificationOnlyWhenEnabledAndAvailable) {
 
 TEST_F(HistoryCaptureTest, NotificationBodies) {
   QDir().mkpath(images);
-  QImage(32, 16, QImage::Format_RGB32).save(images + "/shot.png");
+  // Padded to 3 KB after its end, which readers ignore, so that the caption
+  // is known here and not worked out by the code under test.
+  QByteArray png = imageBytes("PNG", Qt::red, {32, 16});
+  ASSERT_LT(png.size(), 3072);
+  png.append(QByteArray(3072 - png.size(), '\0'));
+  QFile shot(images + "/shot.png");
+  ASSERT_TRUE(shot.open(QIODevice::WriteOnly));
+  ASSERT_EQ(shot.write(png), 3072);
+  shot.close();
   const QString longText = "  " + QString(600, 'z') + "  ";
   const struct {
     const char* name;
@@ -297,7 +358,7 @@ TEST_F(HistoryCaptureTest, NotificationBodies) {
       {"long text cut after trimming", {.text = longText}, QString(512, 'z')},
       {"no text", {}, "-"},
       {"files by base name", {.files = {{"/home/me/a.txt", false}, {"/home/me/Folder/", true}}}, "a.txt\nFolder"},
-      {"image caption", {.imageFile = "shot.png"}, QString("png 32x16 (%1)").arg(byteSizeText(QFileInfo(images + "/shot.png").size()))},
+      {"image caption", {.imageFile = "shot.png"}, "png 32x16 (3 KB)"},
       {"image that cannot be read", {.imageFile = "gone.webp"}, "webp"},
   };
   for (const auto& c : cases) {

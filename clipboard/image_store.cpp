@@ -2,7 +2,9 @@
 
 #include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state.h"
+#include "history/entry_utilities.h"
 #include "platform/logging.h"
+#include "platform/private_folder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -69,8 +71,7 @@ std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& b
   };
   if (!QFileInfo(folder).isDir()) {
     // Copied images are private: the folder is the user's alone (0700).
-    if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the images folder"));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!makePrivateFolders(folder)) return fail(QStringLiteral("cannot create the images folder"));
   }
 
   QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".capture-XXXXXX")));

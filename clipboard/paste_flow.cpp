@@ -1,6 +1,7 @@
 #include "clipboard/paste_flow.h"
 
 #include "clipboard/clipboard_writer.h"
+#include "clipboard/history_capture.h"
 #include "history/content_hash.h"
 #include "platform/logging.h"
 
@@ -29,12 +30,12 @@ std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& ent
 
 PasteFlow::PasteFlow(Services services) : s_(std::move(services)) {}
 
-QCoro::Task<void> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
+QCoro::Task<bool> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
   const SettingsState settings = s_.settings ? s_.settings() : SettingsState();
   const std::optional<QString> error =
       writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
   if (error && mounted() && s_.showNotice) s_.showNotice(*error);
-  co_return;
+  co_return !error;
 }
 
 QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
@@ -76,9 +77,10 @@ QCoro::Task<void> PasteFlow::pastePrevious() {
   const std::optional<ClipboardEntry> entry =
       pickPreviousEntry(s_.history->state(), s_.clipboardState ? s_.clipboardState->state().historyId() : std::nullopt);
   if (!entry) co_return;
-  QCoro::Task<> writing = writeEntryToClipboard(*entry);
-  co_await writing;
-  if (!mounted()) co_return;
+  QCoro::Task<bool> writing = writeEntryToClipboard(*entry);
+  // A failed write leaves the clipboard holding something else: pasting
+  // then would paste that instead.
+  if (!co_await writing || !mounted()) co_return;
   QCoro::Task<> pasting = simulatePaste();
   co_await pasting;
 }
@@ -88,7 +90,7 @@ QCoro::Task<void> PasteFlow::pasteSequentially() {
   const QList<ClipboardEntry> entries = s_.history ? s_.history->state() : QList<ClipboardEntry>();
   std::optional<qint64> clipHash;
   if (!clip.isEmpty()) {
-    clipHash = prepareClip(clip.fileUris(), clip.image().value_or(QByteArray()), clip.text(), clip.html()).hash;
+    clipHash = prepareClip(clip.fileUris(), clip.image().value_or(QByteArray()), capturedText(clip), clip.html()).hash;
   }
   const bool restart = !clipHash || !sequenceHash_ || !sequenceNextId_ || *clipHash != *sequenceHash_;
 
@@ -118,9 +120,9 @@ QCoro::Task<void> PasteFlow::pasteSequentially() {
   }
   const ClipboardEntry entry = entries[toPaste];
   const ClipboardEntry following = entries[(toPaste + 1) % entries.size()];
-  QCoro::Task<> writing = writeEntryToClipboard(entry);
-  co_await writing;
-  if (!mounted()) co_return;
+  QCoro::Task<bool> writing = writeEntryToClipboard(entry);
+  // Not written: nothing is pasted and the walk stays where it was.
+  if (!co_await writing || !mounted()) co_return;
   sequenceHash_ = entry.hash();
   sequenceNextId_ = following.id();
   QCoro::Task<> pasting = simulatePaste();

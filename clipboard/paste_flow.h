@@ -42,8 +42,9 @@ class PasteFlow {
 
   explicit PasteFlow(Services services);
 
-  // Writes the entry; a failure is shown as a notice while mounted.
-  QCoro::Task<void> writeEntryToClipboard(ClipboardEntry entry);
+  // Writes the entry; a failure is shown as a notice while mounted. True
+  // when the entry is on the clipboard: only then may it be pasted.
+  QCoro::Task<bool> writeEntryToClipboard(ClipboardEntry entry);
   QCoro::Task<bool> ensureAccessibilityPermission();
   QCoro::Task<void> simulatePaste();
   QCoro::Task<void> pastePrevious();

@@ -116,7 +116,7 @@ class PasteFlowTest : public ::testing::Test {
   void build() {
     history = std::make_unique<HistoryNotifier>(store);
     capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-        .history = history.get(), .nextEntryId = [this]() -> QCoro::Task<qint64> { co_return ++lastId; }, .imagesFolder = images.path()});
+        .history = history.get(), .nextEntryId = [this]() -> QCoro::Task<std::optional<qint64>> { co_return ++lastId; }, .imagesFolder = images.path()});
     clipboardState = std::make_unique<ClipboardStateNotifier>(
         clipboard, nullptr, [this](ClipboardState s, std::optional<QString> app) {
           return capture->addClipboardStateToHistory(std::move(s), std::move(app));
@@ -216,6 +216,30 @@ TEST_F(PasteFlowTest, PastePreviousWritesThePickedEntryAndPastes) {
   mounted = false;
   QCoro::waitFor(flow->pastePrevious());
   EXPECT_EQ(pasted.size(), 1) << "nothing once the application is gone";
+}
+
+// A write-back that fails leaves whatever was on the clipboard there: the
+// paste must not send it in the entry's place.
+TEST_F(PasteFlowTest, AFailedWriteBackPastesNothing) {
+  store.initial = {entry(3), entry(2), entry(1)};
+  build();
+  copy("3");
+  clipboard.refuseWrites = true;
+  QCoro::waitFor(flow->pastePrevious());
+  EXPECT_TRUE(pasted.isEmpty()) << "paste previous";
+  EXPECT_EQ(clipboard.held->text(), "3");
+
+  clipboard.refuseWrites = false;
+  copy("new");
+  pressPasteSequentially();  // pastes what the clipboard holds: no write
+  clipboard.refuseWrites = true;
+  pressPasteSequentially();
+  EXPECT_EQ(pasted, QStringList({"new"})) << "paste sequentially";
+  // The entry that could not be written is still the next one.
+  clipboard.refuseWrites = false;
+  pressPasteSequentially();
+  EXPECT_EQ(pasted, QStringList({"new", "3"}));
+  EXPECT_EQ(notices.size(), 2) << "each failed write is shown";
 }
 
 TEST_F(PasteFlowTest, WithoutPermissionTheDialogIsShownOnceAndNothingIsPasted) {

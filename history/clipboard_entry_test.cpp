@@ -70,13 +70,16 @@ TEST(EntryUtilities, FileNamesAndExtensions) {
   EXPECT_EQ(extensionOf(QStringLiteral("Makefile")), QString());
 }
 
+// The one table of byte sizes: the log, the clipboard state's text form and
+// the image captions all print sizes through byteSizeText.
 TEST(EntryUtilities, ByteSizes) {
   const struct {
     qint64 size;
     const char* text;
   } cases[] = {
       {0, "0 B"},          {1023, "1023 B"},        {1024, "1 KB"},
-      {1535, "1 KB"},      {1536, "2 KB"},          {1'048'575, "1024 KB"},
+      {1535, "1 KB"},      {1536, "2 KB"},          {1'047'552, "1023 KB"},
+      {1'048'063, "1023 KB"}, {1'048'064, "1024 KB"}, {1'048'575, "1024 KB"},
       {1'048'576, "1.0 MB"}, {1'572'864, "1.5 MB"}, {1'073'741'823, "1024.0 MB"},
       {1'073'741'824, "1.0 GB"}, {5'905'580'032LL, "5.5 GB"},
   };

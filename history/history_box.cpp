@@ -119,7 +119,7 @@ void HistoryBox::setNextId(qint64 id) { box_->put(Key(kNextIdKey), Value(id)); }
 qint64 HistoryBox::peekNextId() const {
   const Value stored = box_->get(Key(kNextIdKey));
   qint64 last = 0;
-  if (stored.kind() == ValueKind::Int && stored.asInt() >= 0 && stored.asInt() < kMaxStoredId) {
+  if (stored.kind() == ValueKind::Int && stored.asInt() >= 0 && stored.asInt() <= kMaxStoredId) {
     last = stored.asInt();
   }
   for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {

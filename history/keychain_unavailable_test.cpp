@@ -16,11 +16,17 @@ namespace quorvane {
 namespace {
 
 QStringList keyStoreWarnings;
+// Every record of the key store's logger, as "LEVEL message".
+QStringList keyStoreLog;
+const QString kWaitingLine = QStringLiteral("INFO Waiting for the keyring to be unlocked");
 
 HistoryEncryptionKeyResult loadOrCreate() {
   keyStoreWarnings.clear();
+  keyStoreLog.clear();
   setRootListener([](const LogRecord& r) {
-    if (r.loggerName == QStringLiteral("HistoryEncryptionKeyStore")) keyStoreWarnings.append(r.message);
+    if (r.loggerName != QStringLiteral("HistoryEncryptionKeyStore")) return;
+    keyStoreLog.append((r.level == LogLevel::Info ? QStringLiteral("INFO ") : QStringLiteral("OTHER ")) + r.message);
+    if (r.level == LogLevel::Warning) keyStoreWarnings.append(r.message);
   });
   SecretServiceStorage storage;
   HistoryEncryptionKeyStore keys(storage);
@@ -54,18 +60,25 @@ void lockKeychain() {
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }
 
+// The build tells each binary its world (QV_WITH_SECRET_SERVICE): one runs
+// with gnome-keyring on a private bus, the other with no bus at all. A
+// world that is not as promised fails the test; it never skips it.
+#if QV_WITH_SECRET_SERVICE
 TEST(KeychainUnavailable, AKeychainLockedAfterTheKeyWasMadeGetsNoNewKey) {
-  if (!secretServiceRuns()) GTEST_SKIP() << "runs in the binary with a Secret Service";
+  ASSERT_TRUE(secretServiceRuns()) << "this binary runs with a Secret Service";
   const HistoryEncryptionKeyResult made = loadOrCreate();
   ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
+  EXPECT_FALSE(keyStoreLog.contains(kWaitingLine)) << "an unlocked keyring is not waited for";
   lockKeychain();
   expectUnavailable(loadOrCreate());
+  EXPECT_TRUE(keyStoreLog.contains(kWaitingLine)) << keyStoreLog.join('\n').toStdString();
 }
-
+#else
 TEST(KeychainUnavailable, NoSecretServiceIsUnavailable) {
-  if (secretServiceRuns()) GTEST_SKIP() << "runs in the binary without a Secret Service";
+  ASSERT_FALSE(secretServiceRuns()) << "this binary runs without a Secret Service";
   expectUnavailable(loadOrCreate());
 }
+#endif
 
 // Encryption on and no key to be had: the history stays in memory for the
 // run, and nothing of it is written unencrypted.
@@ -73,7 +86,8 @@ TEST(KeychainUnavailable, TheHistoryStaysInMemoryAndNeverGoesToThePlainBox) {
   using namespace quorvane::testing;
   // With a Secret Service: a key exists and the keychain is locked (an
   // earlier test may have locked it already).
-  if (secretServiceRuns() && loadOrCreate().status == HistoryEncryptionKeyStatus::available) {
+  ASSERT_EQ(secretServiceRuns(), bool(QV_WITH_SECRET_SERVICE));
+  if (QV_WITH_SECRET_SERVICE && loadOrCreate().status == HistoryEncryptionKeyStatus::available) {
     lockKeychain();
   }
   Folders folders;

@@ -3,6 +3,7 @@
 #include "history/entry_adapters.h"
 
 #include "platform/logging.h"
+#include "platform/private_folder.h"
 #include "settings/settings_preferences.h"
 
 #include "storage/aes_box_cipher.h"
@@ -26,7 +27,7 @@ Logger& log() { return Logger::get(QStringLiteral("PersistenceService")); }
 // The folder, with its parents, readable by its owner only: it holds the
 // user's history.
 bool makePrivateFolder(const QString& path) {
-  if (!QDir().mkpath(path)) return false;
+  if (!makePrivateFolders(path)) return false;
   return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
@@ -140,14 +141,20 @@ QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
   }
 }
 
-QCoro::Task<qint64> PersistenceService::nextEntryId() {
-  if (!box_) co_return ++memoryLastId_;
+QCoro::Task<std::optional<qint64>> PersistenceService::nextEntryId() {
+  if (!box_) {
+    if (memoryLastId_ >= kMaxStoredId) {
+      log().warning(QStringLiteral("Failed to hand out an entry id: No entry ids left"));
+      co_return std::nullopt;
+    }
+    co_return ++memoryLastId_;
+  }
   qint64 id = 0;
   try {
     id = box_->peekNextId();
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to hand out an entry id: ") + errorText(error));
-    co_return 0;
+    co_return std::nullopt;
   }
   try {
     box_->setNextId(id);

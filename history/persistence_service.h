@@ -64,8 +64,10 @@ public:
   bool isInMemory() const { return !box_; }
 
   // The id for a new entry: one past the last one handed out (see
-  // HistoryBox::takeNextId), or past the highest in-memory id.
-  QCoro::Task<qint64> nextEntryId();
+  // HistoryBox::peekNextId), or past the highest in-memory id. None, after
+  // logging why, when no id can be had (the box cannot be read, or every id
+  // is taken): nothing may then be stored for the copy.
+  QCoro::Task<std::optional<qint64>> nextEntryId();
 
   // HistoryStore: the stored history, or the in-memory one.
   QList<ClipboardEntry> loadHistory() override;

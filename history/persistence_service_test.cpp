@@ -24,6 +24,18 @@ using namespace quorvane::testing;
 using pellik::Key;
 using pellik::Value;
 
+// A keychain that cannot be reached: encryption on then keeps the history
+// in memory.
+class FailingKeychain final : public SecureStorage {
+public:
+  QCoro::Task<ReadResult> read(const QString&) override {
+    co_return ReadResult{ReadResult::Outcome::failed, {}, QStringLiteral("no keychain here")};
+  }
+  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override {
+    co_return QStringLiteral("no keychain here");
+  }
+};
+
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -55,6 +67,31 @@ TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
   EXPECT_EQ(texts(notifier.state()), (QStringList{"third", "second", "first"}));
   EXPECT_TRUE(notifier.state()[1].isFavorite());
   EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 4);
+}
+
+// Under umask 000 too, every folder the service makes, parents included, is
+// the user's alone, and so is every file.
+TEST(PersistenceService, EveryFolderItMakesIsPrivateWhateverTheUmask) {
+  Folders folders;
+  const QString share = folders.root.filePath(QStringLiteral("share"));
+  const QString config = folders.root.filePath(QStringLiteral("config"));
+  pellik::Pellik engine;
+  const mode_t previous = ::umask(0);
+  PersistenceStart started = QCoro::waitFor(initPersistence(
+      {.appSupportFolder = share + QStringLiteral("/Quorvane"),
+       .preferencesPath = config + QStringLiteral("/Quorvane/preferences.json"),
+       .engine = &engine}));
+  ::umask(previous);
+  ASSERT_TRUE(started.service) << started.error.toStdString();
+  ASSERT_FALSE(started.service->isInMemory());
+  for (const QString& folder : {share, share + "/Quorvane", share + "/Quorvane/images", share + "/Quorvane/pellik",
+                                config, config + "/Quorvane"}) {
+    EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+  }
+  for (const QString& file : {config + "/Quorvane/preferences.json", share + "/Quorvane/pellik/history_enc.pellik",
+                              share + "/Quorvane/pellik/history_enc.lock"}) {
+    EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+  }
 }
 
 TEST(PersistenceService, EveryFieldSurvivesAnEncryptedBoxFile) {
@@ -166,6 +203,39 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
   }
 }
 
+// The last id is handed out once; after it, and when the box cannot be
+// read at all, there is no id (never 0, never one handed out before).
+TEST(PersistenceService, NoIdWhenTheIdsRunOutOrTheBoxCannotBeRead) {
+  Folders folders;
+  LogCapture log;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  pellik::Box& box = service->historyBox()->box();
+  box.put(Key(HistoryBox::kNextIdKey), Value(std::int64_t(kMaxStoredId - 1)));
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), kMaxStoredId);
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt) << "every id is taken";
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt);
+  EXPECT_TRUE(log.contains("PersistenceService: Failed to hand out an entry id: PellikError: No entry ids left"))
+      << log.all().toStdString();
+
+  box.close();
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt) << "the box cannot be read";
+  EXPECT_TRUE(log.contains("Failed to hand out an entry id: PellikError: Box has already been closed."))
+      << log.all().toStdString();
+}
+
+// Without a box the ids come from memory, and run out the same way.
+TEST(PersistenceService, NoIdWhenTheInMemoryIdsRunOut) {
+  Folders folders;
+  FailingKeychain keychain;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true, &keychain);
+  ASSERT_TRUE(service->isInMemory());
+  const ClipboardEntry last({.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
+  ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})), std::nullopt);
+  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt);
+}
+
 TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
   Folders folders;
   pellik::Pellik engine;
@@ -201,7 +271,7 @@ TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
       HistoryNotifier notifier(*service);
       ASSERT_TRUE(copy(*service, notifier, QStringLiteral("one")).ok());
       ASSERT_TRUE(copy(*service, notifier, QStringLiteral("two")).ok());
-      const qint64 id = QCoro::waitFor(service->nextEntryId());
+      const qint64 id = QCoro::waitFor(service->nextEntryId()).value();
       env.failWrite(c.failingWrite, c.bytesFirst);
       // Depth 1: adding trims both older entries.
       const HistoryActionResult added =

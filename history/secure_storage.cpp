@@ -1,5 +1,7 @@
 #include "history/secure_storage.h"
 
+#include "platform/logging.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QDBusConnection>
@@ -15,6 +17,8 @@
 namespace quorvane {
 
 namespace {
+
+const QString kLocked = QStringLiteral("The keychain is locked");
 
 // Starts the job and waits for its finished signal on the event loop.
 QCoro::Task<void> run(QKeychain::Job& job) {
@@ -44,13 +48,19 @@ QCoro::Task<std::optional<QString>> lockedOrUnreachable() {
   if (locked.typeId() != QMetaType::Bool) {
     co_return QStringLiteral("The keychain does not say whether it is locked");
   }
-  if (locked.toBool()) co_return QStringLiteral("The keychain is locked");
+  if (locked.toBool()) co_return kLocked;
   co_return std::nullopt;
 }
 
 }  // namespace
 
 QCoro::Task<SecureStorage::ReadResult> SecretServiceStorage::read(const QString& key) {
+  // A locked keyring asks the user to unlock it and the read waits for
+  // that, so say why start-up stands still.
+  if (co_await lockedOrUnreachable() == kLocked) {
+    Logger::get(QStringLiteral("HistoryEncryptionKeyStore"))
+        .info(QStringLiteral("Waiting for the keyring to be unlocked"));
+  }
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
   job->setKey(key);
   co_await run(*job);

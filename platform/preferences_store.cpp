@@ -1,5 +1,7 @@
 #include "platform/preferences_store.h"
 
+#include "platform/private_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,12 +85,9 @@ QString PreferencesStore::defaultPath() {
 
 std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QString* error) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QFileInfo::exists(folder)) {
-    if (!QDir().mkpath(folder)) {
-      setError(error, QStringLiteral("Could not create the folder of the preferences file %1").arg(path));
-      return nullptr;
-    }
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+  if (!QFileInfo::exists(folder) && !makePrivateFolders(folder)) {
+    setError(error, QStringLiteral("Could not create the folder of the preferences file %1").arg(path));
+    return nullptr;
   }
 
   std::unique_ptr<PreferencesStore> store(new PreferencesStore(path));

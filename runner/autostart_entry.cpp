@@ -1,5 +1,7 @@
 #include "runner/autostart_entry.h"
 
+#include "platform/private_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,7 +50,7 @@ bool AutostartEntry::setEnabled(bool enable) const {
     QFile::remove(path);
     return !QFileInfo::exists(path);
   }
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  if (!makePrivateFolders(QFileInfo(path).absolutePath())) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(desktopEntryText().toUtf8());
