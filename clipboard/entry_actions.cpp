@@ -41,18 +41,25 @@ Qt::DropAction offeredDropAction(const QMimeData* data) {
 
 ShareContent shareContentForEntry(const ClipboardEntry& entry, const QString& imagesFolder) {
   if (!entry.files().isEmpty()) {
+    // A mail can attach files, not folders; the composer refuses a share
+    // that names a folder, so folders are left out.
     MailDraft draft;
-    for (const ClipboardEntryFile& file : entry.files())
-      if (const std::optional<EntryPath> path = existingFileOrFolder(file.path)) draft.attachments << path->path;
-    if (draft.attachments.isEmpty()) return {std::nullopt, QStringLiteral("The files of this entry no longer exist")};
-    return {draft, {}};
+    bool folders = false;
+    for (const ClipboardEntryFile& file : entry.files()) {
+      const std::optional<EntryPath> path = existingFileOrFolder(file.path);
+      if (path && path->isDirectory) folders = true;
+      if (path && !path->isDirectory) draft.attachments << path->path;
+    }
+    if (!draft.attachments.isEmpty()) return {draft, {}};
+    return {std::nullopt, folders ? QStringLiteral("Folders cannot be attached to a mail")
+                                  : QStringLiteral("The files of this entry no longer exist")};
   }
   if (entry.imageFile()) {
     const std::optional<QString> path = storedImageFile(entry, imagesFolder);
     if (!path) return {std::nullopt, QStringLiteral("The image file of this entry cannot be found")};
     return {MailDraft{.attachments = {*path}}, {}};
   }
-  if (entry.text()) return {MailDraft{.body = *entry.text()}, {}};
+  if (entry.text() && !entry.text()->isEmpty()) return {MailDraft{.body = *entry.text()}, {}};
   return {};
 }
 

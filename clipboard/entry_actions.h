@@ -34,10 +34,10 @@ bool isAcceptedDrop(const QMimeData* data);
 Qt::DropAction offeredDropAction(const QMimeData* data);
 
 // What sharing the entry hands to the mail composer: a text entry its text;
-// a files entry the files and folders that still exist, in order; an image
-// entry its stored file. `error` says why an entry with files or an image has
-// nothing left to share; an entry with neither text, image nor files gives
-// neither.
+// a files entry the files that still exist, in order (a mail cannot attach a
+// folder); an image entry its stored file. `error` says why an entry with
+// files or an image has nothing left to share; an entry with neither text,
+// image nor files gives neither.
 struct ShareContent {
   std::optional<MailDraft> draft;
   QString error;
