@@ -2,12 +2,12 @@
 
 #include "clipboard/image_store.h"
 #include "history/content_hash.h"
+#include "history/preview_text.h"
 #include "history/history_store.h"
 #include "platform/logging.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -36,9 +36,7 @@ QString copyNotificationBody(const ClipboardEntry& entry, const QString& imagesF
     const std::optional<QString> path = imagePath(imagesFolder, entry.imageFile());
     return path ? imageCaption(*path) : entry.imageFile()->section(QLatin1Char('.'), -1);
   }
-  if (!entry.text()) return QStringLiteral("-");
-  static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-  return entry.text()->trimmed().left(512).replace(whiteSpace, QStringLiteral(" "));
+  return previewText(entry.text());
 }
 
 std::optional<QString> capturedText(const ClipboardState& state) {

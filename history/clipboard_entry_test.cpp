@@ -1,6 +1,7 @@
 #include "history/clipboard_entry.h"
 #include "history/content_hash.h"
 #include "history/entry_utilities.h"
+#include "history/preview_text.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,38 @@ TEST(EntryUtilities, FileNamesAndExtensions) {
   EXPECT_EQ(fileNames(entry), (QStringList{"Report.Final.PDF", "photos", "plain"}));
   EXPECT_EQ(extensionOf(QStringLiteral("Report.Final.PDF")), QStringLiteral("final.pdf"));
   EXPECT_EQ(extensionOf(QStringLiteral("Makefile")), QString());
+}
+
+// The text a tile previews and a copy notification shows. A cut that lands
+// between the halves of a surrogate pair would leave a lone high surrogate,
+// which renders as a replacement box and is not valid UTF-16.
+TEST(EntryUtilities, PreviewText) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one pair
+  const QString pairAt511 = QString(511, 'a') + emoji + "tail";
+  const QString pairAt510 = QString(510, 'a') + emoji + "tail";
+  const struct {
+    const char* name;
+    std::optional<QString> text;
+    QString preview;
+  } cases[] = {
+      {"no text", std::nullopt, "-"},
+      {"empty text stays empty", QString(), ""},
+      {"only white space", QString(" \n\t "), ""},
+      {"trimmed, runs made one space", QString("  one \n\n two\t\tthree  "), "one two three"},
+      {"other white space counts too", QString::fromUtf8("a\xC2\xA0\xE2\x80\x83" "b"), "a b"},
+      {"cut at 512 after trimming", "   " + QString(600, 'z'), QString(512, 'z')},
+      {"a pair across the cut is left out whole", pairAt511, QString(511, 'a')},
+      {"a pair before the cut is kept", pairAt510, QString(510, 'a') + emoji},
+      {"white space runs are made one after the cut", QString(300, 'x') + QString(300, ' ') + "y",
+       QString(300, 'x') + " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(previewText(c.text), c.preview);
+  }
+  EXPECT_EQ(leftWithoutSplittingPair(emoji, 1), QString());
+  EXPECT_EQ(leftWithoutSplittingPair(emoji, 2), emoji);
+  EXPECT_EQ(leftWithoutSplittingPair("abc", 10), "abc");
 }
 
 // The one table of byte sizes: the log, the clipboard state's text form and

@@ -1,0 +1,153 @@
+#include "screens/history/entry_list_model.h"
+
+#include "history/preview_text.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+EntryListModel::EntryListModel(Clock& clock, QObject* parent) : QAbstractListModel(parent), clock_(clock) {}
+
+EntryListModel::~EntryListModel() = default;
+
+void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
+  const qint64 now = clock_.nowMs();
+  std::vector<Row> next;
+  next.reserve(size_t(shown.size()) + rows_.size());
+
+  if (!everSet_) {
+    everSet_ = true;
+    for (const ClipboardEntry& entry : shown) next.push_back(Row{entry, Phase::shown, now, 1.0});
+  } else {
+    QHash<qint64, int> newIndex;
+    newIndex.reserve(shown.size());
+    for (int i = 0; i < shown.size(); ++i) newIndex.insert(shown[i].id(), i);
+
+    // Rows that leave stay where they were: after the last kept row that
+    // preceded them in the old order (bucket -1: before every new row).
+    QHash<int, std::vector<Row>> leaving;
+    int anchor = -1;
+    for (Row& row : rows_) {
+      const auto found = newIndex.constFind(row.entry.id());
+      if (found != newIndex.constEnd()) {
+        anchor = *found;
+        continue;
+      }
+      if (row.phase != Phase::removing) {
+        row.startFactor = factorOf(row, now);
+        row.startMs = now;
+        row.phase = Phase::removing;
+      }
+      leaving[anchor].push_back(std::move(row));
+    }
+    const auto flush = [&](int bucket) {
+      const auto found = leaving.find(bucket);
+      if (found == leaving.end()) return;
+      for (Row& row : *found) next.push_back(std::move(row));
+    };
+    flush(-1);
+    for (int i = 0; i < shown.size(); ++i) {
+      const ClipboardEntry& entry = shown[i];
+      const int old = rowOf(entry.id());
+      if (old < 0) {
+        next.push_back(Row{entry, Phase::inserting, now, 0.0});
+      } else {
+        Row row = rows_[size_t(old)];
+        row.entry = entry;
+        if (row.phase == Phase::removing) {
+          row.startFactor = factorOf(row, now);
+          row.startMs = now;
+          row.phase = Phase::inserting;
+        }
+        next.push_back(std::move(row));
+      }
+      flush(i);
+    }
+  }
+
+  beginResetModel();
+  rows_ = std::move(next);
+  reindex();
+  endResetModel();
+  startTimerIfNeeded();
+}
+
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= int(rows_.size())) return {};
+  const Row& row = rows_[size_t(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return previewText(row.entry.text());
+    case IdRole: return row.entry.id();
+    case HeightFactorRole: return heightFactor(index.row());
+    case RemovingRole: return row.phase == Phase::removing;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> EntryListModel::roleNames() const {
+  return {{Qt::DisplayRole, "display"},
+          {IdRole, "entryId"},
+          {HeightFactorRole, "heightFactor"},
+          {RemovingRole, "removing"}};
+}
+
+qreal EntryListModel::heightFactor(int row) const { return factorOf(rows_[size_t(row)], clock_.nowMs()); }
+
+int EntryListModel::rowOf(qint64 id) const { return rowById_.value(id, -1); }
+
+qreal EntryListModel::factorOf(const Row& row, qint64 now) const {
+  if (row.phase == Phase::shown) return 1.0;
+  const qreal progress = std::clamp(qreal(now - row.startMs) / kAnimationMs, 0.0, 1.0);
+  // A row turned back midway covers the rest of the way in the time left
+  // for it, so every change ends 500 ms after it was made.
+  const qreal target = row.phase == Phase::inserting ? 1.0 : 0.0;
+  return row.startFactor + (target - row.startFactor) * curve_.valueForProgress(progress);
+}
+
+void EntryListModel::reindex() {
+  rowById_.clear();
+  rowById_.reserve(qsizetype(rows_.size()));
+  for (size_t i = 0; i < rows_.size(); ++i) rowById_.insert(rows_[i].entry.id(), int(i));
+}
+
+void EntryListModel::startTimerIfNeeded() {
+  const bool moving = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.phase != Phase::shown; });
+  if (!moving) {
+    timer_.reset();
+    return;
+  }
+  if (!timer_) timer_ = clock_.startRepeating(kFrameMs, [this] { tick(); });
+}
+
+void EntryListModel::tick() {
+  const qint64 now = clock_.nowMs();
+  bool removed = false;
+  bool moving = false;
+  for (Row& row : rows_) {
+    if (row.phase == Phase::shown || now - row.startMs < kAnimationMs) {
+      moving = moving || row.phase != Phase::shown;
+      continue;
+    }
+    if (row.phase == Phase::inserting) {
+      row.phase = Phase::shown;
+    } else {
+      removed = true;
+    }
+  }
+  if (removed) {
+    beginResetModel();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [now](const Row& r) { return r.phase == Phase::removing && now - r.startMs >= kAnimationMs; }),
+                rows_.end());
+    reindex();
+    endResetModel();
+  }
+  if (!moving) timer_.reset();  // may destroy the running timer: allowed by the clock
+  Q_EMIT heightsChanged();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,80 @@
+#pragma once
+
+// The entries the history list shows, with the animation of rows coming and
+// going: a new entry's row grows in from nothing, a row whose entry left the
+// list shrinks away, each over 500 ms on the clock it is given. Rows are the
+// same when their entries' ids are equal. A row that is shrinking away is
+// inert: the view gives it no hover and no clicks.
+
+#include "history/clipboard_entry.h"
+#include "platform/clock.h"
+
+#include <QAbstractListModel>
+#include <QEasingCurve>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace quorvane {
+
+class EntryListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  static constexpr int kAnimationMs = 500;
+  static constexpr int kFrameMs = 16;
+
+  enum Roles {
+    IdRole = Qt::UserRole + 1,
+    HeightFactorRole,  // 0..1: how much of the row's height it takes now
+    RemovingRole,      // shrinking away; inert
+  };
+
+  explicit EntryListModel(Clock& clock = systemClock(), QObject* parent = nullptr);
+  ~EntryListModel() override;
+
+  // The entries to show now, in order. The first list given appears at once;
+  // after it, entries not shown before grow in and entries no longer given
+  // shrink away where they were. An entry whose id comes back while it
+  // shrinks grows again from where it was. Changed fields of a kept entry
+  // take effect at once.
+  void setEntries(const QList<ClipboardEntry>& shown);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  const ClipboardEntry& entryAt(int row) const { return rows_[size_t(row)].entry; }
+  qreal heightFactor(int row) const;
+  bool isRemoving(int row) const { return rows_[size_t(row)].phase == Phase::removing; }
+  // The row showing the entry with this id (also while it shrinks), or -1.
+  int rowOf(qint64 id) const;
+  bool isAnimating() const { return timer_ != nullptr; }
+
+ Q_SIGNALS:
+  // The rows' heights moved on (each animation frame); rows did not change.
+  void heightsChanged();
+
+ private:
+  enum class Phase { shown, inserting, removing };
+  struct Row {
+    ClipboardEntry entry;
+    Phase phase = Phase::shown;
+    qint64 startMs = 0;    // when the present phase began
+    qreal startFactor = 0; // height factor at that moment
+  };
+
+  qreal factorOf(const Row& row, qint64 now) const;
+  void reindex();
+  void startTimerIfNeeded();
+  void tick();
+
+  Clock& clock_;
+  std::vector<Row> rows_;
+  QHash<qint64, int> rowById_;
+  bool everSet_ = false;
+  QEasingCurve curve_{QEasingCurve::InOutCubic};
+  std::unique_ptr<TimerHandle> timer_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// The middle of a text entry's tile: up to four lines of its preview text,
+// centred, with an ellipsis where the text is cut.
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace quorvane {
+
+// How a preview text breaks into the lines a tile shows.
+class TextPreviewLines {
+ public:
+  static constexpr int kMaxLines = 4;
+
+  // The text with an ellipsis marked at the end of its fourth line when that
+  // line ends at a hard line break and more lines follow, so that the reader
+  // sees the text goes on although the line itself is not cut: the line
+  // break is replaced by "…" and the break. Every other text comes back
+  // unchanged. The mark only ever goes before a line-break character, so it
+  // never falls inside a surrogate pair.
+  static QString mark(const QString& text, const QFont& font, qreal width);
+
+  // The lines to draw at `width`: at most four, the last cut with an
+  // ellipsis when the text goes on past it. `text` is a marked text.
+  static QStringList lines(const QString& text, const QFont& font, qreal width);
+};
+
+struct TextPreviewStyle {
+  QFont font;
+  QColor text;   // the text colour, or the help text colour for a help entry
+  QColor empty;  // the "-" of an empty text (the accent colour)
+};
+
+class TextEntryPreview {
+ public:
+  // Paints the text centred in `box`: a block as wide as its longest line,
+  // its lines aligned to the start of the reading direction.
+  static void paint(QPainter& painter, const QRectF& box, const QString& previewText, const TextPreviewStyle& style,
+                    Qt::LayoutDirection direction);
+};
+
+}  // namespace quorvane
