@@ -1,5 +1,4 @@
 # The entry list of the history screen and the previews inside its tiles.
-find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_sources(qv_screens PRIVATE
   history/entry_list_model.cpp
   history/entry_time_ago.cpp
@@ -7,7 +6,6 @@ target_sources(qv_screens PRIVATE
   previews/preview_image.cpp
   previews/text_entry_preview.cpp
 )
-target_link_libraries(qv_screens PUBLIC Qt6::Concurrent)
 
 qv_add_test(screens_entry_previews_test SOURCES previews/entry_previews_test.cpp
   LIBS qv_screens qv_test_support qv_test_main_widgets)
