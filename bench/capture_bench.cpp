@@ -3,8 +3,10 @@
 // 1 MB text and a 4K PNG, at a history of 10,000 entries. The whole road
 // runs: the X11 selection read from the owner's process, the front
 // application asked of the runner over the native channel, the image stored
-// in the images folder, the encrypted box written. Without a display the
-// benchmark starts a private Xvfb.
+// in the images folder, the encrypted box written and synced to the device
+// (the history box syncs every write). The time spent in those syncs is
+// measured apart, so the table says what durability costs a capture. Without
+// a display the benchmark starts a private Xvfb.
 #include "channel/method_channel.h"
 #include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state_notifier.h"
@@ -17,6 +19,7 @@
 #include "platform/system_clipboard.h"
 #include "runner/native_channel_handler.h"
 #include "runner/x11_native_services.h"
+#include "storage/file_env.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -50,6 +53,53 @@ class FixedKeyStorage final : public SecureStorage {
   QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override { co_return std::nullopt; }
 };
 
+// The engine's files as they are, with the time spent syncing their data
+// (each committed write of the history box) added up.
+class SyncTimingEnv final : public pellik::FileEnv {
+ public:
+  std::int64_t syncNanos = 0;
+  std::int64_t syncs = 0;
+
+  class TimedFile final : public pellik::File {
+   public:
+    TimedFile(SyncTimingEnv& env, std::unique_ptr<pellik::File> base) : env_(env), base_(std::move(base)) {}
+    const std::string& path() const override { return base_->path(); }
+    size_t readSome(std::uint64_t offset, std::span<std::uint8_t> out) override { return base_->readSome(offset, out); }
+    size_t writeSome(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+      return base_->writeSome(offset, data);
+    }
+    std::uint64_t size() override { return base_->size(); }
+    void truncate(std::uint64_t length) override { base_->truncate(length); }
+    void sync() override { base_->sync(); }
+    void syncData() override {
+      QElapsedTimer timer;
+      timer.start();
+      base_->syncData();
+      env_.syncNanos += timer.nsecsElapsed();
+      ++env_.syncs;
+    }
+    bool tryLockExclusive() override { return base_->tryLockExclusive(); }
+    bool isAt(const std::string& path) override { return base_->isAt(path); }
+
+   private:
+    SyncTimingEnv& env_;
+    std::unique_ptr<pellik::File> base_;
+  };
+
+  std::unique_ptr<pellik::File> open(const std::string& path, pellik::OpenMode mode) override {
+    return std::make_unique<TimedFile>(*this, base().open(path, mode));
+  }
+  bool exists(const std::string& path) override { return base().exists(path); }
+  void remove(const std::string& path) override { base().remove(path); }
+  void rename(const std::string& from, const std::string& to) override { base().rename(from, to); }
+  void createDirectories(const std::string& path) override { base().createDirectories(path); }
+  bool isDirectory(const std::string& path) override { return base().isDirectory(path); }
+  void syncDirectory(const std::string& path) override { base().syncDirectory(path); }
+
+ private:
+  static pellik::FileEnv& base() { return pellik::FileEnv::posix(); }
+};
+
 bool spinUntil(const std::function<bool()>& done, int ms = 30000) {
   const QDeadlineTimer deadline(ms);
   while (!done()) {
@@ -66,7 +116,8 @@ enum Kind { kShortText, kMegabyteText, kPng4k };
 struct Road {
   QTemporaryDir folder;
   FixedKeyStorage keychain;
-  pellik::Pellik engine;
+  SyncTimingEnv files;
+  pellik::Pellik engine{files};
   std::unique_ptr<PersistenceService> persistence;
   std::unique_ptr<HistoryNotifier> history;
   std::unique_ptr<HistoryCapture> capture;
@@ -165,18 +216,21 @@ struct Road {
     return *slot;
   }
 
-  // One copy; returns the milliseconds until its entry was saved.
-  double copyOnce(Kind kind) {
+  // One copy; returns the milliseconds until its entry was saved, and in
+  // `syncMs` those of them spent syncing the history box.
+  double copyOnce(Kind kind, double* syncMs = nullptr) {
     prepare(kind);
     QProcess& process = owner(kind);
     spinUntil([] { return false; }, 30);  // the previous copy's reports settle
     const auto before = notifier->state().historyId();
+    const std::int64_t syncedBefore = files.syncNanos;
     QElapsedTimer timer;
     timer.start();
     process.write("claim\n");
     process.waitForBytesWritten();
     spinUntil([&] { return notifier->state().historyId() && notifier->state().historyId() != before; });
     const double ms = timer.nsecsElapsed() / 1e6;
+    if (syncMs) *syncMs = (files.syncNanos - syncedBefore) / 1e6;
     process.readAllStandardOutput();
     return ms;
   }
@@ -189,21 +243,29 @@ Road& road() {
 }
 
 std::map<Kind, double> medians;
+std::map<Kind, double> syncMedians;
+std::map<Kind, double> syncsPerCopy;
 std::map<Kind, qint64> sizes;
 
 void BM_CaptureLatency(benchmark::State& state) {
   const Kind kind = static_cast<Kind>(state.range(0));
   Road& r = road();
   r.copyOnce(kind);  // the owner process starts
-  std::vector<double> times;
+  std::vector<double> times, syncTimes;
+  const std::int64_t syncsBefore = r.files.syncs;
   for (auto _ : state) {
-    const double ms = r.copyOnce(kind);
+    double syncMs = 0;
+    const double ms = r.copyOnce(kind, &syncMs);
     times.push_back(ms);
+    syncTimes.push_back(syncMs);
     state.SetIterationTime(ms / 1000.0);
   }
   sizes[kind] = QFileInfo(r.contentFile(kind)).size();
   std::sort(times.begin(), times.end());
+  std::sort(syncTimes.begin(), syncTimes.end());
   medians[kind] = times.empty() ? 0 : times[times.size() / 2];
+  syncMedians[kind] = syncTimes.empty() ? 0 : syncTimes[syncTimes.size() / 2];
+  syncsPerCopy[kind] = times.empty() ? 0 : double(r.files.syncs - syncsBefore) / double(times.size());
   state.counters["entries"] = double(r.history->state().size());
 }
 
@@ -251,15 +313,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   using namespace quorvane;
   std::printf("\nCapture latency at %d entries, owner's copy to entry saved (median ms)\n", kHistorySize);
-  std::printf("%-12s %12s %10s %10s\n", "clip", "bytes", "median", "aim");
+  std::printf("%-12s %12s %10s %10s %14s %12s\n", "clip", "bytes", "median", "aim", "of it syncing", "syncs/copy");
   const std::pair<Kind, const char*> rows[] = {{kShortText, "short text"}, {kMegabyteText, "1 MB text"}, {kPng4k, "4K PNG"}};
   for (const auto& [kind, name] : rows) {
     if (!medians.count(kind)) continue;
-    if (kind == kPng4k)
-      std::printf("%-12s %12lld %10.2f %10s\n", name, (long long)sizes[kind], medians[kind], "-");
-    else
-      std::printf("%-12s %12lld %10.2f %10.1f\n", name, (long long)sizes[kind], medians[kind], kTextAimMs);
+    const QByteArray aim = kind == kPng4k ? QByteArray("-") : QByteArray::number(kTextAimMs, 'f', 1);
+    std::printf("%-12s %12lld %10.2f %10s %14.2f %12.1f\n", name, (long long)sizes[kind], medians[kind],
+                aim.constData(), syncMedians[kind], syncsPerCopy[kind]);
   }
+  std::printf("of it syncing: the median time a capture spends syncing the history box to the device "
+              "(fdatasync after each committed write).\n");
   benchmark::Shutdown();
   if (theRoad) {
     for (auto& [kind, owner] : theRoad->owners) {

@@ -1,8 +1,12 @@
 // Pellik beside SQLite (WAL, synchronous=OFF), LevelDB (sync off) and LMDB
 // (no sync) on the same data: open and load every record, a single put per
 // transaction, putAll of 1,000, random get, the history workload and an
-// explicit compaction. Prints Google Benchmark's table, then ops/s per engine
-// and Pellik's ratio to the best of the other three.
+// explicit compaction. The writing workloads run a second time with every
+// engine syncing each write to the device ("_sync": Pellik's box option
+// syncWrites, as the history box uses it, SQLite synchronous=FULL, LevelDB
+// sync writes, LMDB with its syncs). Prints Google Benchmark's table, then
+// ops/s per engine and Pellik's ratio to the best of the other three in the
+// same mode.
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -61,6 +65,8 @@ Bytes valueOf(size_t size, std::uint64_t seed) {
 // The common face of the four engines. Keys are integers, values bytes.
 class Engine {
 public:
+    // `sync`: every committed write reaches the device before it returns.
+    explicit Engine(bool sync) : sync_(sync) {}
     virtual ~Engine() = default;
     virtual const char* name() const = 0;
     virtual void open(const std::string& dir) = 0;
@@ -76,17 +82,21 @@ public:
     // The history store's small text-keyed records.
     virtual void putMeta(const std::string& key, const Bytes& value) = 0;
     virtual long getMeta(const std::string& key) = 0;
+
+protected:
+    bool sync_;
 };
 
 // ---- Pellik ----------------------------------------------------------------
 
 class PellikEngine final : public Engine {
 public:
+    using Engine::Engine;
     const char* name() const override { return "Pellik"; }
     void open(const std::string& dir) override {
         engine_ = std::make_unique<pellik::Pellik>();
         engine_->init(dir);
-        box_ = engine_->openBox("bench");
+        box_ = engine_->openBox("bench", nullptr, pellik::BoxOptions{.syncWrites = sync_});
     }
     void close() override {
         if (box_) box_->close();
@@ -132,9 +142,11 @@ private:
 
 class SqliteEngine final : public Engine {
 public:
+    using Engine::Engine;
     const char* name() const override { return "SQLite"; }
     void open(const std::string& dir) override {
         db_ = openDb(dir);
+        if (sync_) exec(db_, "PRAGMA synchronous=FULL");
         prepare();
     }
     void close() override {
@@ -248,16 +260,17 @@ std::string levelKey(std::int64_t key) {
 
 class LevelDbEngine final : public Engine {
 public:
+    using Engine::Engine;
     const char* name() const override { return "LevelDB"; }
     void open(const std::string& dir) override { db_.reset(openDb(dir)); }
     void close() override { db_.reset(); }
     void put(std::int64_t key, const Bytes& value) override {
-        check(db_->Put(leveldb::WriteOptions(), levelKey(key), slice(value)));
+        check(db_->Put(writeOptions(), levelKey(key), slice(value)));
     }
     void putAll(const std::vector<std::pair<std::int64_t, Bytes>>& entries) override {
         leveldb::WriteBatch batch;
         for (const auto& [k, v] : entries) batch.Put(levelKey(k), slice(v));
-        check(db_->Write(leveldb::WriteOptions(), &batch));
+        check(db_->Write(writeOptions(), &batch));
     }
     long get(std::int64_t key) override {
         std::string value;
@@ -267,7 +280,7 @@ public:
     void remove(const std::vector<std::int64_t>& keys) override {
         leveldb::WriteBatch batch;
         for (auto k : keys) batch.Delete(levelKey(k));
-        check(db_->Write(leveldb::WriteOptions(), &batch));
+        check(db_->Write(writeOptions(), &batch));
     }
     size_t openAndLoad(const std::string& dir) override {
         std::unique_ptr<leveldb::DB> db(openDb(dir));
@@ -278,7 +291,7 @@ public:
     }
     void compact() override { db_->CompactRange(nullptr, nullptr); }
     void putMeta(const std::string& key, const Bytes& value) override {
-        check(db_->Put(leveldb::WriteOptions(), "s" + key, slice(value)));
+        check(db_->Put(writeOptions(), "s" + key, slice(value)));
     }
     long getMeta(const std::string& key) override {
         std::string value;
@@ -287,6 +300,11 @@ public:
     }
 
 private:
+    leveldb::WriteOptions writeOptions() const {
+        leveldb::WriteOptions options;
+        options.sync = sync_;
+        return options;
+    }
     static leveldb::Slice slice(const Bytes& v) { return {reinterpret_cast<const char*>(v.data()), v.size()}; }
     static void check(const leveldb::Status& s) {
         if (!s.ok()) throw std::runtime_error(s.ToString());
@@ -305,10 +323,11 @@ private:
 
 class LmdbEngine final : public Engine {
 public:
+    using Engine::Engine;
     const char* name() const override { return "LMDB"; }
     void open(const std::string& dir) override {
         dir_ = dir;
-        openEnv(dir, &env_, &dbi_, &meta_);
+        openEnv(dir, &env_, &dbi_, &meta_, sync_);
         check(mdb_txn_begin(env_, nullptr, MDB_RDONLY, &reader_));
         mdb_txn_reset(reader_);
     }
@@ -351,7 +370,7 @@ public:
     size_t openAndLoad(const std::string& dir) override {
         MDB_env* env = nullptr;
         MDB_dbi dbi = 0, meta = 0;
-        openEnv(dir, &env, &dbi, &meta);
+        openEnv(dir, &env, &dbi, &meta, false);
         MDB_txn* txn = nullptr;
         check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn));
         MDB_cursor* cursor = nullptr;
@@ -395,11 +414,11 @@ private:
     static void check(int rc) {
         if (rc != 0) throw std::runtime_error(mdb_strerror(rc));
     }
-    static void openEnv(const std::string& dir, MDB_env** env, MDB_dbi* dbi, MDB_dbi* meta) {
+    static void openEnv(const std::string& dir, MDB_env** env, MDB_dbi* dbi, MDB_dbi* meta, bool sync) {
         check(mdb_env_create(env));
         mdb_env_set_mapsize(*env, size_t{8} << 30);
         mdb_env_set_maxdbs(*env, 4);
-        check(mdb_env_open(*env, dir.c_str(), MDB_NOSYNC | MDB_NOMETASYNC, 0600));
+        check(mdb_env_open(*env, dir.c_str(), sync ? 0 : MDB_NOSYNC | MDB_NOMETASYNC, 0600));
         MDB_txn* txn = nullptr;
         check(mdb_txn_begin(*env, nullptr, 0, &txn));
         check(mdb_dbi_open(txn, "kv", MDB_CREATE | MDB_INTEGERKEY, dbi));
@@ -418,12 +437,12 @@ private:
     MDB_txn* reader_ = nullptr;
 };
 
-std::unique_ptr<Engine> makeEngine(int which) {
+std::unique_ptr<Engine> makeEngine(int which, bool sync = false) {
     switch (which) {
-        case 0: return std::make_unique<PellikEngine>();
-        case 1: return std::make_unique<SqliteEngine>();
-        case 2: return std::make_unique<LevelDbEngine>();
-        default: return std::make_unique<LmdbEngine>();
+        case 0: return std::make_unique<PellikEngine>(sync);
+        case 1: return std::make_unique<SqliteEngine>(sync);
+        case 2: return std::make_unique<LevelDbEngine>(sync);
+        default: return std::make_unique<LmdbEngine>(sync);
     }
 }
 constexpr int kEngines = 4;
@@ -455,8 +474,8 @@ void OpenAndLoad(benchmark::State& state, int which, std::int64_t records, size_
     fs::remove_all(dir);
 }
 
-void SinglePut(benchmark::State& state, int which) {
-    auto engine = makeEngine(which);
+void SinglePut(benchmark::State& state, int which, bool sync) {
+    auto engine = makeEngine(which, sync);
     const std::string dir = freshDir(std::string("put-") + engine->name());
     engine->open(dir);
     const Bytes value = valueOf(100, 1);
@@ -467,8 +486,8 @@ void SinglePut(benchmark::State& state, int which) {
     fs::remove_all(dir);
 }
 
-void PutAll1000(benchmark::State& state, int which) {
-    auto engine = makeEngine(which);
+void PutAll1000(benchmark::State& state, int which, bool sync) {
+    auto engine = makeEngine(which, sync);
     const std::string dir = freshDir(std::string("putall-") + engine->name());
     engine->open(dir);
     std::vector<std::pair<std::int64_t, Bytes>> batch;
@@ -508,8 +527,8 @@ Bytes orderBytes(const std::vector<std::int64_t>& ids) {
 
 // One clipboard capture as the history store saves it: next id, the trimmed
 // entry deleted, schema version, the order list of 10,000 ids, one entry.
-void HistoryCapture(benchmark::State& state, int which) {
-    auto engine = makeEngine(which);
+void HistoryCapture(benchmark::State& state, int which, bool sync) {
+    auto engine = makeEngine(which, sync);
     const std::string dir = freshDir(std::string("history-") + engine->name());
     engine->open(dir);
     constexpr std::int64_t kDepth = 10000;
@@ -608,7 +627,8 @@ public:
             const auto p = r.find("Pellik");
             std::printf(" %8.2f\n", p != r.end() && best > 0 ? p->second / best : 0.0);
         }
-        std::printf("ratio = Pellik / best of SQLite, LevelDB, LMDB; open-and-load counts records loaded per second.\n");
+        std::printf("ratio = Pellik / best of SQLite, LevelDB, LMDB in the same mode; open-and-load counts records "
+                    "loaded per second; _sync: every engine syncs each write to the device.\n");
     }
 };
 
@@ -626,13 +646,19 @@ void registerAll() {
     }
     for (int e = 0; e < kEngines; ++e) {
         const std::string engine = makeEngine(e)->name();
-        benchmark::RegisterBenchmark(("put/" + engine).c_str(), SinglePut, e)->MinTime(0.3)->UseRealTime();
-        benchmark::RegisterBenchmark(("putAll_1000/" + engine).c_str(), PutAll1000, e)->MinTime(0.3)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        for (const bool sync : {false, true}) {
+            const std::string mode = sync ? "_sync/" : "/";
+            benchmark::RegisterBenchmark(("put" + mode + engine).c_str(), SinglePut, e, sync)->MinTime(0.3)->UseRealTime();
+            benchmark::RegisterBenchmark(("putAll_1000" + mode + engine).c_str(), PutAll1000, e, sync)
+                ->MinTime(0.3)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("history_capture" + mode + engine).c_str(), HistoryCapture, e, sync)
+                ->MinTime(0.5)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("get/" + engine).c_str(), RandomGet, e)->MinTime(0.3)->UseRealTime();
-        benchmark::RegisterBenchmark(("history_capture/" + engine).c_str(), HistoryCapture, e)
-            ->MinTime(0.5)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("explicit_compaction/" + engine).c_str(), ExplicitCompaction, e)
             ->Iterations(8)
             ->UseRealTime()

@@ -31,6 +31,10 @@ bool makePrivateFolder(const QString& path) {
   return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
+// A completed capture must survive a power cut, not only a killed process:
+// every write of the history box reaches the device before it counts.
+constexpr pellik::BoxOptions kHistoryBoxOptions{.syncWrites = true};
+
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 qint64 highestId(const QList<ClipboardEntry>& entries) {
@@ -97,7 +101,7 @@ QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox()
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.key.constData());
   auto cipher = std::make_shared<pellik::AesBoxCipher>(
       std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(key.key.size())));
-  std::shared_ptr<pellik::Box> box = engine_->openBox(kEncryptedBoxName.toStdString(), cipher);
+  std::shared_ptr<pellik::Box> box = engine_->openBox(kEncryptedBoxName.toStdString(), cipher, kHistoryBoxOptions);
   const pellik::RecoveryReport& recovery = box->recovery();
   if (recovery.bytesSetAside > 0) {
     const QString sideFile = QString::fromStdString(recovery.sideFile);
@@ -123,7 +127,7 @@ QCoro::Task<void> PersistenceService::openStoreBox(bool encrypt) {
     std::shared_ptr<pellik::Box> box = co_await openEncryptedBox();
     if (box) box_.emplace(std::move(box));
   } else {
-    box_.emplace(engine_->openBox(kPlainBoxName.toStdString()));
+    box_.emplace(engine_->openBox(kPlainBoxName.toStdString(), nullptr, kHistoryBoxOptions));
   }
 }
 

@@ -333,6 +333,53 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
 }
 
+// A FIFO (or another file that is not a regular one) in place of the
+// history box: refused when opening, with an error that names it, and the
+// history is kept in memory as for a box held by another process; the FIFO
+// is neither read nor replaced.
+TEST(PersistenceService, AHistoryBoxThatIsNotARegularFileKeepsTheHistoryInMemory) {
+  for (const bool encrypt : {true, false}) {
+    SCOPED_TRACE(encrypt);
+    Folders folders;
+    const QString box = folders.file(encrypt ? "history_enc.pellik" : "history_plain.pellik");
+    ASSERT_TRUE(QDir().mkpath(folders.store()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(box).constData(), 0600), 0);
+    LogCapture log;
+    pellik::Pellik engine;
+    auto service = start(folders, engine, encrypt);
+    ASSERT_TRUE(service);
+    EXPECT_TRUE(service->isInMemory());
+    EXPECT_TRUE(log.contains("PersistenceService: Pellik history store initialization failed, keeping in-memory "
+                             "history for now: PellikError: open failed for \"" +
+                             box + "\": not a regular file"))
+        << log.all().toStdString();
+    HistoryNotifier notifier(*service);
+    ASSERT_TRUE(copy(*service, notifier, QStringLiteral("kept in memory")).ok());
+    EXPECT_EQ(texts(service->loadHistory()), QStringList{"kept in memory"});
+    struct stat st {};
+    EXPECT_TRUE(::stat(QFile::encodeName(box).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO is still there";
+  }
+}
+
+// Every write of the history box reaches the device before it counts.
+TEST(PersistenceService, TheHistoryBoxSyncsEveryWrite) {
+  Folders folders;
+  pellik::FaultInjectionEnv env;
+  pellik::Pellik engine(env);
+  auto service = start(folders, engine, false);
+  ASSERT_FALSE(service->isInMemory());
+  HistoryNotifier notifier(*service);
+  env.clearJournal();
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("durable")).ok());
+  const std::string box = folders.file("history_plain.pellik").toStdString();
+  EXPECT_NE(std::count(env.journal().begin(), env.journal().end(), "sync-data " + box), 0);
+  // A sync that fails is a save that failed: the history stays as it was
+  // (the first sync is the one of the id taken for the copy).
+  env.failSync(2);
+  EXPECT_FALSE(copy(*service, notifier, QStringLiteral("not durable")).ok());
+  EXPECT_EQ(texts(notifier.state()), QStringList{"durable"});
+}
+
 TEST(PersistenceService, ClearingMuchCompactsTheBox) {
   Folders folders;
   pellik::Pellik engine;

@@ -11,8 +11,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 
 namespace quorvane {
 namespace {
@@ -93,7 +98,23 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QS
   std::unique_ptr<PreferencesStore> store(new PreferencesStore(path));
   QFile file(path);
   if (!file.exists()) return store;
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Opened without blocking and refused unless it is a regular file: a FIFO
+  // in its place would hold start-up in open() with nothing said.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    setError(error, QStringLiteral("Could not read the preferences file %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    setError(error, QStringLiteral("Could not read the preferences file %1: it is not a regular file; it was left as it is")
+                        .arg(path));
+    return nullptr;
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     setError(error, QStringLiteral("Could not read the preferences file %1: %2").arg(path, file.errorString()));
     return nullptr;
   }

@@ -152,6 +152,19 @@ TEST_F(PreferencesStoreTest, PathThatIsAFolderIsRefused) {
   EXPECT_TRUE(error.contains(path())) << error.toStdString();
 }
 
+// A FIFO where the file should be would hold open() until something writes
+// to it: it is refused at once, named, and left in place.
+TEST_F(PreferencesStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
+  QDir().mkpath(QFileInfo(path()).absolutePath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+  QString error;
+  EXPECT_EQ(PreferencesStore::open(path(), &error), nullptr);
+  EXPECT_EQ(error, "Could not read the preferences file " + path() +
+                       ": it is not a regular file; it was left as it is");
+  struct stat st {};
+  EXPECT_TRUE(::stat(QFile::encodeName(path()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
 // A write that cannot reach the disk changes nothing, in memory or on disk.
 TEST_F(PreferencesStoreTest, FailedWriteKeepsThePreviousValue) {
   auto store = open();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,46 @@ TEST(Runner, UnreadablePreferencesEndTheProgramAndStayUntouched) {
   EXPECT_EQ(file.readAll(), corrupt);
   file.close();
   QFile::remove(preferencesPath());
+}
+
+// A FIFO in place of the preferences file would hold start-up in open()
+// with nothing said, and a second launch behind it: start-up ends at once
+// with the error that names the file, which is left in place.
+TEST(Runner, AFifoInPlaceOfThePreferencesEndsTheProgramNamingIt) {
+  QDir().mkpath(QFileInfo(preferencesPath()).absolutePath());
+  QFile::remove(preferencesPath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(preferencesPath()).constData(), 0600), 0);
+  QProcess runner;
+  runner.start(QV_RUNNER_PATH, {});
+  ASSERT_TRUE(runner.waitForFinished(60000)) << "start-up hangs";
+  const QString output = QString::fromUtf8(runner.readAllStandardOutput());
+  EXPECT_NE(runner.exitCode(), 0);
+  EXPECT_TRUE(output.contains("[SEVERE] [Init] Could not initialize the preferences store: Could not read the "
+                              "preferences file " + preferencesPath() + ": it is not a regular file"))
+      << output.toStdString();
+  EXPECT_TRUE(QFileInfo(preferencesPath()).exists() && !QFileInfo(preferencesPath()).isFile());
+  QFile::remove(preferencesPath());
+}
+
+// The storage inspector shows the decrypted history: only a Debug build
+// (QV_INSPECTOR_SOCKET) may serve it, on its private socket; this build is
+// checked as it runs.
+TEST(Runner, TheInspectorSocketIsServedOnlyByABuildMadeForIt) {
+  QFile::remove(preferencesPath());
+  const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quorvane-inspector.sock";
+  QProcess runner;
+  runner.start(QV_RUNNER_PATH, {"-v"});
+  ASSERT_TRUE(runner.waitForStarted(30000));
+  QString output;
+  ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
+      << howItEnded(runner) << "\n" << output.toStdString();
+  QFile unixSockets(QStringLiteral("/proc/%1/net/unix").arg(runner.processId()));
+  ASSERT_TRUE(unixSockets.open(QIODevice::ReadOnly));
+  const bool listening = QString::fromUtf8(unixSockets.readAll()).contains(socket);
+  EXPECT_EQ(QFileInfo::exists(socket), bool(QV_SERVES_INSPECTOR)) << socket.toStdString();
+  EXPECT_EQ(listening, bool(QV_SERVES_INSPECTOR));
+  ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
+  ASSERT_TRUE(runner.waitForFinished(30000));
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name,
 void BoxFileFactory::findBoxFile(const std::string& boxPath, const std::string& compactionPath,
                                  const std::string& directory) {
     if (env_.exists(boxPath)) {
+        // Opening refuses anything but a regular file, before the
+        // compaction file (perhaps the only good copy then) is touched.
+        env_.open(boxPath, OpenMode::ReadWrite);
         // The compaction never replaced the box file, which is whole.
         if (env_.exists(compactionPath)) env_.remove(compactionPath);
         return;

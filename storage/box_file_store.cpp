@@ -141,6 +141,7 @@ void BoxFileStore::append(std::span<const std::uint8_t> bytes) {
     }
     try {
         writeFully(*boxFile_, static_cast<std::uint64_t>(writeOffset_), bytes);
+        if (options_.syncWrites) boxFile_->syncData();
     } catch (...) {
         try {
             boxFile_->truncate(static_cast<std::uint64_t>(writeOffset_));

@@ -31,6 +31,14 @@ struct RecoveryReport {
     std::string sideFile;
 };
 
+// How a box writes its file.
+struct BoxOptions {
+    // Syncs the box file's data to the device (fdatasync) after every write,
+    // before the write counts as done: a completed write then survives a
+    // power cut, not only a killed process. A failed sync fails the write.
+    bool syncWrites = false;
+};
+
 // The file backend of one open box: its ".pellik" file of frames and the
 // held ".lock" file. Made by BoxFileFactory with the lock already taken.
 // The box runs its writes under lock().runWrite and compaction, close and
@@ -63,10 +71,13 @@ public:
     // when a frame cannot be encoded. The bytes stay valid until the next
     // call.
     std::span<const std::uint8_t> encodeFrames(std::vector<Frame>& frames);
-    // Writes `bytes` at the write offset. On failure the file is cut back to
-    // the write offset, so it is exactly as before and the next write lands
-    // where this one should have; the error is rethrown.
+    // Writes `bytes` at the write offset (and syncs them when the box syncs
+    // its writes). On failure the file is cut back to the write offset, so
+    // it is exactly as before and the next write lands where this one should
+    // have; the error is rethrown.
     void append(std::span<const std::uint8_t> bytes);
+    void setOptions(const BoxOptions& options) { options_ = options; }
+    const BoxOptions& options() const { return options_; }
     // The length of the valid part of the box file.
     std::int64_t writeOffset() const { return writeOffset_; }
 
@@ -106,6 +117,7 @@ private:
     // anything else is written.
     bool dirtyTail_ = false;
     bool compacting_ = false;
+    BoxOptions options_;
     RecoveryReport recovery_;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "aes_box_cipher.h"
@@ -118,6 +119,33 @@ TEST_F(BoxTest, CreatesAPrivateFolderAndPrivateFiles) {
         EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
     }
     EXPECT_EQ(seen, 2);  // the box file and the held lock file
+}
+
+// A FIFO (or any file that is not a regular one) in place of a box file or
+// its lock file: the open fails with an error naming it, nothing is left
+// open or locked, and no file of the box is touched, the compaction file
+// included (it may hold the only good copy).
+TEST_F(BoxTest, ABoxFileThatIsNotARegularFileIsRefused) {
+    for (const char* taken : {"b.pellik", "b.lock"}) {
+        SCOPED_TRACE(taken);
+        TestFolder folder;
+        Pellik engine;
+        engine.init(folder.root());
+        ASSERT_EQ(::mkfifo(folder.path(taken).c_str(), 0600), 0);
+        { std::ofstream(folder.path("b.pellikc")) << "kept"; }
+        try {
+            engine.openBox("b");
+            ADD_FAILURE() << "opened";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "PellikError: open failed for \"" + folder.path(taken) + "\": not a regular file");
+        }
+        EXPECT_FALSE(engine.isBoxOpen("b"));
+        EXPECT_TRUE(fs::is_fifo(folder.path(taken)));
+        EXPECT_EQ(fs::file_size(folder.path("b.pellikc")), 4u);
+        const std::string other = std::string(taken) == "b.pellik" ? "b.lock" : "b.pellik";
+        EXPECT_FALSE(fs::exists(folder.path(other))) << other;
+    }
 }
 
 TEST_F(BoxTest, EveryOperationAfterCloseIsRefused) {

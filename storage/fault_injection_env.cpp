@@ -33,6 +33,11 @@ public:
         if (++env_.syncs_ == env_.syncFault_) throw FileError("sync", path(), EIO);
         base_->sync();
     }
+    void syncData() override {
+        env_.journal_.push_back("sync-data " + path());
+        if (++env_.syncs_ == env_.syncFault_) throw FileError("sync", path(), EIO);
+        base_->syncData();
+    }
     bool tryLockExclusive() override { return base_->tryLockExclusive(); }
     bool isAt(const std::string& path) override { return base_->isAt(path); }
 

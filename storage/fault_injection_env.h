@@ -33,8 +33,9 @@ public:
     void clearFaults();
 
     std::int64_t writes() const { return writes_; }
-    // Every sync, directory sync, rename and remove, in call order, as
-    // "sync <path>", "sync-dir <path>", "rename <from> <to>", "remove <path>".
+    // Every sync, data sync, directory sync, rename and remove, in call
+    // order, as "sync <path>", "sync-data <path>", "sync-dir <path>",
+    // "rename <from> <to>", "remove <path>".
     const std::vector<std::string>& journal() const { return journal_; }
     void clearJournal() { journal_.clear(); }
     std::int64_t syncs() const { return syncs_; }

@@ -89,6 +89,31 @@ TEST_F(FaultInjectionTest, AFailedAppendIsUndoneInTheFileAndInTheBox) {
     }
 }
 
+// A box that syncs its writes syncs the data of its file after each one,
+// before the write counts as done; a sync that fails fails the write, which
+// is then undone in the file and in the box. Other boxes never sync.
+TEST_F(FaultInjectionTest, ABoxThatSyncsItsWritesFailsAWriteWhoseSyncFails) {
+    auto synced = engine_.openBox("synced", nullptr, BoxOptions{.syncWrites = true});
+    auto plain = engine_.openBox("plain");
+    env_.clearJournal();
+    synced->put(1, "one");
+    synced->putAll({{2, "two"}, {3, "three"}});
+    plain->put(1, "one");
+    const std::string syncedPath = folder_.path("synced.pellik");
+    EXPECT_EQ(env_.journal(), (std::vector<std::string>{"sync-data " + syncedPath, "sync-data " + syncedPath}));
+
+    const auto size = std::filesystem::file_size(syncedPath);
+    env_.failSync(1);
+    EXPECT_THROW(synced->put(4, "four"), FileError);
+    EXPECT_EQ(std::filesystem::file_size(syncedPath), size) << "the unsynced write is cut off";
+    EXPECT_EQ(describe(contentsOf(*synced)), "1=one 2=two 3=three ");
+    synced->put(4, "four");
+    synced->close();
+    auto reopened = engine_.openBox("synced");
+    EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
+    EXPECT_EQ(describe(contentsOf(*reopened)), "1=one 2=two 3=three 4=four ");
+}
+
 TEST_F(FaultInjectionTest, AFailedOpenLeavesNoLockAndNoOpenBox) {
     auto box = engine_.openBox("b");
     box->put(1, 1);

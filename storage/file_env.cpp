@@ -15,6 +15,10 @@ FileError::FileError(const std::string& operation, const std::string& path, int 
       path_(path),
       code_(errorNumber) {}
 
+FileError::FileError(const std::string& operation, const std::string& path, int errorNumber,
+                     const std::string& reason)
+    : StorageError(operation + " failed for \"" + path + "\": " + reason), path_(path), code_(errorNumber) {}
+
 void writeFully(File& file, std::uint64_t offset, std::span<const std::uint8_t> data) {
     while (!data.empty()) {
         const size_t written = file.writeSome(offset, data);
@@ -81,6 +85,10 @@ public:
         if (::fsync(fd_) != 0) throw FileError("sync", path_, errno);
     }
 
+    void syncData() override {
+        if (::fdatasync(fd_) != 0) throw FileError("sync", path_, errno);
+    }
+
     bool tryLockExclusive() override {
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) return false;
@@ -107,7 +115,9 @@ private:
 class PosixEnv final : public FileEnv {
 public:
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
-        int flags = O_CLOEXEC;
+        // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; on a
+        // regular file it changes nothing.
+        int flags = O_CLOEXEC | O_NONBLOCK;
         switch (mode) {
             case OpenMode::ReadOnly: flags |= O_RDONLY; break;
             case OpenMode::ReadWrite: flags |= O_RDWR; break;
@@ -120,6 +130,16 @@ public:
             fd = ::open(path.c_str(), flags, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) throw FileError("open", path, errno);
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw FileError("open", path, err);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw FileError("open", path, EINVAL, "not a regular file");
+        }
         return std::make_unique<PosixFile>(path, fd);
     }
 

@@ -14,6 +14,8 @@ namespace pellik {
 class FileError : public StorageError {
 public:
     FileError(const std::string& operation, const std::string& path, int errorNumber);
+    // A failure the system did not report, with its own reason.
+    FileError(const std::string& operation, const std::string& path, int errorNumber, const std::string& reason);
 
     const std::string& path() const noexcept { return path_; }
     // The errno of the failed call.
@@ -49,6 +51,9 @@ public:
     virtual void truncate(std::uint64_t length) = 0;
     // Flushes the file's data and size to the device.
     virtual void sync() = 0;
+    // Flushes the file's data, and its size when it changed, to the device
+    // (fdatasync): what a completed write needs to survive a power cut.
+    virtual void syncData() = 0;
     // A non-blocking exclusive advisory lock over the whole file, held until
     // the file is closed. False when another open file description holds it
     // (in this process or another).
@@ -71,6 +76,9 @@ class FileEnv {
 public:
     virtual ~FileEnv() = default;
 
+    // Opens a regular file. Anything else at `path` (a FIFO, a device, a
+    // socket) is refused with a FileError saying so, without blocking and
+    // without reading or writing it: the engine's files are regular files.
     virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
     virtual bool exists(const std::string& path) = 0;
     // Removes a file; a missing one is not an error.

@@ -62,6 +62,27 @@ TEST_F(FileEnvTest, EveryOpenModeGivesAPrivateCloseOnExecDescriptor) {
     EXPECT_THROW(env_.createDirectories(path + "/sub"), FileError);
 }
 
+// A FIFO, a device or a socket where a file should be: every mode refuses
+// it at once (a FIFO opened for reading would wait for a writer forever),
+// and it is left as it was.
+TEST_F(FileEnvTest, AnythingButARegularFileIsRefusedWithoutBlocking) {
+    const std::string fifo = folder_.path("fifo.pellik");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [path, mode] : std::vector<std::pair<std::string, OpenMode>>{
+             {fifo, OpenMode::ReadOnly}, {fifo, OpenMode::ReadWrite}, {fifo, OpenMode::ReadWriteCreate},
+             {fifo, OpenMode::ReadWriteTruncate}, {"/dev/null", OpenMode::ReadOnly}}) {
+        SCOPED_TRACE(path + " mode " + std::to_string(int(mode)));
+        try {
+            env_.open(path, mode);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "PellikError: open failed for \"" + path + "\": not a regular file");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(descriptorsOf(fifo).empty()) << "nothing left open";
+}
+
 TEST_F(FileEnvTest, WriteFullyLoopsOverShortWrites) {
     FaultInjectionEnv faulty;
     faulty.capWrites(3);

@@ -69,12 +69,13 @@ void Pellik::checkThread() const {
 }
 
 std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher,
-                                       std::type_index type, std::string typeName) {
+                                       std::type_index type, std::string typeName, const BoxOptions& options) {
     checkThread();
     const std::string n = normalizeBoxName(name);
     if (open_.count(n) != 0) return lookupTyped(n, type);
 
     auto store = factory_->open(n, home_, std::move(cipher));
+    store->setOptions(options);
     std::shared_ptr<Box> box(new Box(*this, n, std::move(store), type, std::move(typeName)));
     try {
         box->store_->initialize(*this, box->index_);

@@ -50,9 +50,12 @@ public:
     // the name is not allowed, the engine has no home folder, another process
     // has the box open, or a record in the file cannot be decoded; a failed
     // open leaves nothing open and no lock behind.
+    // `options` apply when this call opens the box; a box open already keeps
+    // its own.
     template <class T = Value>
-    std::shared_ptr<Box> openBox(std::string_view name, std::shared_ptr<const BoxCipher> cipher = nullptr) {
-        return openTyped(name, std::move(cipher), typeid(T), typeNameOf<T>());
+    std::shared_ptr<Box> openBox(std::string_view name, std::shared_ptr<const BoxCipher> cipher = nullptr,
+                                 BoxOptions options = {}) {
+        return openTyped(name, std::move(cipher), typeid(T), typeNameOf<T>(), options);
     }
     // The open box `name` when it was opened with value type T. StorageError
     // "Box not found. Did you forget to call Pellik.openBox()?" when it is
@@ -94,7 +97,7 @@ private:
         }
     }
     std::shared_ptr<Box> openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher,
-                                   std::type_index type, std::string typeName);
+                                   std::type_index type, std::string typeName, const BoxOptions& options);
     std::shared_ptr<Box> lookupTyped(std::string_view name, std::type_index type);
     // A box that closed leaves the open boxes.
     void forget(const std::string& name, const Box* box);
