@@ -115,23 +115,27 @@ void EntryListModel::reindex() {
 }
 
 void EntryListModel::startTimerIfNeeded() {
-  const bool moving = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.phase != Phase::shown; });
-  if (!moving) {
+  // The next frame in 16 ms, or sooner when a row's change ends before
+  // that, so that every change ends exactly 500 ms after it was made.
+  const qint64 now = clock_.nowMs();
+  qint64 next = -1;
+  for (const Row& row : rows_) {
+    if (row.phase == Phase::shown) continue;
+    const qint64 left = std::max<qint64>(0, row.startMs + kAnimationMs - now);
+    next = next < 0 ? left : std::min(next, left);
+  }
+  if (next < 0) {
     timer_.reset();
     return;
   }
-  if (!timer_) timer_ = clock_.startRepeating(kFrameMs, [this] { tick(); });
+  timer_ = clock_.startSingleShot(int(std::min<qint64>(kFrameMs, next)), [this] { tick(); });
 }
 
 void EntryListModel::tick() {
   const qint64 now = clock_.nowMs();
   bool removed = false;
-  bool moving = false;
   for (Row& row : rows_) {
-    if (row.phase == Phase::shown || now - row.startMs < kAnimationMs) {
-      moving = moving || row.phase != Phase::shown;
-      continue;
-    }
+    if (row.phase == Phase::shown || now - row.startMs < kAnimationMs) continue;
     if (row.phase == Phase::inserting) {
       row.phase = Phase::shown;
     } else {
@@ -146,7 +150,7 @@ void EntryListModel::tick() {
     reindex();
     endResetModel();
   }
-  if (!moving) timer_.reset();  // may destroy the running timer: allowed by the clock
+  startTimerIfNeeded();
   Q_EMIT heightsChanged();
 }
 

@@ -97,7 +97,7 @@ void TextEntryPreview::paint(QPainter& painter, const QRectF& box, const QString
   qreal blockWidth = 0;
   for (const QString& line : lines) blockWidth = std::max(blockWidth, metrics.horizontalAdvance(line));
   blockWidth = std::min(blockWidth, box.width());
-  const qreal lineHeight = metrics.lineSpacing();
+  const qreal lineHeight = style.linePixels > 0 ? style.linePixels : metrics.lineSpacing();
   const qreal blockHeight = lineHeight * lines.size();
   const QRectF block(box.center().x() - blockWidth / 2, box.center().y() - blockHeight / 2, blockWidth, blockHeight);
   painter.setPen(style.text);

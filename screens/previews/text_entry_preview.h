@@ -35,6 +35,7 @@ struct TextPreviewStyle {
   QFont font;
   QColor text;   // the text colour, or the help text colour for a help entry
   QColor empty;  // the "-" of an empty text (the accent colour)
+  qreal linePixels = 0;  // the height of a line; the font's own spacing when 0
 };
 
 class TextEntryPreview {
