@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace quorvane {
@@ -14,14 +15,22 @@ const std::vector<QRgb> kSeeds = {kDefaultSeedColor, kFallbackAccentColor, 0xFFF
                                   0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFF000000, 0xFFFFFFFF,
                                   0xFF3A1F04, 0xFFFFC0CB, 0x00123456};
 
-TEST(Themes, SameSeedGivesSamePalettes) {
+// The seed's hue carries into the schemes at the tones each role takes
+// (primary 40 in light, 80 in dark), and the palettes show the schemes.
+TEST(Themes, TheSchemesTakeTheSeedsHueAtTheirTones) {
   for (QRgb seed : kSeeds) {
-    const AppThemes a = themesFromSeed(QColor::fromRgba(seed));
-    const AppThemes b = themesFromSeed(QColor::fromRgba(seed));
-    EXPECT_EQ(a.lightScheme, b.lightScheme);
-    EXPECT_EQ(a.darkScheme, b.darkScheme);
-    EXPECT_EQ(a.light, b.light);
-    EXPECT_EQ(a.dark, b.dark);
+    const AppThemes themes = themesFromSeed(QColor::fromRgba(seed));
+    EXPECT_NEAR(toLch(themes.lightScheme.primary).lightness, 40, 0.8) << std::hex << seed;
+    EXPECT_NEAR(toLch(themes.darkScheme.primary).lightness, 80, 0.8) << std::hex << seed;
+    EXPECT_EQ(themes.light.color(QPalette::Highlight), themes.lightScheme.primary) << std::hex << seed;
+    EXPECT_EQ(themes.dark.color(QPalette::Highlight), themes.darkScheme.primary) << std::hex << seed;
+    EXPECT_EQ(themes.light.color(QPalette::Window), themes.lightScheme.surface) << std::hex << seed;
+    EXPECT_EQ(themes.dark.color(QPalette::Window), themes.darkScheme.surface) << std::hex << seed;
+  }
+  for (QRgb seed : {0xFFFF0000u, 0xFF00A000u, 0xFF0000FFu, kDefaultSeedColor}) {
+    const double hue = toLch(QColor::fromRgba(seed)).hue;
+    const double lightHue = toLch(themesFromSeed(QColor::fromRgba(seed)).lightScheme.primary).hue;
+    EXPECT_NEAR(std::remainder(lightHue - hue, 360.0), 0.0, 4.0) << std::hex << seed;
   }
   EXPECT_NE(themesFromSeed(QColor(0xFF0000)).lightScheme.primary, themesFromSeed(QColor(0x0000FF)).lightScheme.primary);
   // The seed's alpha plays no part.

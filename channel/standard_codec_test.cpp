@@ -137,16 +137,38 @@ TEST(StandardMessageCodecTest, EveryPrefixAndRandomBytesDecodeWithoutHarm) {
                                       {"list", ChannelValue::float64List({1, 2})}}});
   for (qsizetype n = 0; n < full.size(); ++n) {
     EXPECT_FALSE(StandardMethodCodec::decodeMethodCall(full.left(n)).ok()) << n;
-    StandardMethodCodec::decodeResult(full.left(n));
+    // A cut call is no reply envelope either: never a success.
+    EXPECT_FALSE(StandardMethodCodec::decodeResult(full.left(n)).isSuccess()) << n;
   }
+  // Whatever decodes stands for what it says: encoded again, it decodes to
+  // the same value, call or reply.
   std::mt19937 random(6);
+  int decodedValues = 0;
   for (int round = 0; round < 20000; ++round) {
     QByteArray bytes(random() % 24, Qt::Uninitialized);
     for (char& b : bytes) b = static_cast<char>(random() % 16);  // mostly valid type bytes
-    StandardMessageCodec::decode(bytes);
-    StandardMethodCodec::decodeMethodCall(bytes);
-    StandardMethodCodec::decodeResult(bytes);
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    const auto value = StandardMessageCodec::decode(bytes);
+    if (value.ok()) {
+      ++decodedValues;
+      const auto again = StandardMessageCodec::decode(StandardMessageCodec::encode(*value.value));
+      ASSERT_TRUE(again.ok()) << again.error.toStdString();
+      EXPECT_EQ(*again.value, *value.value);
+    } else {
+      EXPECT_FALSE(value.error.isEmpty());
+    }
+    const auto call = StandardMethodCodec::decodeMethodCall(bytes);
+    if (call.ok()) {
+      const auto again = StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(*call.value));
+      ASSERT_TRUE(again.ok()) << again.error.toStdString();
+      EXPECT_EQ(*again.value, *call.value);
+    }
+    const MethodResult result = StandardMethodCodec::decodeResult(bytes);
+    if (!(result.isError() && result.errorCode() == kMalformedReplyError)) {
+      EXPECT_EQ(StandardMethodCodec::decodeResult(StandardMethodCodec::encodeResult(result)), result);
+    }
   }
+  EXPECT_GT(decodedValues, 100) << "the bytes exercise the decoder, not only its refusals";
 }
 
 TEST(StandardMethodCodecTest, MethodCallIsNameThenArgument) {

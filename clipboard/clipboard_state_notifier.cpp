@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <qcoro/qcorotimer.h>
 
 #include <coroutine>
+#include <iterator>
 #include <vector>
 
 namespace quorvane {
@@ -36,6 +36,17 @@ struct TurnAwaiter {
   ClipboardStateNotifier::Turn* turn;
   bool await_ready() const noexcept { return !turn || turn->done; }
   void await_suspend(std::coroutine_handle<> h) { turn->waiters.push_back(h); }
+  void await_resume() const noexcept {}
+};
+
+// Resumes the awaiting coroutine when the clock's timer fires. Awaiters are
+// copied by the task's promise: the timer lives with the caller.
+struct ClockPause {
+  Clock* clock;
+  int ms;
+  std::unique_ptr<TimerHandle>* timer;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) { *timer = clock->startSingleShot(ms, [h] { h.resume(); }); }
   void await_resume() const noexcept {}
 };
 
@@ -69,11 +80,20 @@ QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) 
   std::optional<ClipboardState> read = readClipboardSnapshot(clipboard_);
   for (std::chrono::milliseconds delay : kRetryDelays) {
     if (read) break;
-    QCoro::Task<> pause = QCoro::sleepFor(delay);
+    std::unique_ptr<TimerHandle> timer;
+    ClockPause pause{clock_, static_cast<int>(delay.count()), &timer};
     co_await pause;
     read = readClipboardSnapshot(clipboard_);
   }
-  ClipboardState next = read.value_or(ClipboardState());
+  if (!read) {
+    // Nothing could be read: the content is unknown, not gone. Keeping the
+    // last good state keeps its history id for paste previous and a
+    // re-read of the same content from being added again.
+    log().warning(QStringLiteral("Failed to read clipboard after %1 tries; keeping the last state")
+                      .arg(std::size(kRetryDelays) + 1));
+    co_return;
+  }
+  ClipboardState next = std::move(*read);
 
   if (!action.force && next.hasSameContent(state_)) co_return;
 

@@ -3,9 +3,12 @@
 // Holds the last read of the clipboard and handles each clipboard change:
 // read (again after 100, 200 and 400 ms while nothing can be read), drop a
 // read that equals the current state, log it, tag it with the source
-// application and hand it to the history.
+// application and hand it to the history. When no read succeeds at all the
+// state stays as it was: a clipboard that could not be read is not an empty
+// one.
 
 #include "clipboard/clipboard_state.h"
+#include "platform/clock.h"
 #include "platform/system_clipboard.h"
 
 #include <QObject>
@@ -45,6 +48,9 @@ class ClipboardStateNotifier : public QObject {
   const ClipboardState& state() const { return state_; }
 
   void setAddToHistory(AddToHistory addToHistory) { addToHistory_ = std::move(addToHistory); }
+  // The clock of the retries; the system clock unless a test sets one.
+  // `clock` must outlive the notifier.
+  void setClock(Clock& clock) { clock_ = &clock; }
 
   // Runs the action behind those dispatched before it; completes when it has
   // run.
@@ -69,6 +75,7 @@ class ClipboardStateNotifier : public QObject {
   FrontAppName frontAppName_;
   AddToHistory addToHistory_;
   ClipboardState state_;
+  Clock* clock_ = &systemClock();
   std::shared_ptr<Turn> lastTurn_;
 };
 

@@ -1,13 +1,18 @@
 #include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state.h"
+#include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/file_uri.h"
 #include "clipboard/image_format.h"
 #include "clipboard/image_store.h"
+#include "platform/logging.h"
+#include "platform/manual_clock.h"
+#include "platform/system_clipboard.h"
 #include "platform/testing/qt_test_environment.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -174,6 +179,127 @@ TEST(ClipboardStateTest, ImageBytesAreCappedAndCheckedBeforeTheyAreKept) {
     EXPECT_FALSE(checkImageBytes(c.bytes, c.format).isEmpty());
   }
   EXPECT_TRUE(checkImageBytes(pngHeader(3840, 2160), ImageFormat::png).isEmpty()) << "4K is fine";
+}
+
+// A clipboard that another application owns and that answers only when the
+// test lets it: `readable` false is an owner that hands nothing over.
+class FlakyClipboard : public SystemClipboard {
+ public:
+  QString content;
+  bool readable = true;
+  int reads = 0;
+  std::optional<QStringList> formats() override {
+    ++reads;
+    if (!readable) return std::nullopt;
+    return QStringList{"text/plain"};
+  }
+  QByteArray data(const QString&) override { return content.toUtf8(); }
+  QString text() override { return content; }
+  QString html() override { return {}; }
+  bool write(std::unique_ptr<QMimeData>) override { return false; }
+};
+
+// The notifier over that clipboard, with its retries on a manual clock; the
+// history is a list of the texts handed to it.
+class ClipboardNotifierTest : public ::testing::Test {
+ protected:
+  ClipboardNotifierTest() {
+    notifier.setClock(clock);
+    setRootListener([this](const LogRecord& r) {
+      if (r.level == LogLevel::Warning) warnings << r.message;
+    });
+  }
+  ~ClipboardNotifierTest() override { setRootListener({}); }
+
+  // Dispatches a change and turns the loop until nothing is left to do now.
+  QCoro::Task<void> change() { return notifier.dispatch({.sourceApp = QStringLiteral("app")}); }
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+
+  ManualClock clock;
+  FlakyClipboard clipboard;
+  QStringList added;
+  qint64 lastId = 0;
+  ClipboardStateNotifier notifier{clipboard, nullptr,
+                                  [this](ClipboardState state, std::optional<QString>)
+                                      -> QCoro::Task<std::optional<qint64>> {
+                                    added << state.text().value_or(QString());
+                                    co_return ++lastId;
+                                  }};
+  QStringList warnings;
+};
+
+// Nothing to read: read again 100, 200 and 400 ms after the read before,
+// four reads in all, each on the clock.
+TEST_F(ClipboardNotifierTest, AnUnreadableClipboardIsReadAgainAfter100200And400Ms) {
+  clipboard.content = "late";
+  clipboard.readable = false;
+  auto handled = change();
+  settle();
+  const struct {
+    qint64 advance;
+    int reads;
+  } steps[] = {{0, 1}, {99, 1}, {1, 2}, {199, 2}, {1, 3}, {399, 3}};
+  for (const auto& step : steps) {
+    clock.advance(step.advance);
+    settle();
+    EXPECT_EQ(clipboard.reads, step.reads) << "at " << clock.nowMs() << " ms";
+  }
+  clipboard.readable = true;  // the owner answers the fourth read
+  clock.advance(1);
+  settle();
+  EXPECT_EQ(clipboard.reads, 4);
+  EXPECT_TRUE(handled.isReady());
+  EXPECT_EQ(notifier.state().text(), "late");
+  EXPECT_EQ(added, QStringList{"late"});
+}
+
+// Every read failing tells nothing about the content: the last good state
+// stays, with its history id, instead of an empty one.
+TEST_F(ClipboardNotifierTest, AllReadsFailingKeepTheLastGoodState) {
+  clipboard.content = "good";
+  QCoro::waitFor(change());
+  ASSERT_EQ(notifier.state().text(), "good");
+  const std::optional<qint64> id = notifier.state().historyId();
+  ASSERT_TRUE(id);
+
+  clipboard.readable = false;
+  auto handled = change();
+  settle();
+  clock.advance(700);
+  settle();
+  ASSERT_TRUE(handled.isReady());
+  EXPECT_EQ(clipboard.reads, 5);
+  EXPECT_EQ(notifier.state().text(), "good");
+  EXPECT_EQ(notifier.state().historyId(), id);
+  EXPECT_EQ(added, QStringList{"good"});
+  ASSERT_EQ(warnings.size(), 5) << "one a read, one for giving up";
+  EXPECT_EQ(warnings.last(), "Failed to read clipboard after 4 tries; keeping the last state");
+}
+
+// A change reported while an earlier one still waits for its retries is
+// handled after it, in order, never before or in between.
+TEST_F(ClipboardNotifierTest, OverlappingChangesAreHandledInTheirOrder) {
+  clipboard.content = "first";
+  clipboard.readable = false;
+  auto first = change();
+  settle();
+  auto second = change();
+  settle();
+  EXPECT_EQ(clipboard.reads, 1) << "the second waits for the first";
+  clock.advance(100);
+  settle();
+  clipboard.readable = true;
+  clock.advance(200);
+  settle();
+  ASSERT_TRUE(first.isReady());
+  clipboard.content = "second";
+  auto third = change();
+  QCoro::waitFor(second);
+  QCoro::waitFor(third);
+  EXPECT_EQ(added, QStringList({"first", "second"})) << "the second read the same content and added nothing";
+  EXPECT_EQ(notifier.state().text(), "second");
 }
 
 }  // namespace

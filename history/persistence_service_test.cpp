@@ -412,8 +412,19 @@ TEST(PersistenceService, SwitchingEncryptionDeletesBothBoxes) {
   EXPECT_TRUE(QFile::exists(folders.file("history_enc.pellik")));
 }
 
-// Runs last in this binary: it replaces the key every other test shares.
+// Replaces the key every other test shares, and puts it back after, so that
+// the tests may run in any order.
 TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
+  SecretServiceStorage keychain;
+  const SecureStorage::ReadResult shared = QCoro::waitFor(keychain.read(HistoryEncryptionKeyStore::kItemKey));
+  struct PutBack {
+    SecretServiceStorage& keychain;
+    SecureStorage::ReadResult key;
+    ~PutBack() {
+      if (key.outcome == SecureStorage::ReadResult::Outcome::found)
+        QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey, key.value));
+    }
+  } putBack{keychain, shared};
   Folders folders;
   {
     pellik::Pellik engine;
@@ -423,7 +434,6 @@ TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
   }
   const QByteArray oldBytes = fileBytes(folders.file("history_enc.pellik"));
   ASSERT_FALSE(oldBytes.isEmpty());
-  SecretServiceStorage keychain;
   ASSERT_EQ(QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey,
                                           QString::fromLatin1(QByteArray(31, 'x').toBase64()))),
             std::nullopt);

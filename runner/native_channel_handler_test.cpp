@@ -43,12 +43,23 @@ class NativeChannelHandlerTest : public ::testing::Test {
   void SetUp() override { handler.install(runner); }
 };
 
-TEST_F(NativeChannelHandlerTest, MethodTableInMatchingOrder) {
-  EXPECT_EQ(NativeChannelHandler::methodNames(),
-            QStringList({"getFrontWindowId", "getFrontAppName", "isCaptureAllowed", "requestCaptureAccess",
-                         "openCapturePrefs", "hasAccessibilityPermission", "requestAccessibilityPermission",
-                         "openAccessibilityPrefs", "wakeScreen", "copyImage", "simulatePaste",
-                         "launchAtLoginIsEnabled", "launchAtLoginEnable", "startEdgeMonitor", "stopEdgeMonitor"}));
+// The channel's methods, written out from what the application calls: each
+// one is answered over the channel (whatever its reply), and the handler
+// offers no method beyond them.
+TEST_F(NativeChannelHandlerTest, EveryChannelMethodIsAnsweredAndNoOther) {
+  const QStringList methods{"getFrontWindowId", "getFrontAppName", "isCaptureAllowed", "requestCaptureAccess",
+                            "openCapturePrefs", "hasAccessibilityPermission", "requestAccessibilityPermission",
+                            "openAccessibilityPrefs", "wakeScreen", "copyImage", "simulatePaste",
+                            "launchAtLoginIsEnabled", "launchAtLoginEnable", "startEdgeMonitor", "stopEdgeMonitor"};
+  for (const QString& method : methods) {
+    SCOPED_TRACE(method.toStdString());
+    EXPECT_FALSE(call(method).isNotImplemented());
+  }
+  QStringList offered = NativeChannelHandler::methodNames();
+  offered.sort();
+  QStringList expected = methods;
+  expected.sort();
+  EXPECT_EQ(offered, expected);
 }
 
 struct RowCase {

@@ -33,9 +33,21 @@ std::optional<QList<unsigned long>> listProperty(const X11Display& x, Window win
   return items;
 }
 
+// Whether a window manager runs now: the root names a check window that
+// names itself (EWMH). A window manager that died leaves its root
+// properties behind, naming a window that is gone.
+bool windowManagerRuns(const X11Display& x) {
+  const auto check = listProperty(x, x.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (!check || check->isEmpty()) return false;
+  const auto self = listProperty(x, check->first(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return self && !self->isEmpty() && self->first() == check->first();
+}
+
 QList<Window> stackingFrontToBack(const X11Display& x) {
   QList<Window> windows;
-  if (auto stacking = listProperty(x, x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+  std::optional<QList<unsigned long>> stacking;
+  if (windowManagerRuns(x)) stacking = listProperty(x, x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  if (stacking) {
     for (unsigned long w : *stacking) windows.append(w);
   } else {
     Window rootReturn = 0, parent = 0;
@@ -93,7 +105,9 @@ QList<FrontWindowCandidate> frontWindowCandidates(const X11Display& x, qint64 ow
   if (!x.isOpen()) return candidates;
   // Windows may be destroyed while they are looked at; those are skipped.
   X11ErrorTrap trap(x.get());
-  for (Window window : stackingFrontToBack(x)) {
+  const QList<Window> windows = stackingFrontToBack(x);
+  trap.failed();  // a check window that is gone is no fault of the windows below
+  for (Window window : windows) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x.get(), window, &attributes) || trap.failed()) continue;
     if (attributes.map_state != IsViewable || attributes.c_class != InputOutput || attributes.override_redirect)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "box_testing.h"
 #include "child_process.h"
@@ -70,10 +73,20 @@ struct Workload {
 // the child saw complete.
 TEST(CrashLoop, AKilledWriterLeavesAPrefixThatIncludesEveryCompletedWrite) {
     TestFolder folder;
-    std::mt19937_64 rng(std::random_device{}());
-    const std::uint64_t seed = rng();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    rng.seed(seed);
+    // A fresh seed each run, printed; QV_CRASH_LOOP_SEED replays one (the
+    // same kill points; where a kill lands inside a write still depends on
+    // the machine's timing).
+    std::uint64_t seed = std::random_device{}();
+    seed = (seed << 32) ^ std::random_device{}();
+    if (const char* replay = std::getenv("QV_CRASH_LOOP_SEED"); replay != nullptr && *replay != '\0') {
+        seed = std::stoull(replay);
+    }
+    std::printf("crash loop seed %llu (replay: QV_CRASH_LOOP_SEED=%llu)\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay: QV_CRASH_LOOP_SEED=" + std::to_string(seed) + ")");
+    std::mt19937_64 rng(seed);
     std::vector<std::string> models(kOperations + 1);
     {
         Contents model;
