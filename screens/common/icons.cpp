@@ -60,6 +60,8 @@ constexpr std::array<GlyphSpec, static_cast<size_t>(IconGlyph::Count_)> kGlyphs{
     {IconGlyph::Notice, 0, 0xE88F /* info_outline */, nullptr, false},
     {IconGlyph::DropDown, 0, 0xE5C5 /* arrow_drop_down */, nullptr, false},
     {IconGlyph::Check, 0, 0xE5CA /* check */, nullptr, false},
+    {IconGlyph::LogoFallback, 0, 0xE14F /* content_paste */, nullptr, false},
+    {IconGlyph::Back, 0, 0xE5C4 /* arrow_back */, nullptr, true},
 }};
 
 constexpr bool tableInOrder() {

@@ -41,6 +41,8 @@ enum class IconGlyph {
   Notice,
   DropDown,         // the arrow of a compact drop-down
   Check,            // the chosen item of a menu or drop-down
+  LogoFallback,     // where the app logo cannot be shown
+  Back,             // a page's back button; mirrored in right-to-left layouts
   Count_            // not a glyph
 };
 

@@ -1,0 +1,100 @@
+#include "screens/common/page_frames.h"
+
+#include "screens/common/overlay_host.h"
+#include "screens/common/screen_theme.h"
+#include "screens/common/text_button.h"
+#include "screens/common/toggle_icon_button.h"
+#include "screens/common/window_metrics.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+int settingsPageSidePadding(int windowWidth) { return qMax((windowWidth - 540) / 2, 15); }
+
+SettingsPageFrame::SettingsPageFrame(const QString& title, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(title)), scroll_(new QScrollArea), column_(new QVBoxLayout) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 4, 8, 4);
+  auto* back = new IconButton(IconGlyph::Back, 24, 8);
+  connect(back, &QAbstractButton::clicked, this, &SettingsPageFrame::backRequested);
+  bar->addWidget(back);
+  QFont font = titleTextStyleOf(this).font;
+  font.setPointSizeF(font.pointSizeF() * 0.8);
+  title_->setFont(font);
+  bar->addWidget(title_, 1);
+  layout->addLayout(bar);
+  auto* body = new QWidget;
+  body->setLayout(column_);
+  scroll_->setWidget(body);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+  layout->addWidget(scroll_, 1);
+  column_->addStretch(1);
+}
+
+void SettingsPageFrame::setTitle(const QString& title) { title_->setText(title); }
+
+void SettingsPageFrame::addChild(QWidget* child) { column_->insertWidget(column_->count() - 1, child); }
+
+void SettingsPageFrame::resizeEvent(QResizeEvent* event) {
+  const int side = settingsPageSidePadding(windowWidthOf(this));
+  column_->setContentsMargins(side, 8, side, 16);
+  QWidget::resizeEvent(event);
+}
+
+DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(title)), content_(new QScrollArea), actions_(new QHBoxLayout) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 16);
+  layout->setSpacing(16);
+  QFont font = titleTextStyleOf(this).font;
+  font.setPointSizeF(font.pointSizeF() * 0.75);
+  title_->setFont(font);
+  title_->setWordWrap(true);
+  title_->setMaximumWidth(kMaxContentWidth);
+  layout->addWidget(title_);
+  content->setMaximumWidth(kMaxContentWidth);
+  content_->setWidget(content);
+  content_->setWidgetResizable(true);
+  content_->setFrameShape(QFrame::NoFrame);
+  content_->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  layout->addWidget(content_, 1);
+  actions_->addStretch(1);
+  actions_->setSpacing(8);
+  layout->addLayout(actions_);
+}
+
+void DialogFrame::addAction(const QString& text, const QVariant& result, bool primary) {
+  auto* button = new TextButton(text);
+  const ColorScheme& scheme = themeColorsOf(this);
+  if (primary) button->setColors(scheme.onPrimary, scheme.primary);
+  connect(button, &QAbstractButton::clicked, this, [this, result] { closeDialog(this, result); });
+  actions_->addWidget(button);
+}
+
+QSize DialogFrame::sizeHint() const {
+  const QSize hint = QWidget::sizeHint();
+  const QSize content = content_->widget() ? content_->widget()->sizeHint() : QSize();
+  return {qMin(kMaxContentWidth + 48, qMax(hint.width(), 280)), hint.height() + content.height()};
+}
+
+void DialogFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& scheme = themeColorsOf(this);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(scheme.dark ? sectionCardColorOf(scheme).lighter(115) : scheme.surface);
+  painter.drawRoundedRect(QRectF(rect()), 24, 24);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,85 @@
+#include "screens/common/text_button.h"
+
+#include "screens/common/screen_theme.h"
+
+#include <QPainter>
+
+namespace quorvane {
+
+TextButton::TextButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  setText(text);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_Hover);
+}
+
+void TextButton::setGlyph(std::optional<IconGlyph> glyph) {
+  glyph_ = glyph;
+  updateGeometry();
+  update();
+}
+
+void TextButton::setColors(const QColor& foreground, const QColor& background) {
+  foreground_ = foreground;
+  background_ = background;
+  update();
+}
+
+QSize TextButton::sizeHint() const {
+  const QFontMetrics metrics = fontMetrics();
+  const int h = metrics.height();
+  int width = metrics.horizontalAdvance(text()) + 2 * h;
+  if (glyph_) width += qRound(h * 1.4) + h / 2;
+  return {width, qRound(h * 2.6)};
+}
+
+void TextButton::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void TextButton::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void TextButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& scheme = themeColorsOf(this);
+  const QColor foreground = foreground_.isValid() ? foreground_ : scheme.primary;
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal radius = qMin(box.height() / 2, 16.0);
+  if (background_.isValid()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background_);
+    painter.drawRoundedRect(box, radius, radius);
+  }
+  if (hovered_ || isDown() || hasFocus()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(foreground, isDown() ? 0.16 : 0.08));
+    painter.drawRoundedRect(box, radius, radius);
+  }
+  const QFontMetrics metrics = fontMetrics();
+  const int h = metrics.height();
+  const int iconSize = glyph_ ? qRound(h * 1.4) : 0;
+  const int gap = glyph_ ? h / 2 : 0;
+  const int content = iconSize + gap + metrics.horizontalAdvance(text());
+  const int available = width() - 2 * h;
+  const int start = (width() - qMin(content, available + iconSize + gap)) / 2;
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  QRect textBox(start + iconSize + gap, 0, qMax(0, qMin(content, width() - 2 * start) - iconSize - gap), height());
+  if (glyph_) {
+    QRect iconBox(start, (height() - iconSize) / 2, iconSize, iconSize);
+    if (rtl) iconBox.moveLeft(width() - start - iconSize);
+    paintIcon(painter, iconBox, *glyph_, foreground, layoutDirection());
+  }
+  if (rtl) textBox.moveLeft(width() - textBox.right() - 1);
+  painter.setPen(foreground);
+  painter.setFont(font());
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text(), Qt::ElideRight, textBox.width()));
+}
+
+}  // namespace quorvane
