@@ -1,5 +1,6 @@
 #include "app/startup_steps.h"
 
+#include "app/history_screen.h"
 #include "app/window_setup.h"
 #include "i18n/language_settings.h"
 #include "platform/preferences_store.h"
@@ -16,7 +17,8 @@ StartupSteps defaultStartupSteps() {
   steps.loadLanguages = [] { return loadLanguagesAtStartup(); };
   steps.initWindow = initWindow;
   steps.attachPanel = attachPanelToRoot;
-  // Filled in as the tray and the history screen arrive.
+  steps.homeScreen = makeHistoryScreen;
+  // Filled in as the tray arrives.
   return steps;
 }
 

@@ -118,4 +118,10 @@ QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) 
   emit stateChanged(state_);
 }
 
+void ClipboardStateNotifier::forgetHistoryId() {
+  if (!state_.historyId()) return;
+  state_ = state_.withHistoryId(std::nullopt);
+  emit stateChanged(state_);
+}
+
 }  // namespace quorvane

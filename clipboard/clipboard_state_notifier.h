@@ -56,6 +56,11 @@ class ClipboardStateNotifier : public QObject {
   // run.
   QCoro::Task<void> dispatch(ClipboardChangedAction action);
 
+  // The history no longer holds the entry of the state's history id (it was
+  // cleared or deleted): the id is dropped, since ids start again after the
+  // history is emptied and a stale one would name another entry.
+  void forgetHistoryId();
+
   // The clipboard watcher's listener.
   void onClipboardChanged();
 

@@ -42,6 +42,11 @@ class PasteFlow {
 
   explicit PasteFlow(Services services);
 
+  // Where failures are shown from now on (the history screen, once it is up).
+  void setShowNotice(std::function<void(const QString&)> showNotice) { s_.showNotice = std::move(showNotice); }
+  // Whether the application's context is mounted, from now on.
+  void setMounted(std::function<bool()> mounted) { s_.mounted = std::move(mounted); }
+
   // Writes the entry; a failure is shown as a notice while mounted. True
   // when the entry is on the clipboard: only then may it be pasted.
   QCoro::Task<bool> writeEntryToClipboard(ClipboardEntry entry);

@@ -96,6 +96,7 @@ void CompactDropdown::paintEvent(QPaintEvent*) {
 }
 
 void CompactDropdown::openList() {
+  emit aboutToOpen();
   QList<PopupItem> items;
   for (const auto& [key, label] : items_) items.push_back({.key = key, .label = label});
   // As wide as the button at least, wider for long labels, never past the window.

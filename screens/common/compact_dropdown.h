@@ -39,6 +39,8 @@ class CompactDropdown : public QAbstractButton {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  signals:
+  // Right before the list opens: the last moment to set the items it shows.
+  void aboutToOpen();
   void chosen(int key);
 
  protected:

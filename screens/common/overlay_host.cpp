@@ -94,7 +94,6 @@ void OverlayHost::showPopup(QWidget* popup, QWidget* anchor, std::function<void(
   anchor_ = anchor;
   popupClosed_ = std::move(closed);
   popup->installEventFilter(this);
-  connect(popup, &QObject::destroyed, this, [this] { updateVisibility(); });
   placePopup();
   popup->show();
   updateVisibility();

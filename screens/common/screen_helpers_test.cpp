@@ -1,4 +1,8 @@
+#include "platform/manual_clock.h"
+#include "screens/common/app_logo.h"
 #include "screens/common/icons.h"
+#include "screens/common/notice.h"
+#include "screens/common/page_frames.h"
 #include "screens/common/screen_theme.h"
 
 #include <QFontMetricsF>
@@ -7,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace quorvane {
@@ -78,6 +83,54 @@ TEST(ScreenTheme, PublishedSchemeIsWhatTheRolesRead) {
   EXPECT_EQ(themeColorsOf(), dark);
   EXPECT_EQ(bodyTextStyleOf().color, textColorOf(dark));
   setThemeColors(colorSchemeFromSeed(QColor::fromRgba(kDefaultSeedColor), false));
+}
+
+TEST(AppLogo, AssetByPixelRatio) {
+  const std::pair<qreal, const char*> cases[] = {{1, ":/assets/img/app_icon-256.png"},
+                                                 {0.5, ":/assets/img/app_icon-256.png"},
+                                                 {1.5, ":/assets/img/app_icon-512.png"},
+                                                 {2, ":/assets/img/app_icon-512.png"},
+                                                 {2.01, ":/assets/img/app_icon-1024.png"},
+                                                 {3, ":/assets/img/app_icon-1024.png"},
+                                                 {std::nan(""), ":/assets/img/app_icon-1024.png"}};
+  for (const auto& [ratio, asset] : cases) EXPECT_EQ(logoAssetFor(ratio), asset) << ratio;
+  // Each file is our artwork rendered at its size.
+  for (int size : {256, 512, 1024}) {
+    const QImage image(QStringLiteral(":/assets/img/app_icon-%1.png").arg(size));
+    EXPECT_EQ(image.size(), QSize(size, size));
+  }
+  EXPECT_FALSE(logoPixmapFor(2).isNull());
+}
+
+TEST(LogoFallbackIcon, EightyPercentOfTheSmallerSideOrFortyUnbounded) {
+  EXPECT_EQ(LogoFallbackIcon::iconSizeFor(QSize(100, 50)), 40);
+  EXPECT_EQ(LogoFallbackIcon::iconSizeFor(QSize(200, 300)), 160);
+  EXPECT_EQ(LogoFallbackIcon::iconSizeFor(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), 40);
+}
+
+TEST(SettingsPageFrame, SidePaddingCentresAtMost540) {
+  EXPECT_EQ(settingsPageSidePadding(400), 15);
+  EXPECT_EQ(settingsPageSidePadding(569), 15);
+  EXPECT_EQ(settingsPageSidePadding(600), 30);
+  EXPECT_EQ(settingsPageSidePadding(1080), 270);
+}
+
+TEST(Notice, ASecondNoticeReplacesTheFirstAtOnceAndEachLastsFourSeconds) {
+  ManualClock clock;
+  setNoticeClock(&clock);
+  QWidget window;
+  window.resize(400, 600);
+  window.show();
+  showNotice(&window, QStringLiteral("first"));
+  EXPECT_EQ(shownNoticeText(&window), "first");
+  clock.advance(3000);
+  showNotice(&window, QStringLiteral("second"));
+  EXPECT_EQ(shownNoticeText(&window), "second");
+  clock.advance(kNoticeDurationMs - 1);
+  EXPECT_EQ(shownNoticeText(&window), "second") << "its own 4 s, not the first one's";
+  clock.advance(1);
+  EXPECT_TRUE(shownNoticeText(&window).isEmpty());
+  setNoticeClock(nullptr);
 }
 
 }  // namespace

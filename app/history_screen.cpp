@@ -1,0 +1,76 @@
+#include "app/history_screen.h"
+
+#include "app/app_providers.h"
+#include "app/app_root.h"
+#include "app/clipboard_providers.h"
+#include "app/window_presentation.h"
+#include "clipboard/clipboard_service.h"
+#include "history/filter_state.h"
+#include "history/filtered_history.h"
+#include "history/persistence_service.h"
+#include "i18n/app_texts.h"
+#include "i18n/language_settings.h"
+#include "screens/common/layout_direction.h"
+#include "screens/history/history_page.h"
+#include "settings/settings_notifier.h"
+#include "settings/settings_preferences.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPointer>
+
+namespace quorvane {
+
+const Provider<FilterNotifier> filterProvider{QStringLiteral("filterProvider"),
+                                              [](ProviderContainer&) { return std::make_shared<FilterNotifier>(); }};
+
+const Provider<FilteredHistoryNotifier> filteredHistoryProvider{
+    QStringLiteral("filteredHistoryProvider"), [](ProviderContainer& c) {
+      return std::make_shared<FilteredHistoryNotifier>(c.read(historyNotifierProvider), c.read(filterProvider));
+    }};
+
+QWidget* makeHistoryScreen(AppRoot&) {
+  ProviderContainer& c = *appContainer();
+  followLanguageDirection();
+  ClipboardService& clipboard = c.read(clipboardServiceProvider);
+  SettingsNotifier& settings = c.read(settingsProvider);
+  PersistenceService& persistence = c.read(persistenceProvider);
+  PasteFlow* paste = &clipboard.paste();
+  SystemClipboard* system = &clipboard.clipboard();
+
+  HistoryPage::Services services;
+  services.history = &c.read(historyNotifierProvider);
+  services.filter = &c.read(filterProvider);
+  services.filtered = &c.read(filteredHistoryProvider);
+  services.settings = &settings;
+  services.clipboardState = &clipboard.state();
+  services.imagesFolder = persistence.imagesFolder();
+  services.writeEntry = [paste](ClipboardEntry entry) { return paste->writeEntryToClipboard(std::move(entry)); };
+  services.emptyClipboard = [system] { system->write(std::make_unique<QMimeData>()); };
+  services.startCompaction = [&persistence] { persistence.startCompaction(); };
+  services.showWindow = [] { showMainWindow(); };
+  services.hideWindow = [] { hideMainWindow(); };
+  services.setKeepOnTop = [&settings](bool on) {
+    // The settings' own setter: the preference first, then the state.
+    if (settings.preferences().setBool(QString::fromLatin1(prefkey::kKeepOnTop), on)) {
+      settings.replaceState(settings.state().copyWith({.keepOnTop = on}));
+    }
+  };
+  // The settings and about pages, the clear dialog and sharing come with
+  // their own parts of the program; until then their menu items are off.
+
+  auto* page = new HistoryPage(std::move(services));
+  QPointer<HistoryPage> guard = page;
+  paste->setShowNotice([guard](const QString& text) {
+    if (guard) guard->showPanelNotice(text);
+  });
+  paste->setMounted([guard] { return !guard.isNull(); });
+  QObject::connect(page, &HistoryPage::firstFrameShown, page, [] {
+    // The home start-up steps (hot keys, edge trigger, tray, the first show)
+    // are joined here by the part that brings them; the panel keeps its
+    // behaviour until then.
+  });
+  return page;
+}
+
+}  // namespace quorvane
