@@ -14,4 +14,5 @@ target_compile_definitions(qv_screens_drag_testing PRIVATE QV_DROP_TARGET_PATH="
 
 qv_add_test(screens_tile_drag_test SOURCES history/tile_drag_test.cpp
   LIBS qv_screens qv_screens_drag_testing qv_test_main_widgets LABELS x11)
+target_sources(screens_tile_drag_test PRIVATE history/testing/entry_fixture.cpp)
 add_dependencies(screens_tile_drag_test qv_drop_target)

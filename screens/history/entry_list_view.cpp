@@ -4,6 +4,7 @@
 #include "platform/desktop_app_icon.h"
 #include "screens/common/screen_theme.h"
 #include "screens/history/entry_tile_button.h"
+#include "screens/history/tile_drag.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -49,6 +50,14 @@ EntryListView::EntryListView(Clock& clock, QWidget* parent)
   viewport()->setAttribute(Qt::WA_TranslucentBackground);
   scrollCurve_ = QEasingCurve(QEasingCurve::BezierSpline);
   scrollCurve_.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+
+  // The dragged tile is known by its entry's id only: the list may change
+  // under a running drag, and a tile whose entry left is simply not drawn.
+  tileDrag_ = new TileDrag(this);
+  connect(tileDrag_, &TileDrag::draggingChanged, this, [this](qint64 id, bool dragging) {
+    draggingOutId_ = dragging ? std::optional<qint64>(id) : std::nullopt;
+    updateRow(id);
+  });
 
   for (int i = 0; i < int(Part::count_); ++i) {
     const auto part = Part(i);
@@ -137,7 +146,11 @@ int EntryListView::contentHeight() const {
   return topInset_ + int(std::ceil(tops_.empty() ? 0 : tops_.back())) + bottomInset_;
 }
 
-void EntryListView::entryDragStarted(const ClipboardEntry&, const QPoint&) {}
+void EntryListView::entryDragStarted(const ClipboardEntry& entry, const QPoint& viewportPos) {
+  const QRect card = cardRect(entry.id());
+  const QPixmap picture = card.isEmpty() ? QPixmap() : viewport()->grab(card);
+  tileDrag_->start(entry, context_.imagesFolder, picture, viewportPos - card.topLeft());
+}
 
 void EntryListView::relayout() {
   rowHeight_ = entryTileHeight(context_);
@@ -203,7 +216,7 @@ const EntryTilePreview& EntryListView::previewOf(const ClipboardEntry& entry) co
 
 EntryTileLook EntryListView::lookOfRow(int row) const {
   const ClipboardEntry& entry = model_->entryAt(row);
-  const EntryTileState state{hoveredId_ && *hoveredId_ == entry.id(), false};
+  const EntryTileState state{hoveredId_ && *hoveredId_ == entry.id(), draggingOutId_ == entry.id()};
   return entryTileLook(entry, context_, state, themeColorsOf(this), *currentAppTexts());
 }
 

@@ -23,6 +23,7 @@
 namespace quorvane {
 
 class EntryTileButton;
+class TileDrag;
 
 class EntryListView : public QAbstractScrollArea {
   Q_OBJECT
@@ -51,6 +52,11 @@ class EntryListView : public QAbstractScrollArea {
   EntryTileLook lookOf(qint64 id) const;
   // The content height of all rows with the insets.
   int contentHeight() const;
+  // Drags of tiles out of the list; its draggingChanged tells when one
+  // starts and ends.
+  TileDrag& tileDrag() { return *tileDrag_; }
+  // The entry whose tile is being dragged out (drawn at half opacity).
+  std::optional<qint64> draggingOutId() const { return draggingOutId_; }
   // How many rows the last paint drew: what a paint costs.
   int lastPaintedRows() const { return lastPaintedRows_; }
 
@@ -65,8 +71,8 @@ class EntryListView : public QAbstractScrollArea {
   void kindChipClicked(const ClipboardEntry& entry, int kindIndex);
 
  protected:
-  // A press on a card moved past the drag distance: the place to start
-  // dragging the entry out. The click is cancelled; nothing else happens.
+  // A press on a card moved past the drag distance: drags the entry out
+  // (tileDrag()) with a picture of its card. The click is cancelled.
   virtual void entryDragStarted(const ClipboardEntry& entry, const QPoint& viewportPos);
 
   void paintEvent(QPaintEvent* event) override;
@@ -118,6 +124,8 @@ class EntryListView : public QAbstractScrollArea {
   QPoint pressPos_;
   bool dragging_ = false;
   EntryTileButton* buttons_[int(Part::count_)] = {};
+  TileDrag* tileDrag_ = nullptr;
+  std::optional<qint64> draggingOutId_;
   mutable QHash<qint64, std::pair<ClipboardEntry, EntryTilePreview>> previews_;
   QHash<QString, qint64> fadeStart_;
   std::unique_ptr<TimerHandle> fadeTimer_;

@@ -3,11 +3,15 @@
 // another application that takes drops, or onto our own drop target.
 
 #include "clipboard/entry_drag.h"
+#include "i18n/language_settings.h"
+#include "platform/testing/spin_until.h"
 #include "runner/testing/x11_desktop.h"
+#include "screens/common/screen_theme.h"
+#include "screens/history/entry_list_view.h"
 #include "screens/history/panel_drop.h"
+#include "screens/history/testing/entry_fixture.h"
 #include "screens/history/testing/pointer_drag.h"
 #include "screens/history/tile_drag.h"
-#include "platform/testing/spin_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +22,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -26,47 +32,6 @@ namespace {
 using testing::DropTargetProcess;
 using testing::PointerGesture;
 using testing::PointerStep;
-
-// A window that drags `entry` once the pointer, pressed on it, has moved far
-// enough, as a tile does.
-class DragSource : public QWidget {
- public:
-  DragSource(QString images) : images_(std::move(images)), drag_(this) {
-    setWindowTitle("qv-drag-source");
-    resize(240, 160);
-    QObject::connect(&drag_, &TileDrag::draggingChanged, [this](qint64 id, bool on) {
-      if (on) draggedId = id;
-      dragging = on;
-    });
-  }
-  std::optional<ClipboardEntry> entry;
-  bool pressed = false;
-  bool dragging = false;
-  std::optional<qint64> draggedId;
-  std::optional<Qt::DropAction> result;
-  // Run while the drag's own loop turns, once it has started.
-  std::function<void()> duringDrag;
-
-  TileDrag& tileDrag() { return drag_; }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    pressed = true;
-    pressPoint_ = event->position().toPoint();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (!pressed || !entry || result) return;
-    if ((event->position().toPoint() - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
-    QPixmap picture(grab(QRect(0, 0, 120, 40)));
-    result = drag_.start(*entry, images_, picture, {10, 10});
-  }
-  void mouseReleaseEvent(QMouseEvent*) override { pressed = false; }
-
- private:
-  QString images_;
-  TileDrag drag_;
-  QPoint pressPoint_;
-};
 
 class TileDragTest : public ::testing::Test {
  protected:
@@ -91,6 +56,8 @@ class TileDragTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(openbox->running());
+    QCoro::waitFor(languageSettings().setLanguage(AppLocale::en));
+    setThemeColors(colorSchemeFromSeed(QColor::fromRgba(kDefaultSeedColor), false));
     images = root.filePath("images");
     QDir().mkpath(images);
     for (const char* name : {"one.txt", "two.pdf"}) {
@@ -98,24 +65,44 @@ class TileDragTest : public ::testing::Test {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QDir().mkpath(root.filePath("Folder"));
-    source = std::make_unique<DragSource>(images);
-    source->move(100, 100);
-    source->show();
-    ASSERT_TRUE(spinUntil([&] { return testing::isViewable(source->winId()); }));
+    list = std::make_unique<EntryListView>();
+    list->setWindowTitle("qv-entry-list");
+    list->resize(400, 600);
+    list->move(60, 60);
+    EntryTileContext context = testing::pageContext(list.get(), 400, QDateTime::currentDateTime());
+    context.imagesFolder = images;
+    list->setContext(context);
+    QObject::connect(&list->tileDrag(), &TileDrag::draggingChanged, [this](qint64 id, bool on) {
+      (on ? started : ended) << id;
+      if (on) opacityWhileDragged = list->lookOf(id).opacity;
+      if (on && duringDrag) duringDrag();
+    });
+    list->show();
+    ASSERT_TRUE(spinUntil([&] { return testing::isViewable(list->winId()); }));
   }
 
-  QPoint sourceCentre() const { return testing::rootGeometry(source->winId()).center(); }
+  ClipboardEntry filesEntry(qint64 id) const {
+    return ClipboardEntry({.id = id,
+                           .files = {{root.filePath("two.pdf"), false},
+                                     {root.filePath("Folder"), true},
+                                     {root.filePath("one.txt"), false}},
+                           .appName = "Files",
+                           .timestamp = QDateTime::currentDateTime()});
+  }
 
-  // Press on the source, move until the drag runs, then move over `to`
+  QPoint tileCentre(qint64 id) const { return list->viewport()->mapToGlobal(list->cardRect(id).center()); }
+  bool dragging() const { return started.size() > ended.size(); }
+
+  // Press on the tile, move until its drag runs, then move over `to`
   // until `over` holds, release, and wait until `landed` holds.
-  bool dragTo(QPoint to, std::function<bool()> over, std::function<bool()> landed) {
-    const QPoint from = sourceCentre();
+  bool dragTo(qint64 id, QPoint to, std::function<bool()> over, std::function<bool()> landed) {
+    const QPoint from = tileCentre(id);
     const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
     QList<PointerStep> steps{
         {at(from)},
-        {{"mousedown", "1"}, [&] { return source->pressed; }},
-        {at(from + QPoint(30, 0)), [&] { return source->dragging; }},
-        {at(from + QPoint(60, 0))},
+        {{"mousedown", "1"}},
+        {at(from + QPoint(0, 30)), [&] { return dragging(); }},
+        {at(from + QPoint(30, 30))},
         {at(to), over},
         {at(to + QPoint(2, 0))},
         {at(to + QPoint(4, 0))},
@@ -131,32 +118,68 @@ class TileDragTest : public ::testing::Test {
   static testing::Openbox* openbox;
   QTemporaryDir root;
   QString images;
-  std::unique_ptr<DragSource> source;
+  std::unique_ptr<EntryListView> list;
+  QList<qint64> started, ended;
+  qreal opacityWhileDragged = 1;
+  // Run once the drag has started, while its loop turns.
+  std::function<void()> duringDrag;
 };
 
 testing::Openbox* TileDragTest::openbox = nullptr;
 
+QList<QByteArray> droppedUrls(DropTargetProcess& target) {
+  QList<QByteArray> urls;
+  for (const QByteArray& line : target.lines())
+    if (line.startsWith("url ")) urls << line.mid(4);
+  return urls;
+}
+
 TEST_F(TileDragTest, AnotherApplicationReceivesTheFileUrlsAsACopy) {
   DropTargetProcess target(QPoint(700, 100));
   ASSERT_TRUE(target.ready());
-  const QString one = root.filePath("one.txt"), two = root.filePath("two.pdf"), folder = root.filePath("Folder");
-  source->entry = ClipboardEntry({.id = 5, .files = {{two, false}, {folder, true}, {one, false}}});
+  list->setEntries({filesEntry(5), ClipboardEntry({.id = 4, .text = "below", .timestamp = QDateTime::currentDateTime()})});
+  ASSERT_TRUE(spinUntil([&] { return !list->cardRect(5).isEmpty(); }));
 
   ASSERT_TRUE(dragTo(
-      target.geometry().center(), [&] { return target.count("enter") > 0; },
-      [&] { return target.count("end") > 0 && !source->dragging; }));
+      5, target.geometry().center(), [&] { return target.count("enter") > 0; },
+      [&] { return target.count("end") > 0 && !dragging(); }));
 
   const QList<QByteArray> lines = target.lines();
   EXPECT_TRUE(lines.contains("enter " + QByteArray::number(int(Qt::CopyAction)))) << "copy is the only action offered";
   EXPECT_TRUE(lines.contains("drop " + QByteArray::number(int(Qt::CopyAction))));
-  QList<QByteArray> urls;
-  for (const QByteArray& line : lines)
-    if (line.startsWith("url ")) urls << line.mid(4);
-  EXPECT_EQ(urls, (QList<QByteArray>{QUrl::fromLocalFile(two).toEncoded(), QUrl::fromLocalFile(folder + "/").toEncoded(),
-                                     QUrl::fromLocalFile(one).toEncoded()}));
-  EXPECT_EQ(source->result, Qt::CopyAction);
-  EXPECT_EQ(source->draggedId, 5);
-  EXPECT_EQ(source->tileDrag().draggingId(), std::nullopt);
+  EXPECT_EQ(droppedUrls(target),
+            (QList<QByteArray>{QUrl::fromLocalFile(root.filePath("two.pdf")).toEncoded(),
+                               QUrl::fromLocalFile(root.filePath("Folder/")).toEncoded(),
+                               QUrl::fromLocalFile(root.filePath("one.txt")).toEncoded()}))
+      << "every file in the entry's order, the folder as a folder address";
+  EXPECT_EQ(started, QList<qint64>{5});
+  EXPECT_EQ(ended, QList<qint64>{5});
+  EXPECT_EQ(opacityWhileDragged, 0.5) << "the tile is drawn at half opacity while dragged out";
+  EXPECT_EQ(list->lookOf(5).opacity, 1.0);
+  EXPECT_EQ(list->draggingOutId(), std::nullopt);
+}
+
+TEST_F(TileDragTest, TheListMayChangeAndLoseTheDraggedEntryWhileTheDragRuns) {
+  DropTargetProcess target(QPoint(700, 100));
+  ASSERT_TRUE(target.ready());
+  list->setEntries({filesEntry(5)});
+  ASSERT_TRUE(spinUntil([&] { return !list->cardRect(5).isEmpty(); }));
+  // A new copy arrives and the dragged entry is deleted, then the list is
+  // emptied altogether, all before the drop.
+  duringDrag = [&] {
+    list->setEntries({ClipboardEntry({.id = 6, .text = "new", .timestamp = QDateTime::currentDateTime()})});
+    list->setEntries({});
+  };
+
+  ASSERT_TRUE(dragTo(
+      5, target.geometry().center(), [&] { return target.count("enter") > 0; },
+      [&] { return target.count("end") > 0 && !dragging(); }));
+
+  EXPECT_EQ(droppedUrls(target).size(), 3) << "the drag still carries what it started with";
+  EXPECT_EQ(list->draggingOutId(), std::nullopt);
+  list->setEntries({filesEntry(5)});
+  ASSERT_TRUE(spinUntil([&] { return list->lookOf(5).opacity == 1.0 && !list->cardRect(5).isEmpty(); }))
+      << "an entry coming back is not drawn as dragged";
 }
 
 TEST_F(TileDragTest, OurOwnPanelRefusesItsTilesAndClearsTheOverlay) {
@@ -170,14 +193,14 @@ TEST_F(TileDragTest, OurOwnPanelRefusesItsTilesAndClearsTheOverlay) {
   QObject::connect(&panel, &PanelDrop::draggingOverChanged, [&](bool on) { overlay << on; });
   page.show();
   ASSERT_TRUE(spinUntil([&] { return testing::isViewable(page.winId()); }));
+  list->setEntries({filesEntry(7)});
+  ASSERT_TRUE(spinUntil([&] { return !list->cardRect(7).isEmpty(); }));
 
-  source->entry = ClipboardEntry({.id = 6, .files = {{root.filePath("one.txt"), false}}});
   ASSERT_TRUE(dragTo(
-      testing::rootGeometry(page.winId()).center(), [&] { return panel.draggingOver(); },
-      [&] { return !source->dragging; }));
+      7, testing::rootGeometry(page.winId()).center(), [&] { return panel.draggingOver(); },
+      [&] { return !dragging(); }));
 
   EXPECT_EQ(drops, 0);
-  EXPECT_EQ(source->result, Qt::IgnoreAction);
   EXPECT_EQ(overlay, (QList<bool>{true, false})) << "the overlay showed, and went when the refused drag ended";
 }
 
