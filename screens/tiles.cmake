@@ -19,3 +19,6 @@ qv_add_test(screens_entry_list_model_test SOURCES history/entry_list_model_test.
 qv_add_test(screens_entry_list_view_test
   SOURCES history/entry_list_view_test.cpp history/testing/entry_fixture.cpp
   LIBS qv_screens qv_test_support qv_test_main_widgets Qt6::Test)
+qv_add_test(screens_entry_list_x11_test
+  SOURCES history/entry_list_x11_test.cpp history/testing/entry_fixture.cpp
+  LIBS qv_screens qv_runner_testing qv_test_support Qt6::Test LABELS x11)

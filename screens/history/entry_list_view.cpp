@@ -46,8 +46,6 @@ EntryListView::EntryListView(Clock& clock, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
-  setAttribute(Qt::WA_TranslucentBackground);
-  viewport()->setAttribute(Qt::WA_TranslucentBackground);
   scrollCurve_ = QEasingCurve(QEasingCurve::BezierSpline);
   scrollCurve_.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
 
