@@ -19,7 +19,7 @@
 #include "platform/system_clipboard.h"
 #include "runner/native_channel_handler.h"
 #include "runner/x11_native_services.h"
-#include "storage/file_env.h"
+#include "pellik/file_env.h"
 
 #include <QApplication>
 #include <QBuffer>

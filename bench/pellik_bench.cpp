@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "pellik.h"
+#include "pellik/pellik.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "history/history_store.h"
 
-#include "storage/builtin_types.h"
-#include "storage/byte_reader.h"
-#include "storage/byte_writer.h"
-#include "storage/storage_error.h"
+#include "pellik/builtin_types.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
+#include "pellik/storage_error.h"
 
 #include <map>
 #include <memory>

@@ -18,8 +18,8 @@
 
 #include "history/clipboard_entry.h"
 
-#include "storage/adapter_registry.h"
-#include "storage/type_adapter.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/type_adapter.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "history/entry_adapters.h"
 
-#include "storage/builtin_types.h"
-#include "storage/byte_reader.h"
-#include "storage/byte_writer.h"
+#include "pellik/builtin_types.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 
 #include <gtest/gtest.h>
 

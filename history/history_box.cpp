@@ -4,7 +4,7 @@
 
 #include "platform/logging.h"
 
-#include "storage/storage_error.h"
+#include "pellik/storage_error.h"
 
 #include <QSet>
 

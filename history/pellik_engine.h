@@ -5,8 +5,8 @@
 
 #pragma push_macro("emit")
 #undef emit
-#include "storage/aes_box_cipher.h"
-#include "storage/box.h"
-#include "storage/pellik.h"
-#include "storage/storage_error.h"
+#include "pellik/aes_box_cipher.h"
+#include "pellik/box.h"
+#include "pellik/pellik.h"
+#include "pellik/storage_error.h"
 #pragma pop_macro("emit")

@@ -6,9 +6,9 @@
 #include "platform/private_folder.h"
 #include "settings/settings_preferences.h"
 
-#include "storage/aes_box_cipher.h"
-#include "storage/debugger_service.h"
-#include "storage/storage_error.h"
+#include "pellik/aes_box_cipher.h"
+#include "pellik/debugger_service.h"
+#include "pellik/storage_error.h"
 
 #include <QDir>
 #include <QSocketNotifier>

@@ -7,11 +7,11 @@
 
 #include "history/pellik_engine.h"
 
-#include "storage/byte_reader.h"
-#include "storage/builtin_types.h"
-#include "storage/byte_writer.h"
-#include "storage/child_process.h"
-#include "storage/fault_injection_env.h"
+#include "pellik/byte_reader.h"
+#include "pellik/builtin_types.h"
+#include "pellik/byte_writer.h"
+#include "storage/testing/child_process.h"
+#include "storage/testing/fault_injection_env.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "adapter_registry.h"
+#include "pellik/adapter_registry.h"
 
 #include <string>
 
 #include "builtin_adapters.h"
 #include "engine_log.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

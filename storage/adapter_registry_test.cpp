@@ -1,14 +1,14 @@
-#include "adapter_registry.h"
+#include "pellik/adapter_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "builtin_types.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/builtin_types.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "color_adapter.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 #include "time_of_day_adapter.h"
 
 namespace pellik {

@@ -1,4 +1,4 @@
-#include "aes_box_cipher.h"
+#include "pellik/aes_box_cipher.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -7,7 +7,7 @@
 
 #include "crc32.h"
 #include "secure_random.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

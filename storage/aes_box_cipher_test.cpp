@@ -1,4 +1,4 @@
-#include "aes_box_cipher.h"
+#include "pellik/aes_box_cipher.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "crc32.h"
-#include "storage_error.h"
-#include "test_support.h"
+#include "pellik/storage_error.h"
+#include "storage/testing/test_support.h"
 
 namespace pellik {
 namespace {

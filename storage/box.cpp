@@ -1,9 +1,9 @@
-#include "box.h"
+#include "pellik/box.h"
 
 #include <unordered_set>
 
 #include "engine_log.h"
-#include "pellik.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "box_cipher.h"
+#include "pellik/box_cipher.h"
 #include "box_file_store.h"
-#include "file_env.h"
+#include "pellik/file_env.h"
 
 namespace pellik {
 

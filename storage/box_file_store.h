@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "box_cipher.h"
-#include "byte_writer.h"
-#include "file_env.h"
+#include "pellik/box_cipher.h"
+#include "pellik/byte_writer.h"
+#include "pellik/file_env.h"
 #include "frame.h"
 #include "key_index.h"
 #include "lock_file.h"

@@ -1,6 +1,6 @@
 #include "box_name.h"
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 namespace {

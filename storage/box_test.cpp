@@ -1,4 +1,4 @@
-#include "box.h"
+#include "pellik/box.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <fstream>
 #include <thread>
 
-#include "aes_box_cipher.h"
-#include "box_testing.h"
-#include "fault_injection_env.h"
+#include "pellik/aes_box_cipher.h"
+#include "storage/testing/box_testing.h"
+#include "storage/testing/fault_injection_env.h"
 #include "isolate.h"
-#include "pellik.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "byte_reader.h"
-#include "byte_writer.h"
-#include "storage_error.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "builtin_types.h"
-#include "type_adapter.h"
+#include "pellik/builtin_types.h"
+#include "pellik/type_adapter.h"
 
 namespace pellik {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "adapter_registry.h"
+#include "pellik/adapter_registry.h"
 #include "color_adapter.h"
-#include "storage_error.h"
-#include "test_support.h"
+#include "pellik/storage_error.h"
+#include "storage/testing/test_support.h"
 #include "time_of_day_adapter.h"
 #include "value_codec.h"
 

@@ -1,11 +1,11 @@
-#include "builtin_types.h"
+#include "pellik/builtin_types.h"
 
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <limits>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

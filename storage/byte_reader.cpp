@@ -1,11 +1,11 @@
-#include "byte_reader.h"
+#include "pellik/byte_reader.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 #include "utf8.h"
 
 namespace pellik {

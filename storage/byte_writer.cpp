@@ -1,11 +1,11 @@
-#include "byte_writer.h"
+#include "pellik/byte_writer.h"
 
 #include <bit>
 #include <cstring>
 #include <limits>
 
 #include "engine_log.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 #include "utf8.h"
 #include "value_codec.h"
 

@@ -1,4 +1,4 @@
-#include "change_stream.h"
+#include "pellik/change_stream.h"
 
 #include <exception>
 

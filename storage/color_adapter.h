@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "object.h"
-#include "type_adapter.h"
+#include "pellik/object.h"
+#include "pellik/type_adapter.h"
 
 namespace pellik {
 

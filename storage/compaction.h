@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "file_env.h"
+#include "pellik/file_env.h"
 #include "frame.h"
 
 namespace pellik {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "box_testing.h"
-#include "fault_injection_env.h"
-#include "pellik.h"
+#include "storage/testing/box_testing.h"
+#include "storage/testing/fault_injection_env.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

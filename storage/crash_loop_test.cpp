@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "box_testing.h"
-#include "child_process.h"
-#include "pellik.h"
+#include "storage/testing/box_testing.h"
+#include "storage/testing/child_process.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "test_support.h"
+#include "storage/testing/test_support.h"
 
 namespace pellik {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "adapter_registry.h"
-#include "byte_writer.h"
-#include "storage_error.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/byte_writer.h"
+#include "pellik/storage_error.h"
 #include "value_codec.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "file_env.h"
+#include "pellik/file_env.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "file_env.h"
+#include "pellik/file_env.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_injection_env.h"
-#include "test_folder.h"
+#include "storage/testing/fault_injection_env.h"
+#include "storage/testing/test_folder.h"
 
 namespace pellik {
 namespace {

@@ -10,11 +10,11 @@
 #include <limits>
 #include <vector>
 
-#include "box_cipher.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/box_cipher.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "crc32.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 #include "utf8.h"
 
 namespace pellik {

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "key.h"
-#include "value.h"
+#include "pellik/key.h"
+#include "pellik/value.h"
 
 namespace pellik {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "adapter_registry.h"
-#include "aes_box_cipher.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/aes_box_cipher.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "crc32.h"
-#include "storage_error.h"
-#include "test_support.h"
+#include "pellik/storage_error.h"
+#include "storage/testing/test_support.h"
 
 namespace pellik {
 namespace {

@@ -1,4 +1,4 @@
-#include "key.h"
+#include "pellik/key.h"
 
 #include <functional>
 

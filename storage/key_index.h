@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "change_stream.h"
+#include "pellik/change_stream.h"
 #include "frame.h"
 #include "key_directory.h"
 #include "key_order.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "storage/testing/test_support.h"
 
 namespace pellik {
 inline void PrintTo(const BoxChange& c, std::ostream* os) {

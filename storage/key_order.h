@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "key.h"
+#include "pellik/key.h"
 
 namespace pellik {
 

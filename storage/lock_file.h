@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_env.h"
+#include "pellik/file_env.h"
 
 namespace pellik {
 

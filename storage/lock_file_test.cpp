@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "child_process.h"
-#include "test_folder.h"
+#include "storage/testing/child_process.h"
+#include "storage/testing/test_folder.h"
 
 namespace pellik {
 namespace {

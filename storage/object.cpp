@@ -1,4 +1,4 @@
-#include "object.h"
+#include "pellik/object.h"
 
 #include <cxxabi.h>
 

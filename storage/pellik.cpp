@@ -1,11 +1,11 @@
-#include "pellik.h"
+#include "pellik/pellik.h"
 
 #include <cstdlib>
 
 #include "box_name.h"
-#include "debugger_service.h"
+#include "pellik/debugger_service.h"
 #include "engine_log.h"
-#include "inspector.h"
+#include "inspector/inspector.h"
 #include "isolate.h"
 #include "time_of_day_adapter.h"
 

@@ -1,8 +1,8 @@
-#include "pellik_list.h"
+#include "pellik/pellik_list.h"
 
-#include "box.h"
-#include "pellik.h"
-#include "storage_error.h"
+#include "pellik/box.h"
+#include "pellik/pellik.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

@@ -1,9 +1,9 @@
-#include "pellik_list.h"
+#include "pellik/pellik_list.h"
 
 #include <gtest/gtest.h>
 
-#include "box_testing.h"
-#include "pellik.h"
+#include "storage/testing/box_testing.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

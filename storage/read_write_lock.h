@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

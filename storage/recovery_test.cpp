@@ -5,11 +5,11 @@
 #include <csignal>
 #include <filesystem>
 
-#include "aes_box_cipher.h"
-#include "box_testing.h"
-#include "child_process.h"
+#include "pellik/aes_box_cipher.h"
+#include "storage/testing/box_testing.h"
+#include "storage/testing/child_process.h"
 #include "crc32.h"
-#include "pellik.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

@@ -1,4 +1,4 @@
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 #include <utility>
 

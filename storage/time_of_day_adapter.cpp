@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "adapter_registry.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "color_adapter.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

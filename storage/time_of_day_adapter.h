@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "object.h"
-#include "type_adapter.h"
+#include "pellik/object.h"
+#include "pellik/type_adapter.h"
 
 namespace pellik {
 

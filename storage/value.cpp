@@ -1,11 +1,11 @@
-#include "value.h"
+#include "pellik/value.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 

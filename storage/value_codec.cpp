@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "adapter_registry.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "frame.h"
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 #include "utf8.h"
 
 namespace pellik {

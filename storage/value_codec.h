@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "value.h"
+#include "pellik/value.h"
 
 namespace pellik {
 

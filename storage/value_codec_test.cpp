@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "adapter_registry.h"
-#include "builtin_types.h"
-#include "byte_reader.h"
-#include "byte_writer.h"
+#include "pellik/adapter_registry.h"
+#include "pellik/builtin_types.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
 #include "color_adapter.h"
-#include "storage_error.h"
-#include "test_support.h"
+#include "pellik/storage_error.h"
+#include "storage/testing/test_support.h"
 #include "time_of_day_adapter.h"
 
 namespace pellik {

@@ -1,11 +1,11 @@
-#include "value.h"
+#include "pellik/value.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "storage_error.h"
+#include "pellik/storage_error.h"
 
 namespace pellik {
 namespace {
