@@ -73,7 +73,7 @@ void CompactDropdown::paintEvent(QPaintEvent*) {
   const ColorScheme& scheme = themeColorsOf(this);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const bool selected = value_.has_value();
-  painter.setPen(selected ? Qt::NoPen : QPen(sectionBorderColorOf(scheme), 1));
+  painter.setPen(selected ? Qt::NoPen : QPen(withAlpha(scheme.outline, scheme.dark ? 0.8 : 0.5), 1));
   painter.setBrush(selected ? activeToggleColorOf(scheme) : QColor(Qt::transparent));
   painter.drawRoundedRect(box, kRadius, kRadius);
   if (hovered_ || isDown() || hasFocus()) {

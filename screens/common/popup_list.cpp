@@ -38,6 +38,8 @@ QSize PopupList::sizeHint() const {
                                     ? metrics.height() * 2
                                     : 0);
     width += selectedKey_ ? metrics.height() * 2 : 0;
+    // A little slack against rounding, and never a sliver of a menu.
+    width = qMax(width + metrics.height(), metrics.height() * 10);
   }
   return {width + 2 * kShadow, static_cast<int>(items_.size()) * rowHeight() + 2 * kVertical + 2 * kShadow};
 }
@@ -60,8 +62,9 @@ void PopupList::paintEvent(QPaintEvent*) {
     painter.setBrush(QColor(0, 0, 0, scheme.dark ? 18 : 9));
     painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
   }
-  painter.setBrush(scheme.dark ? sectionCardColorOf(scheme).lighter(118) : scheme.surface);
-  painter.setPen(QPen(sectionBorderColorOf(scheme), 1));
+  // Raised above the page: a lighter card in the dark, with a clear edge.
+  painter.setBrush(scheme.dark ? scheme.surfaceVariant : scheme.surface);
+  painter.setPen(QPen(withAlpha(scheme.outline, scheme.dark ? 0.7 : 0.35), 1));
   painter.drawRoundedRect(card, kRadius, kRadius);
 
   const bool rtl = layoutDirection() == Qt::RightToLeft;

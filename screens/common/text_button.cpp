@@ -62,24 +62,27 @@ void TextButton::paintEvent(QPaintEvent*) {
     painter.setBrush(withAlpha(foreground, isDown() ? 0.16 : 0.08));
     painter.drawRoundedRect(box, radius, radius);
   }
+  // Icon and label centred together; the label is cut only when the
+  // button is narrower than it asks to be.
   const QFontMetrics metrics = fontMetrics();
   const int h = metrics.height();
   const int iconSize = glyph_ ? qRound(h * 1.4) : 0;
   const int gap = glyph_ ? h / 2 : 0;
-  const int content = iconSize + gap + metrics.horizontalAdvance(text());
-  const int available = width() - 2 * h;
-  const int start = (width() - qMin(content, available + iconSize + gap)) / 2;
+  const int room = qMax(0, width() - 2 * h + 4 - iconSize - gap);
+  const int label = qMin(metrics.horizontalAdvance(text()) + 1, room);
+  const int start = (width() - (iconSize + gap + label)) / 2;
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  QRect textBox(start + iconSize + gap, 0, qMax(0, qMin(content, width() - 2 * start) - iconSize - gap), height());
-  if (glyph_) {
-    QRect iconBox(start, (height() - iconSize) / 2, iconSize, iconSize);
-    if (rtl) iconBox.moveLeft(width() - start - iconSize);
-    paintIcon(painter, iconBox, *glyph_, foreground, layoutDirection());
+  QRect iconBox(start, (height() - iconSize) / 2, iconSize, iconSize);
+  QRect textBox(start + iconSize + gap, 0, label, height());
+  if (rtl) {
+    iconBox.moveLeft(width() - iconBox.right() - 1);
+    textBox.moveLeft(width() - textBox.right() - 1);
   }
-  if (rtl) textBox.moveLeft(width() - textBox.right() - 1);
+  if (glyph_) paintIcon(painter, iconBox, *glyph_, foreground, layoutDirection());
   painter.setPen(foreground);
   painter.setFont(font());
-  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text(), Qt::ElideRight, textBox.width()));
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
+                   metrics.elidedText(text(), Qt::ElideRight, textBox.width() + 1));
 }
 
 }  // namespace quorvane

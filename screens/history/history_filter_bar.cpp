@@ -128,6 +128,8 @@ void HistoryFilterBar::resizeEvent(QResizeEvent* event) {
 void HistoryFilterBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ColorScheme& scheme = themeColorsOf(this);
+  // Opaque: the list scrolls on underneath.
+  painter.fillRect(rect(), scheme.surface);
   painter.fillRect(rect(), withAlpha(barBackgroundColorOf(scheme), 0.8));
   const QColor divider = sectionBorderColorOf(scheme);
   painter.fillRect(QRect(0, 0, width(), 1), divider);

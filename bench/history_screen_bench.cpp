@@ -1,0 +1,221 @@
+// The history screen at 10,000 entries: building the page with its first
+// frame, one search keystroke (filter, relayout, paint), one scroll step's
+// paint, and one new entry arriving at the top (history action, relayout,
+// paint). Offscreen, at the panel's size; the figures and their aims are
+// printed after the runs.
+#include "clipboard/clipboard_state_notifier.h"
+#include "history/filter_state.h"
+#include "history/filtered_history.h"
+#include "history/history_notifier.h"
+#include "platform/manual_clock.h"
+#include "platform/preferences_store.h"
+#include "screens/history/entry_list_view.h"
+#include "screens/history/history_page.h"
+#include "screens/testing/memory_services.h"
+#include "settings/settings_notifier.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace quorvane {
+namespace {
+
+using testing::MemoryClipboard;
+using testing::MemoryHistoryStore;
+
+constexpr int kEntries = 10000;
+
+const char* const kWords[] = {"the",    "password", "meeting", "invoice", "error",  "function", "return",
+                              "server", "deploy",   "customer", "review", "please", "thanks",   "config",
+                              "token",  "release",  "address", "monday",  "budget", "draft",    "select"};
+const char* const kApps[] = {"kate", "firefox", "code", "org.gnome.Nautilus", "gimp", "konsole", "thunderbird"};
+
+QList<ClipboardEntry> makeHistory(int count) {
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> words(3, 60), word(0, std::size(kWords) - 1), app(0, std::size(kApps) - 1),
+      kind(0, 19);
+  QList<ClipboardEntry> entries;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int i = count; i >= 1; --i) {
+    ClipboardEntryFields f{.id = i, .hash = i, .appName = QString::fromLatin1(kApps[app(random)]),
+                           .isFavorite = i % 37 == 0, .timestamp = now.addSecs(-(count - i) * 90)};
+    if (kind(random) == 0) {
+      f.files = {{QStringLiteral("/home/user/Documents/report-%1.pdf").arg(i), false},
+                 {QStringLiteral("/home/user/Pictures/trip-%1").arg(i), true}};
+    } else {
+      QString text;
+      const int n = words(random);
+      for (int w = 0; w < n; ++w) {
+        text += QString::fromLatin1(kWords[word(random)]);
+        text += (w % 11 == 10) ? QLatin1Char('\n') : QLatin1Char(' ');
+      }
+      f.text = text;
+    }
+    entries.push_back(ClipboardEntry(std::move(f)));
+  }
+  return entries;
+}
+
+// The page over its notifiers and a 10,000-entry history, in a panel-sized window.
+struct Screen {
+  Screen() {
+    QString error;
+    preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
+    settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
+    store.entries = makeHistory(kEntries);
+    history = std::make_unique<HistoryNotifier>(store);
+    filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
+    state = std::make_unique<ClipboardStateNotifier>(clipboard, ClipboardStateNotifier::FrontAppName(),
+                                                     ClipboardStateNotifier::AddToHistory());
+  }
+  ~Screen() {
+    window.reset();
+    state.reset();
+    filtered.reset();
+    history.reset();
+  }
+
+  // Builds the page and draws its first frame.
+  void buildPage() {
+    HistoryPage::Services s;
+    s.history = history.get();
+    s.filter = &filter;
+    s.filtered = filtered.get();
+    s.settings = settings.get();
+    s.clipboardState = state.get();
+    s.clock = &clock;
+    window = std::make_unique<QWidget>();
+    window->resize(400, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    page = new HistoryPage(std::move(s), window.get());
+    layout->addWidget(page);
+    window->show();
+    clock.runDue();
+    frame();
+  }
+
+  // Lays out what is pending and paints the window once.
+  void frame() {
+    QCoreApplication::sendPostedEvents();
+    window->repaint();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<PreferencesStore> preferences;
+  std::unique_ptr<SettingsNotifier> settings;
+  MemoryHistoryStore store;
+  std::unique_ptr<HistoryNotifier> history;
+  FilterNotifier filter;
+  std::unique_ptr<FilteredHistoryNotifier> filtered;
+  MemoryClipboard clipboard;
+  std::unique_ptr<ClipboardStateNotifier> state;
+  ManualClock clock;
+  std::unique_ptr<QWidget> window;
+  HistoryPage* page = nullptr;
+};
+
+void BM_BuildPageAndFirstFrame(benchmark::State& run) {
+  for (auto _ : run) {
+    run.PauseTiming();
+    auto screen = std::make_unique<Screen>();
+    run.ResumeTiming();
+    screen->buildPage();
+    run.PauseTiming();
+    screen.reset();
+    run.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildPageAndFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SearchKeystroke(benchmark::State& run) {
+  Screen screen;
+  screen.buildPage();
+  screen.page->openFilters();
+  screen.frame();
+  // Typing on: each keystroke narrows, a deleted one widens again.
+  const QString queries[] = {QStringLiteral("de"), QStringLiteral("dep"), QStringLiteral("depl"),
+                             QStringLiteral("dep")};
+  int i = 0;
+  for (auto _ : run) {
+    screen.filter.setSearchString(queries[i++ % 4]);
+    screen.frame();
+  }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ScrollStepPaint(benchmark::State& run) {
+  Screen screen;
+  screen.buildPage();
+  QScrollBar* bar = screen.page->list()->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  screen.frame();
+  const int step = bar->singleStep() * 3;  // one wheel notch
+  int i = 0;
+  for (auto _ : run) {
+    bar->setValue(bar->value() + ((i++ / 20) % 2 ? -step : step));
+    screen.frame();
+  }
+}
+BENCHMARK(BM_ScrollStepPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NewEntryAtTop(benchmark::State& run) {
+  Screen screen;
+  screen.buildPage();
+  qint64 id = kEntries + 1;
+  for (auto _ : run) {
+    AddHistoryEntryAction add{.id = id, .text = QStringLiteral("a new copy %1").arg(id), .hash = id,
+                              .appName = QStringLiteral("kate"), .timestamp = QDateTime::currentDateTimeUtc(),
+                              .maxHistory = kEntries};
+    ++id;
+    QCoro::waitFor(screen.history->dispatch(std::move(add)));
+    screen.clock.runDue();
+    screen.frame();
+  }
+}
+BENCHMARK(BM_NewEntryAtTop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class Figures : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+}  // namespace quorvane
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  quorvane::Figures figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
+  const std::pair<const char*, double> aims[] = {{"BM_BuildPageAndFirstFrame", 100},
+                                                 {"BM_SearchKeystroke", 16},
+                                                 {"BM_ScrollStepPaint", 8},
+                                                 {"BM_NewEntryAtTop", 16}};
+  std::printf("\n%-30s %12s %10s\n", "history screen, 10,000 entries", "ms per run", "aim (ms)");
+  for (const auto& [name, aim] : aims) {
+    double ms = -1;
+    for (const auto& [run, time] : figures.times) {
+      if (run.rfind(name, 0) == 0) ms = time;
+    }
+    std::printf("%-30s %12.3f %10.0f%s\n", name + 3, ms, aim, ms > aim ? "  (over)" : "");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
