@@ -1,6 +1,12 @@
 #include "settings/hotkey.h"
 
+#include "platform/hid_keys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -36,5 +42,39 @@ QString hotKeyToJson(const HotKey& hotKey) {
 HotKey defaultShowHotkeyMain() { return {0x70006, {HotKeyModifier::Meta, HotKeyModifier::Shift}}; }
 HotKey defaultPastePreviousHotkey() { return {0x70019, {HotKeyModifier::Meta, HotKeyModifier::Shift}}; }
 HotKey defaultPasteSequentialHotkey() { return {0x70019, {HotKeyModifier::Meta, HotKeyModifier::Alt}}; }
+
+HotKey fallbackPasteSequentialHotkey() { return {0x70019, {HotKeyModifier::Meta, HotKeyModifier::Control}}; }
+
+HotKey parseHotkey(const QString& text, const HotKey& fallback) {
+  if (text.isEmpty()) return fallback;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return fallback;
+  const QJsonObject object = document.object();
+  const QJsonValue code = object.value(QStringLiteral("usageCode"));
+  // An integer: the parser gives a real number only for a value with a
+  // fractional part (it reads 458758.0 as the integer it equals).
+  const QVariant number = code.toVariant();
+  if (number.typeId() != QMetaType::LongLong) return fallback;
+  const qint64 usageCode = number.toLongLong();
+  if (!isKnownKeyUsage(usageCode)) return fallback;
+
+  HotKey hotKey{usageCode, {}};
+  const QJsonValue modifiers = object.value(QStringLiteral("modifiers"));
+  if (modifiers.isArray()) {
+    static const HotKeyModifier all[] = {HotKeyModifier::Alt, HotKeyModifier::CapsLock, HotKeyModifier::Control,
+                                         HotKeyModifier::Fn,  HotKeyModifier::Meta,     HotKeyModifier::Shift};
+    for (const QJsonValue& element : modifiers.toArray()) {
+      if (!element.isString()) continue;
+      for (HotKeyModifier m : all) {
+        if (element.toString() == hotKeyModifierName(m)) {
+          if (!hotKey.modifiers.contains(m)) hotKey.modifiers.append(m);
+          break;
+        }
+      }
+    }
+  }
+  return hotKey;
+}
 
 }  // namespace quorvane

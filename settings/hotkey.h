@@ -29,4 +29,18 @@ HotKey defaultShowHotkeyMain();         // meta + shift + C
 HotKey defaultPastePreviousHotkey();    // meta + shift + V
 HotKey defaultPasteSequentialHotkey();  // meta + alt + V
 
+// What a stored text that cannot be read gives for paste sequentially:
+// meta + control + V (the other two fall back to their defaults above).
+HotKey fallbackPasteSequentialHotkey();
+
+// The hot key of a stored text. An empty text gives `fallback`; so does a
+// text that is not a JSON object or whose "usageCode" is not an integer
+// naming a known key. "modifiers", when a list, contributes each element
+// that is exactly one of the six modifier names, in its order; other
+// elements are skipped, and a missing or non-list "modifiers" means none.
+HotKey parseHotkey(const QString& text, const HotKey& fallback);
+
+// The stored form under the name the hot-key registration uses.
+inline QString hotkeyToJson(const HotKey& hotKey) { return hotKeyToJson(hotKey); }
+
 }  // namespace quorvane
