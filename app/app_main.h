@@ -14,6 +14,7 @@
 namespace quorvane {
 
 class BinaryMessenger;
+class TerminationSignals;
 class WindowFacility;
 
 // What the runner lends the library for the life of the process. The runner
@@ -27,6 +28,9 @@ struct AppHost {
   // The window facility over `window`, owned by the runner; when null the
   // library makes its own.
   WindowFacility* windowFacility = nullptr;
+  // SIGTERM and SIGINT, owned by the runner, which quits the event loop on
+  // them until the library takes them over for its own clean quit.
+  TerminationSignals* terminationSignals = nullptr;
 };
 
 // Runs the start-up sequence on the running event loop. `arguments` are the

@@ -36,6 +36,7 @@ class AppRoot : public QObject {
 
   // primaryColor when set, else the accent colour, else 0xFF607D8B.
   QColor seedColor() const;
+  const AppHost& host() const { return host_; }
   const AppThemes& themes() const { return themes_; }
   bool darkActive() const { return darkActive_; }
 

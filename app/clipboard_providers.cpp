@@ -1,6 +1,7 @@
 #include "app/clipboard_providers.h"
 
 #include "app/app_providers.h"
+#include "app/shell_services.h"
 #include "app/window_setup.h"
 #include "clipboard/clipboard_service.h"
 #include "history/history_notifier.h"
@@ -20,7 +21,9 @@ const Provider<ClipboardService> clipboardServiceProvider{
           .persistence = &c.read(persistenceProvider),
           .history = &c.read(historyNotifierProvider),
           .channel = nativeChannel(),
-          .settings = [settings] { return settings->state(); }});
+          .settings = [settings] { return settings->state(); },
+          .notificationsAvailable = [] { return notificationsAvailable(); },
+          .showNotification = [](const CopyNotification& n) { showCopyNotification(n); }});
     }};
 
 const Provider<ClipboardStateNotifier> clipboardStateProvider{

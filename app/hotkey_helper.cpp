@@ -48,10 +48,20 @@ QCoro::Task<void> HotkeyHelper::swapRegistration(std::optional<HotKey> current, 
     if (std::optional<QString> error = hotkeys_.registerHotkey(chordForHotkey(*next), std::move(handler))) {
       log().warning(QStringLiteral("Failed to register hotkey: ") + describeHotkey(*next), *error);
     } else {
+      log().fine(QStringLiteral("Registered hotkey: ") + describeHotkey(*next));
       store(next);
     }
   }
   co_return;
+}
+
+void HotkeyHelper::releaseAll() {
+  if (std::optional<QString> error = hotkeys_.unregisterAll()) {
+    log().warning(QStringLiteral("Failed to unregister hotkeys"), *error);
+  }
+  showMain_.reset();
+  pastePrevious_.reset();
+  pasteSequential_.reset();
 }
 
 QCoro::Task<void> HotkeyHelper::registerGlobalHotkeys(QString showMainJson, QString pastePreviousJson,

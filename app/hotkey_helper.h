@@ -46,6 +46,9 @@ class HotkeyHelper {
   QCoro::Task<void> swapRegistration(std::optional<HotKey> current, std::function<void()> handler,
                                      std::optional<HotKey> next, std::function<void(std::optional<HotKey>)> store);
 
+  // Lets every hot key of the program go (quitting); none is held after.
+  void releaseAll();
+
   // The hot keys held now.
   const std::optional<HotKey>& showMain() const { return showMain_; }
   const std::optional<HotKey>& pastePrevious() const { return pastePrevious_; }

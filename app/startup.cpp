@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPixmapCache>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -133,6 +134,9 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
                    [root = gRoot](PortalColorScheme scheme) { root->setSystemPrefersDark(scheme == PortalColorScheme::PreferDark); });
   if (environment.steps.attachPanel) environment.steps.attachPanel(*gRoot, gContainer->read(settingsProvider));
   if (environment.steps.homeScreen) gRoot->setHome(environment.steps.homeScreen(*gRoot));
+  if (environment.steps.startServices) {
+    QTimer::singleShot(0, gRoot, [start = environment.steps.startServices, host] { start(host); });
+  }
 
   log.fine(QStringLiteral("Start-up finished"));
   co_return 0;

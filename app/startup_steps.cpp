@@ -1,6 +1,8 @@
 #include "app/startup_steps.h"
 
 #include "app/history_screen.h"
+#include "app/start_services.h"
+#include "app/tray_helper.h"
 #include "app/window_setup.h"
 #include "i18n/language_settings.h"
 #include "platform/preferences_store.h"
@@ -15,10 +17,14 @@ StartupSteps defaultStartupSteps() {
     co_await choosing;
   };
   steps.loadLanguages = [] { return loadLanguagesAtStartup(); };
+  steps.initTray = [](AppHost) -> QCoro::Task<void> {
+    initTray(systemTray());
+    co_return;
+  };
   steps.initWindow = initWindow;
   steps.attachPanel = attachPanelToRoot;
   steps.homeScreen = makeHistoryScreen;
-  // Filled in as the tray arrives.
+  steps.startServices = startServicesOnce;
   return steps;
 }
 

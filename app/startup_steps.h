@@ -35,6 +35,9 @@ struct StartupSteps {
   std::function<void(AppRoot&, SettingsNotifier&)> attachPanel;
   // Builds the home screen inside the root (owned by the root's navigator).
   std::function<QWidget*(AppRoot&)> homeScreen;
+  // Starts the hot keys, the tray's services, notifications and the sleep
+  // facility once the home screen is in place (on the next loop turn).
+  std::function<void(AppHost)> startServices;
 };
 
 // The steps of the real program.

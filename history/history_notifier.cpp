@@ -61,6 +61,11 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::dispatch(HistoryAction action)
   co_return result;
 }
 
+QCoro::Task<void> HistoryNotifier::whenIdle() {
+  const std::shared_ptr<Turn> last = lastTurn_;
+  if (last && !last->done) co_await qCoro(last.get(), &Turn::finished);
+}
+
 void HistoryNotifier::replaceState(QList<ClipboardEntry> entries) {
   state_ = std::move(entries);
   emit stateChanged(state_);

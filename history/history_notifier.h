@@ -90,6 +90,9 @@ public:
   // run. Never throws.
   QCoro::Task<HistoryActionResult> dispatch(HistoryAction action);
 
+  // Completes once every action dispatched before the call has run.
+  QCoro::Task<void> whenIdle();
+
 signals:
   void stateChanged(const QList<quorvane::ClipboardEntry>& entries);
 

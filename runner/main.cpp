@@ -9,7 +9,7 @@
 #include "runner/main_panel_window.h"
 #include "runner/reopen_nudge.h"
 #include "runner/single_instance.h"
-#include "runner/termination_signals.h"
+#include "platform/termination_signals.h"
 #include "runner/x11_native_services.h"
 
 #include <QApplication>
@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
 
   quorvane::TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &quorvane::TerminationSignals::terminationRequested, &application,
-                   [] { QCoreApplication::quit(); });
+                   [&terminationSignals] {
+                     // Once the application runs, it ends the process itself.
+                     if (!terminationSignals.takenOver()) QCoreApplication::quit();
+                   });
 
   // The transport and the services outlive the window that answers on them.
   quorvane::InProcessMessenger messenger;
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
   // Start-up runs on the event loop, so that a failed start can end exec()
   // with its status.
   QTimer::singleShot(0, &application, [&] {
-    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd(), window.windowFacility()}), &application, [](int status) {
+    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd(), window.windowFacility(), &terminationSignals}), &application, [](int status) {
       if (status != 0) QCoreApplication::exit(status);
     });
   });

@@ -47,7 +47,8 @@ class Launched {
  public:
   Launched() {
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QV_RUNNER_PATH, {"-v"});
+    // Launched as at login: the panel stays hidden until something shows it.
+    process.start(QV_RUNNER_PATH, {"-v", "-startup"});
     process.waitForStarted(30000);
   }
   ~Launched() {
@@ -113,7 +114,7 @@ TEST(PanelLaunch, ASecondLaunchAsksTheFirstToReopenAndEnds) {
   ASSERT_TRUE(visibleWindowsNamed("Quorvane").isEmpty());
 
   QProcess second;
-  second.start(QV_RUNNER_PATH, {"-v"});
+  second.start(QV_RUNNER_PATH, {"-v", "-startup"});
   ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);

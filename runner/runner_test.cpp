@@ -67,7 +67,7 @@ TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << (c.stdoutClosed ? ", stdout closed" : ""));
     QFile::remove(preferencesPath());
     QProcess runner;
-    runner.start(QV_RUNNER_PATH, {"-v"});
+    runner.start(QV_RUNNER_PATH, {"-v", "-startup"});
     ASSERT_TRUE(runner.waitForStarted(30000));
 
     QString output;
@@ -84,7 +84,7 @@ TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
     QThread::msleep(500);
     ASSERT_EQ(runner.state(), QProcess::Running) << runner.readAllStandardError().toStdString();
     EXPECT_FALSE(panelWindows(false).isEmpty()) << "the panel's native window exists";
-    EXPECT_TRUE(panelWindows(true).isEmpty()) << "the panel stays hidden at launch";
+    EXPECT_TRUE(panelWindows(true).isEmpty()) << "the panel stays hidden when launched at login";
 
     ::kill(static_cast<pid_t>(runner.processId()), c.signalNumber);
     ASSERT_TRUE(runner.waitForFinished(30000));

@@ -1,4 +1,4 @@
-#include "runner/termination_signals.h"
+#include "platform/termination_signals.h"
 
 #include <QSocketNotifier>
 
@@ -12,8 +12,11 @@ namespace quorvane {
 namespace {
 
 int gSignalFds[2] = {-1, -1};
+volatile sig_atomic_t gSignalsSeen = 0;
 
 void onSignal(int number) {
+  // The first asks for a clean end; a second one does not wait for it.
+  if (++gSignalsSeen > 1) ::_exit(128 + number);
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t n = ::write(gSignalFds[0], &byte, 1);
@@ -37,6 +40,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TerminationSignals::~TerminationSignals() {
+  gSignalsSeen = 0;
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
   if (gSignalFds[0] >= 0) {

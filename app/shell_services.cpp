@@ -1,0 +1,134 @@
+#include "app/shell_services.h"
+
+#include "app/app_providers.h"
+#include "app/clipboard_providers.h"
+#include "app/hotkey_helper.h"
+#include "app/quit_app.h"
+#include "app/startup.h"
+#include "app/window_presentation.h"
+#include "clipboard/clipboard_service.h"
+#include "clipboard/clipboard_state_notifier.h"
+#include "history/history_notifier.h"
+#include "i18n/app_texts.h"
+#include "i18n/language_settings.h"
+#include "platform/desktop_notifications.h"
+#include "platform/global_hotkeys.h"
+#include "platform/logging.h"
+#include "platform/sleep_events.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+
+namespace quorvane {
+namespace {
+
+ClipboardService* clipboardService() {
+  ProviderContainer* container = appContainer();
+  return container ? &container->read(clipboardServiceProvider) : nullptr;
+}
+
+bool gNotificationsAvailable = false;
+
+}  // namespace
+
+HotkeyHelper& hotkeyHelper() {
+  // Both live as long as the process: the grabs belong to the toolkit's X
+  // connection, which is gone by the time static objects are destroyed.
+  static GlobalHotkeys* facility = makeSystemGlobalHotkeys().release();
+  static HotkeyHelper* helper = new HotkeyHelper(*facility, HotkeyHelper::Actions{
+                                            .toggleWindow = [] { toggleMainWindow(); },
+                                            .pastePrevious =
+                                                [] {
+                                                  if (ClipboardService* s = clipboardService()) {
+                                                    QCoro::Task<void> pasting = s->paste().pastePrevious();
+                                                    Q_UNUSED(pasting);
+                                                  }
+                                                },
+                                            .pasteSequentially =
+                                                [] {
+                                                  if (ClipboardService* s = clipboardService()) {
+                                                    QCoro::Task<void> pasting = s->paste().pasteSequentially();
+                                                    Q_UNUSED(pasting);
+                                                  }
+                                                },
+                                        });
+  return *helper;
+}
+
+QCoro::Task<void> registerHotkeysFromSettings(SettingsState state) {
+  QCoro::Task<void> registering = hotkeyHelper().registerGlobalHotkeys(
+      state.showHotkeyMain, state.pastePreviousHotkey, state.pasteSequentialHotkey);
+  co_await registering;
+}
+
+void releaseGlobalHotkeys() { hotkeyHelper().releaseAll(); }
+
+DesktopNotifications& desktopNotifications() {
+  static DesktopNotifications* notifications = [] {
+    auto* n = new DesktopNotifications(QDBusConnection::sessionBus());  // lives as long as the process
+    QObject::connect(n, &DesktopNotifications::responded, n, [](const QString& payload) {
+      QCoro::Task<void> handling = handleNotificationResponse(payload);
+      Q_UNUSED(handling);
+    });
+    return n;
+  }();
+  return *notifications;
+}
+
+bool notificationsAvailable() { return gNotificationsAvailable; }
+
+QCoro::Task<bool> initNotifications() {
+  QCoro::Task<bool> initializing = desktopNotifications().initialize();
+  gNotificationsAvailable = co_await initializing;
+  co_return gNotificationsAvailable;
+}
+
+void showCopyNotification(const CopyNotification& notification) {
+  const std::shared_ptr<const AppTexts> texts = currentAppTexts();
+  QCoro::Task<bool> showing = desktopNotifications().show(NotificationRequest{
+      .summary = texts->appName(),
+      .body = notification.body,
+      .payload = notification.payload,
+      .category = notification.category,
+      .sound = notification.sound});
+  Q_UNUSED(showing);
+}
+
+QCoro::Task<void> handleNotificationResponse(QString payload) {
+  showMainWindow();
+  ClipboardService* service = clipboardService();
+  if (service == nullptr) co_return;
+  bool ok = false;
+  const qint64 id = payload.toLongLong(&ok);
+  if (!ok || id == service->state().state().historyId()) co_return;
+  if (appRoot() == nullptr) co_return;
+  for (const ClipboardEntry& entry : appContainer()->read(historyNotifierProvider).state()) {
+    if (entry.id() != id) continue;
+    QCoro::Task<void> writing = service->paste().writeEntryToClipboard(entry);
+    co_await writing;
+    break;
+  }
+}
+
+QCoro::Task<bool> listenToSleepEvents(TerminationSignals* termination) {
+  static SleepEvents* events = [termination] {
+    auto* e = new SleepEvents(QDBusConnection::systemBus(), termination);  // lives as long as the process
+    QObject::connect(e, &SleepEvents::event, e, [](SleepEvent event) {
+      Logger::get(QStringLiteral("Init")).fine(QStringLiteral("Sleep event: ") + sleepEventName(event));
+      if (event == SleepEvent::TerminateApp) {
+        quitApp();
+        return;
+      }
+      if (ClipboardService* service = clipboardService()) {
+        QCoro::Task<void> reading = service->state().dispatch(ClipboardChangedAction{.force = false});
+        Q_UNUSED(reading);
+      }
+    });
+    return e;
+  }();
+  QCoro::Task<bool> listening = events->listen();
+  co_return co_await listening;
+}
+
+}  // namespace quorvane
