@@ -6,17 +6,19 @@
 
 namespace quorvane {
 
-QList<PasteKeyEvent> pasteEvents(bool controlHeld) {
-  if (controlHeld) {
-    return {{PasteKey::V, true, kControlFlag}, {PasteKey::V, false, kControlFlag}};
-  }
-  return {{PasteKey::Control, true, kControlFlag},
-          {PasteKey::V, true, kControlFlag},
-          {PasteKey::V, false, kControlFlag},
-          {PasteKey::Control, false, 0}};
+QList<PasteKeyEvent> pasteEvents(bool controlHeld, bool shift) {
+  const KeyFlags flags = kControlFlag | (shift ? kShiftFlag : 0);
+  QList<PasteKeyEvent> events;
+  if (!controlHeld) events.append({PasteKey::Control, true, kControlFlag});
+  if (shift) events.append({PasteKey::Shift, true, flags});
+  events.append({PasteKey::V, true, flags});
+  events.append({PasteKey::V, false, flags});
+  if (shift) events.append({PasteKey::Shift, false, kControlFlag});
+  if (!controlHeld) events.append({PasteKey::Control, false, 0});
+  return events;
 }
 
-QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait) {
+QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait, std::function<bool()> toTerminal) {
   const QDeadlineTimer deadline(wait.limit);
   while (keyboard.otherKeysDown() && !deadline.hasExpired()) {
     QCoro::Task<> pause = QCoro::sleepFor(wait.pollInterval);
@@ -28,7 +30,8 @@ QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait) {
     if (keyboard.canMake(release)) keyboard.post({release});
   }
 
-  const QList<PasteKeyEvent> events = pasteEvents(keyboard.isDown(PasteKey::Control));
+  const bool terminal = toTerminal && toTerminal();
+  const QList<PasteKeyEvent> events = pasteEvents(keyboard.isDown(PasteKey::Control), terminal);
   for (const PasteKeyEvent& event : events) {
     if (!keyboard.canMake(event)) co_return false;
   }

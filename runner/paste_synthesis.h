@@ -1,17 +1,19 @@
 #pragma once
 
 // The key events of a synthesized paste. The paste shortcut is Control+V
-// (the place the Command key has on other desktops).
+// (the place the Command key has on other desktops), and Control+Shift+V
+// for terminal emulators, which read Control+V as a character to insert.
 
 #include <QList>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 
 namespace quorvane {
 
-enum class PasteKey { Control, V };
+enum class PasteKey { Control, Shift, V };
 
 // Modifier flags an event carries, as the X11 core protocol numbers them.
 using KeyFlags = unsigned int;
@@ -54,8 +56,10 @@ struct PasteKeyWait {
 // The events of one paste, given the keyboard's state: Control+V as four
 // events (Control down, V down, V up, Control up) or, while Control is held
 // already, as two (V down, V up). All carry the Control flag alone except
-// the final Control up, which carries none.
-QList<PasteKeyEvent> pasteEvents(bool controlHeld);
+// the final Control up, which carries none. With `shift` (a terminal),
+// Shift goes down after Control and up before it, and the events between
+// carry the Shift flag too.
+QList<PasteKeyEvent> pasteEvents(bool controlHeld, bool shift = false);
 
 // Types one paste. First waits, without blocking the event loop and for at
 // most `wait.limit`, until every key other than Control is released, so that
@@ -63,6 +67,9 @@ QList<PasteKeyEvent> pasteEvents(bool controlHeld);
 // still held is released (an up event with the current flags, skipped when
 // it cannot be made), and the paste events are made and posted. All events
 // are made before the first is posted: false means that none was posted.
-QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait = {});
+// `toTerminal`, asked once the keys are released, says whether the window
+// that will receive the paste is a terminal (Control+Shift+V).
+QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait = {},
+                                  std::function<bool()> toTerminal = {});
 
 }  // namespace quorvane

@@ -93,6 +93,34 @@ QString wmClassName(const X11Display& x, Window window) {
 
 }  // namespace
 
+QStringList focusedWindowClassNames(const X11Display& x) {
+  if (!x.isOpen()) return {};
+  X11ErrorTrap trap(x.get());
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x.get(), &focus, &revert);
+  // The focus may sit on a child of the application's window: walk up to
+  // the first window that names its class.
+  for (int depth = 0; focus != 0 && focus != PointerRoot && focus != x.root() && depth < 32; ++depth) {
+    XClassHint hint{nullptr, nullptr};
+    if (XGetClassHint(x.get(), focus, &hint) && !trap.failed()) {
+      QStringList names;
+      if (hint.res_name) names.append(QString::fromLocal8Bit(hint.res_name));
+      if (hint.res_class) names.append(QString::fromLocal8Bit(hint.res_class));
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      return names;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x.get(), focus, &root, &parent, &children, &count) || trap.failed()) return {};
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return {};
+}
+
 QString processName(qint64 pid) {
   if (pid <= 0) return {};
   QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,11 @@ QList<FrontWindowCandidate> frontWindowCandidates(const X11Display& display, qin
 std::optional<qint64> frontWindowNumber(const QList<FrontWindowCandidate>& candidates);
 // The application name of the first candidate that has one; none otherwise.
 std::optional<QString> frontAppName(const QList<FrontWindowCandidate>& candidates);
+
+// The WM_CLASS names (instance, class) of the window that has the keyboard
+// focus, or of the top-level window holding it; empty when no window of
+// another program has it.
+QStringList focusedWindowClassNames(const X11Display& display);
 
 // The short name of a running process (/proc/<pid>/comm); empty when none.
 QString processName(qint64 pid);

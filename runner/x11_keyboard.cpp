@@ -12,6 +12,7 @@ X11Keyboard::X11Keyboard(const X11Display& display) : display_(display) {
   hasXTest_ = XTestQueryExtension(display_.get(), &eventBase, &errorBase, &major, &minor);
   controlLeft_ = XKeysymToKeycode(display_.get(), XK_Control_L);
   controlRight_ = XKeysymToKeycode(display_.get(), XK_Control_R);
+  shift_ = XKeysymToKeycode(display_.get(), XK_Shift_L);
   v_ = XKeysymToKeycode(display_.get(), XK_v);
 }
 
@@ -24,6 +25,7 @@ bool X11Keyboard::isDown(PasteKey key) {
   char keys[32] = {};
   XQueryKeymap(display_.get(), keys);
   if (key == PasteKey::V) return keymapHas(keys, v_);
+  if (key == PasteKey::Shift) return keymapHas(keys, shift_);
   return keymapHas(keys, controlLeft_) || keymapHas(keys, controlRight_);
 }
 
@@ -47,7 +49,14 @@ bool X11Keyboard::otherKeysDown() {
   return false;
 }
 
-unsigned int X11Keyboard::keycode(PasteKey key) const { return key == PasteKey::V ? v_ : controlLeft_; }
+unsigned int X11Keyboard::keycode(PasteKey key) const {
+  switch (key) {
+    case PasteKey::V: return v_;
+    case PasteKey::Shift: return shift_;
+    case PasteKey::Control: return controlLeft_;
+  }
+  return 0;
+}
 
 bool X11Keyboard::canMake(const PasteKeyEvent& event) { return hasXTest_ && keycode(event.key) != 0; }
 

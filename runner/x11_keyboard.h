@@ -30,7 +30,7 @@ class X11Keyboard : public PasteKeyboard {
 
   const X11Display& display_;
   bool hasXTest_ = false;
-  unsigned int controlLeft_ = 0, controlRight_ = 0, v_ = 0;
+  unsigned int controlLeft_ = 0, controlRight_ = 0, shift_ = 0, v_ = 0;
 };
 
 }  // namespace quorvane

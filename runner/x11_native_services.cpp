@@ -1,6 +1,7 @@
 #include "runner/x11_native_services.h"
 
 #include "platform/x11_timestamp.h"
+#include "runner/terminal_windows.h"
 #include "runner/x11_front_window.h"
 
 #include <QClipboard>
@@ -72,7 +73,8 @@ QCoro::Task<bool> X11NativeServices::simulatePaste() {
   // its events with the first one's.
   if (pasting_ || !display_.isOpen()) co_return false;
   pasting_ = true;
-  QCoro::Task<bool> pasting = synthesizePaste(keyboard_);
+  QCoro::Task<bool> pasting =
+      synthesizePaste(keyboard_, {}, [this] { return isTerminalWindow(focusedWindowClassNames(display_)); });
   const bool posted = co_await pasting;
   pasting_ = false;
   co_return posted;

@@ -49,6 +49,15 @@ class HelperWindow {
 
   qint64 id() const { return id_; }
 
+  // Waits until the field has received the key combination `key`.
+  bool waitForKey(const QString& key) {
+    return spinUntil([&] {
+      output_ += QString::fromUtf8(process_.readAllStandardOutput());
+      return output_.contains("key " + key + "\n");
+    });
+  }
+  QString output() const { return output_; }
+
   // Waits until the field shows `text`.
   bool waitForText(const QString& text) {
     return spinUntil([&] {
@@ -120,6 +129,27 @@ TEST(X11NativeServicesTest, PasteTypesControlVIntoTheFocusedField) {
   setClipboardText("pasted through XTest");
   EXPECT_TRUE(QCoro::waitFor(services.simulatePaste()));
   EXPECT_TRUE(target.waitForText("pasted through XTest"));
+}
+
+TEST(X11NativeServicesTest, TerminalsGetControlShiftVAndOtherWindowsControlV) {
+  X11NativeServices services;
+  const struct {
+    const char* windowClass;
+    const char* expected;
+  } cases[] = {
+      {"Alacritty", "Ctrl+Shift+V"}, {"kitty", "Ctrl+Shift+V"},      {"Gnome-terminal", "Ctrl+Shift+V"},
+      {"konsole", "Ctrl+Shift+V"},   {"org.wezfurlong.wezterm", "Ctrl+Shift+V"},
+      {"QvTextEditor", "Ctrl+V"},    {"Firefox", "Ctrl+V"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowClass);
+    HelperWindow target({c.windowClass});
+    ASSERT_NE(target.id(), 0);
+    EXPECT_TRUE(QCoro::waitFor(services.simulatePaste()));
+    EXPECT_TRUE(target.waitForKey(c.expected)) << target.output().toStdString();
+    const QString other = QString(c.expected) == "Ctrl+V" ? "Ctrl+Shift+V" : "Ctrl+V";
+    EXPECT_FALSE(target.output().contains("key " + other + "\n")) << target.output().toStdString();
+  }
 }
 
 TEST(X11NativeServicesTest, WakeScreenWakesOnlyASleepingScreen) {

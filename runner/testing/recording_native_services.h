@@ -28,7 +28,7 @@ class FakeKeyboard : public PasteKeyboard {
   QList<QList<PasteKeyEvent>> batches;
   QList<PasteKeyEvent> posted() const;
 
-  bool isDown(PasteKey key) override { return key == PasteKey::V ? vDown : controlDown; }
+  bool isDown(PasteKey key) override { return key == PasteKey::V ? vDown : key == PasteKey::Control && controlDown; }
   KeyFlags currentFlags() override { return flags; }
   bool otherKeysDown() override { return otherDown; }
   bool canMake(const PasteKeyEvent& event) override { return !unmakeable(event); }

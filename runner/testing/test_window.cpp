@@ -1,7 +1,8 @@
 // A small application for the runner's tests, run as a process of its own:
 // one window with a focused text field. It prints "ready <window id>" once
-// its window is shown and focused, and "text <text>" whenever the field
-// changes.
+// its window is shown and focused, "text <text>" whenever the field
+// changes, and "key <combination>" (e.g. "key Ctrl+Shift+V") for every key
+// press the field receives.
 //
 //   qv_test_window <class name> [--no-class] [--type dock]
 //
@@ -9,6 +10,8 @@
 // WM_CLASS after the window is mapped; --type sets _NET_WM_WINDOW_TYPE.
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +19,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// Xlib's event-type macro would shadow QEvent's.
+#undef KeyPress
 
 #include <cstdio>
 
@@ -25,6 +30,22 @@ void print(const QString& line) {
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
 }
+
+// Reports the key presses a window receives, as a terminal would read them.
+class KeyRecorder : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const int code = key->key();
+      if (code != Qt::Key_Control && code != Qt::Key_Shift && code != Qt::Key_Alt && code != Qt::Key_Meta &&
+          code != Qt::Key_Super_L && code != Qt::Key_Super_R) {
+        print("key " + QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -42,6 +63,8 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   auto* field = new QLineEdit(&window);
   layout->addWidget(field);
+  KeyRecorder recorder;
+  field->installEventFilter(&recorder);
   window.resize(300, 80);
   QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) { print("text " + text); });
 
