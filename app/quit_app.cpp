@@ -4,6 +4,7 @@
 #include "app/clipboard_providers.h"
 #include "app/shell_services.h"
 #include "app/tray_helper.h"
+#include "app/window_presentation.h"
 #include "history/history_notifier.h"
 #include "history/persistence_service.h"
 #include "platform/logging.h"
@@ -36,7 +37,10 @@ void step(const char* what, const std::function<void()>& run) {
 
 QuitSteps programQuitSteps() {
   QuitSteps steps;
-  steps.destroyTray = [] { systemTray().destroy(); };
+  steps.destroyTray = [] {
+    systemTray().destroy();
+    endSlides();
+  };
   steps.releaseHotkeys = [] { releaseGlobalHotkeys(); };
   steps.drainHistory = []() -> QCoro::Task<void> {
     ProviderContainer* container = appContainer();

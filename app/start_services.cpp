@@ -12,6 +12,8 @@
 #include "platform/logging.h"
 #include "settings/settings_notifier.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 namespace quorvane {
@@ -67,7 +69,7 @@ QCoro::Task<void> afterOneSecond(StartServicesSteps steps) {
 
 }  // namespace
 
-QCoro::Task<void> startServices(StartServicesSteps steps) {
+QCoro::Task<void> startServices(StartServicesSteps steps, std::unique_ptr<TimerHandle>& firstShow) {
   guardedNow(QStringLiteral("Applying the theme failed: "), steps.applyTheme);
   QCoro::Task<void> hotkeys = guarded(QStringLiteral("Initializing hotkeys failed: "), steps.registerHotkeys);
   co_await hotkeys;
@@ -75,7 +77,7 @@ QCoro::Task<void> startServices(StartServicesSteps steps) {
   co_await edge;
 
   Clock& clock = steps.clock ? *steps.clock : systemClock();
-  clock.runLater(kFirstShowDelayMs, [steps] {
+  firstShow = clock.startSingleShot(kFirstShowDelayMs, [steps] {
     QCoro::Task<void> later = afterOneSecond(steps);
     Q_UNUSED(later);
   });
@@ -132,9 +134,12 @@ StartServicesSteps programStartServicesSteps(AppHost host) {
 
 void startServicesOnce(AppHost host) {
   static bool started = false;
+  static std::unique_ptr<TimerHandle> firstShow;
   if (started) return;
   started = true;
-  QCoro::Task<void> starting = startServices(programStartServicesSteps(host));
+  // A quit before the second is up drops the step with its timer.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { firstShow.reset(); });
+  QCoro::Task<void> starting = startServices(programStartServicesSteps(host), firstShow);
   Q_UNUSED(starting);
 }
 

@@ -12,10 +12,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace quorvane {
 
 class Clock;
+class TimerHandle;
 
 inline constexpr int kFirstShowDelayMs = 1000;
 
@@ -38,8 +40,9 @@ struct StartServicesSteps {
 StartServicesSteps programStartServicesSteps(AppHost host);
 
 // Runs the steps in their order; the task ends once the immediate steps
-// are done (the one-second step runs later on its own).
-QCoro::Task<void> startServices(StartServicesSteps steps);
+// are done. The one-second step runs later on its own, while `firstShow`
+// (which must outlive the task) holds its timer.
+QCoro::Task<void> startServices(StartServicesSteps steps, std::unique_ptr<TimerHandle>& firstShow);
 // The program's start, once per run; later calls do nothing.
 void startServicesOnce(AppHost host);
 

@@ -10,6 +10,8 @@
 namespace quorvane {
 namespace {
 
+struct Slide;
+
 struct Presentation {
   WindowFacility* facility = nullptr;
   Clock* clock = nullptr;
@@ -19,6 +21,8 @@ struct Presentation {
   // True while the current slide is an animation taking the panel away: the
   // window is still mapped then, but a show request must not be lost.
   bool hiding = false;
+  // The animation under way, if any; it keeps itself alive through its timer.
+  std::weak_ptr<Slide> running;
 };
 
 Presentation& state() {
@@ -179,6 +183,10 @@ double slideLeft(double from, double to, qint64 elapsedMs, bool show) {
   return from + (to - from) * eased;
 }
 
+void endSlides() {
+  if (const std::shared_ptr<Slide> slide = state().running.lock()) slide->end();
+}
+
 void slideWindow(bool show, std::function<void()> done) {
   Presentation& p = state();
   auto slide = std::make_shared<Slide>();
@@ -236,6 +244,7 @@ void slideWindow(bool show, std::function<void()> done) {
     }
     slide->startMs = p.clock->nowMs();
     slide->timer = p.clock->startRepeating(kSlideTickMs, [keep = slide] { keep->tick(); });
+    p.running = slide;
     return;
   }
 

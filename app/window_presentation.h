@@ -69,6 +69,8 @@ double slideLeft(double from, double to, qint64 elapsedMs, bool show);
 // Slides the panel in (show) or out. `done` runs once when this slide ends,
 // finished or superseded.
 void slideWindow(bool show, std::function<void()> done = {});
+// Ends the slide under way where it stands (quitting), with its timer.
+void endSlides();
 // Focuses the panel when it is on screen; otherwise slides it in. A panel
 // that is sliding out counts as hidden.
 void showMainWindow();

@@ -197,6 +197,10 @@ bool PreferencesStore::save(const QMap<QString, PreferenceValue>& values, QStrin
   if (!file.open(QIODevice::WriteOnly)) return fail();
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return fail();
   if (file.write(bytes) != bytes.size()) return fail();
+  // The write above only fills a buffer: a failed flush (disk full, file
+  // size limit) would otherwise let commit() replace the file with a
+  // truncated one and report success.
+  if (!file.flush()) return fail();
   if (!file.commit()) {
     setError(error, QStringLiteral("Could not write the preferences file %1: %2").arg(path_, file.errorString()));
     return false;

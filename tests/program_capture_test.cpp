@@ -68,7 +68,8 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
                                                   << program.readAllStandardError().toStdString();
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString()
+                                     << program.readAllStandardError().toStdString();
   }
 }
 

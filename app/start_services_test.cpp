@@ -1,0 +1,135 @@
+#include "app/start_services.h"
+
+#include "app/quit_app.h"
+#include "platform/logging.h"
+#include "platform/manual_clock.h"
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace quorvane {
+namespace {
+
+class StartServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setRootListener([this](const LogRecord& r) { logged << "[" + r.loggerName + "] " + r.message; });
+  }
+  void TearDown() override { setRootListener({}); }
+
+  StartServicesSteps steps() {
+    StartServicesSteps s;
+    s.applyTheme = [this] { calls << "theme"; };
+    s.registerHotkeys = [this]() -> QCoro::Task<void> {
+      calls << "hotkeys";
+      if (hotkeysFail) throw std::runtime_error("no X display");
+      co_return;
+    };
+    s.applyEdgeTrigger = [this]() -> QCoro::Task<void> {
+      calls << "edge";
+      if (edgeFails) throw std::runtime_error("no runner");
+      co_return;
+    };
+    s.syncAutostart = [this]() -> QCoro::Task<void> {
+      calls << "autostart";
+      co_return;
+    };
+    s.startVisible = [this] { return visible; };
+    s.showWindow = [this] { calls << "show"; };
+    s.showNotifications = [this] { return notifications; };
+    s.mounted = [] { return true; };
+    s.checkNotificationPermission = [this]() -> QCoro::Task<void> {
+      calls << "permission";
+      co_return;
+    };
+    s.listenToSleep = [this]() -> QCoro::Task<bool> {
+      calls << "sleep";
+      co_return true;
+    };
+    s.initNotifications = [this]() -> QCoro::Task<bool> {
+      calls << "notifications";
+      co_return true;
+    };
+    s.clock = &clock;
+    return s;
+  }
+
+  ManualClock clock;
+  std::unique_ptr<TimerHandle> firstShow;
+  QStringList calls;
+  QStringList logged;
+  bool visible = true;
+  bool notifications = true;
+  bool hotkeysFail = false;
+  bool edgeFails = false;
+};
+
+TEST_F(StartServicesTest, TheStepsRunInOrderAndTheFirstShowComesASecondLater) {
+  QCoro::waitFor(startServices(steps(), firstShow));
+  EXPECT_EQ(calls, QStringList({"theme", "hotkeys", "edge", "sleep", "notifications"}));
+  calls.clear();
+  clock.advance(999);
+  EXPECT_TRUE(calls.isEmpty());
+  clock.advance(1);
+  EXPECT_EQ(calls, QStringList({"autostart", "show", "permission"}));
+}
+
+TEST_F(StartServicesTest, LaunchedAtLoginTheWindowStaysHiddenButStartAtLoginIsSynchronised) {
+  visible = false;
+  QCoro::waitFor(startServices(steps(), firstShow));
+  calls.clear();
+  clock.advance(1000);
+  EXPECT_EQ(calls, QStringList{"autostart"});
+}
+
+TEST_F(StartServicesTest, NotificationsOffSkipThePermissionCheck) {
+  notifications = false;
+  QCoro::waitFor(startServices(steps(), firstShow));
+  calls.clear();
+  clock.advance(1000);
+  EXPECT_EQ(calls, QStringList({"autostart", "show"}));
+}
+
+TEST_F(StartServicesTest, AFailingStepIsLoggedAndTheOthersStillRun) {
+  hotkeysFail = true;
+  edgeFails = true;
+  QCoro::waitFor(startServices(steps(), firstShow));
+  EXPECT_EQ(calls, QStringList({"theme", "hotkeys", "edge", "sleep", "notifications"}));
+  EXPECT_TRUE(logged.contains("[Init] Initializing hotkeys failed: no X display")) << logged.join("\n").toStdString();
+  EXPECT_TRUE(logged.contains("[Init] Initializing edge trigger failed: no runner"));
+}
+
+TEST(QuitTest, TheStepsRunInOrderWithinTheLimitAndASecondQuitWaitsForTheFirst) {
+  QStringList calls;
+  std::function<void()> finishDrain;
+  bool drained = false;
+  QuitSteps steps;
+  steps.startWatchdog = [&](int limitMs) { calls << QString("watchdog %1").arg(limitMs); };
+  steps.destroyTray = [&] { calls << "tray"; };
+  steps.releaseHotkeys = [&] {
+    calls << "hotkeys";
+    throw std::runtime_error("grab refused");
+  };
+  steps.drainHistory = [&]() -> QCoro::Task<void> {
+    calls << "drain";
+    while (!drained) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+  };
+  steps.closeHistoryStore = [&] { calls << "close"; };
+  steps.exit = [&](int status) { calls << QString("exit %1").arg(status); };
+
+  QCoro::Task<void> first = runQuit(steps);
+  QCoro::Task<void> second = runQuit(steps);
+  QCoro::waitFor(std::move(second));
+  EXPECT_EQ(calls, QStringList({"watchdog 2000", "tray", "hotkeys", "drain"}))
+      << "the history box stays open while actions run; a second quit starts nothing";
+  drained = true;
+  QCoro::waitFor(std::move(first));
+  EXPECT_EQ(calls, QStringList({"watchdog 2000", "tray", "hotkeys", "drain", "close", "exit 0"}));
+}
+
+}  // namespace
+}  // namespace quorvane
