@@ -3,6 +3,7 @@
 #include "app/app_providers.h"
 #include "app/app_root.h"
 #include "app/clipboard_providers.h"
+#include "app/start_services.h"
 #include "app/window_presentation.h"
 #include "clipboard/clipboard_service.h"
 #include "history/filter_state.h"
@@ -29,7 +30,7 @@ const Provider<FilteredHistoryNotifier> filteredHistoryProvider{
       return std::make_shared<FilteredHistoryNotifier>(c.read(historyNotifierProvider), c.read(filterProvider));
     }};
 
-QWidget* makeHistoryScreen(AppRoot&) {
+QWidget* makeHistoryScreen(AppRoot& root) {
   ProviderContainer& c = *appContainer();
   followLanguageDirection();
   ClipboardService& clipboard = c.read(clipboardServiceProvider);
@@ -65,11 +66,9 @@ QWidget* makeHistoryScreen(AppRoot&) {
     if (guard) guard->showPanelNotice(text);
   });
   paste->setMounted([guard] { return !guard.isNull(); });
-  QObject::connect(page, &HistoryPage::firstFrameShown, page, [] {
-    // The home start-up steps (hot keys, edge trigger, tray, the first show)
-    // are joined here by the part that brings them; the panel keeps its
-    // behaviour until then.
-  });
+  // The home start-up steps: theme, hot keys, edge trigger, the first show a
+  // second later, sleep and wake, notifications (once per run).
+  QObject::connect(page, &HistoryPage::firstFrameShown, page, [host = root.host()] { startServicesOnce(host); });
   return page;
 }
 

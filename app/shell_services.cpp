@@ -105,7 +105,7 @@ QCoro::Task<void> handleNotificationResponse(QString payload) {
   if (appRoot() == nullptr) co_return;
   for (const ClipboardEntry& entry : appContainer()->read(historyNotifierProvider).state()) {
     if (entry.id() != id) continue;
-    QCoro::Task<void> writing = service->paste().writeEntryToClipboard(entry);
+    QCoro::Task<bool> writing = service->paste().writeEntryToClipboard(entry);
     co_await writing;
     break;
   }

@@ -1,7 +1,6 @@
 #include "app/startup_steps.h"
 
 #include "app/history_screen.h"
-#include "app/start_services.h"
 #include "app/tray_helper.h"
 #include "app/window_setup.h"
 #include "i18n/language_settings.h"
@@ -24,7 +23,6 @@ StartupSteps defaultStartupSteps() {
   steps.initWindow = initWindow;
   steps.attachPanel = attachPanelToRoot;
   steps.homeScreen = makeHistoryScreen;
-  steps.startServices = startServicesOnce;
   return steps;
 }
 

@@ -35,8 +35,9 @@ struct StartupSteps {
   std::function<void(AppRoot&, SettingsNotifier&)> attachPanel;
   // Builds the home screen inside the root (owned by the root's navigator).
   std::function<QWidget*(AppRoot&)> homeScreen;
-  // Starts the hot keys, the tray's services, notifications and the sleep
-  // facility once the home screen is in place (on the next loop turn).
+  // Starts the home services (startServices) once the home screen is in
+  // place, on the next loop turn, for a home screen that does not start
+  // them itself; the history screen starts them on its first frame.
   std::function<void(AppHost)> startServices;
 };
 

@@ -118,6 +118,7 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
     log().warning(QStringLiteral("Failed to add clipboard entry to history: ") + *result.error);
     co_return std::nullopt;
   }
+  log().fine(QStringLiteral("Saved clipboard entry %1").arg(id));
   co_return id;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/x11_hotkeys.h"
 
-#include "platform/hid_keys.h"
+#include "platform/hid_usage.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
@@ -130,10 +130,9 @@ void X11GlobalHotkeys::readKeymap() {
 
 std::optional<QString> X11GlobalHotkeys::keyFor(const HotkeyChord& chord, std::uint8_t* keycode,
                                                 std::uint16_t* modifiers) const {
-  const std::optional<int> evdev = evdevCodeForUsage(chord.usageCode);
-  if (!evdev) return QStringLiteral("no key has the usage code 0x%1").arg(chord.usageCode, 0, 16);
-  // The X server numbers keys as the input layer does, eight higher.
-  const int code = *evdev + 8;
+  const std::optional<int> x11Code = x11KeycodeOfUsage(chord.usageCode);
+  if (!x11Code) return QStringLiteral("no key has the usage code 0x%1").arg(chord.usageCode, 0, 16);
+  const int code = *x11Code;
   if (code < minKeycode_ || code > maxKeycode_ || !keycodesWithSymbols_.contains(static_cast<std::uint8_t>(code))) {
     return QStringLiteral("the keyboard map has no key for the usage code 0x%1").arg(chord.usageCode, 0, 16);
   }

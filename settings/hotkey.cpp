@@ -1,6 +1,6 @@
 #include "settings/hotkey.h"
 
-#include "platform/hid_keys.h"
+#include "platform/hid_usage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,7 +57,7 @@ HotKey parseHotkey(const QString& text, const HotKey& fallback) {
   const QVariant number = code.toVariant();
   if (number.typeId() != QMetaType::LongLong) return fallback;
   const qint64 usageCode = number.toLongLong();
-  if (!isKnownKeyUsage(usageCode)) return fallback;
+  if (!isKnownUsage(usageCode)) return fallback;
 
   HotKey hotKey{usageCode, {}};
   const QJsonValue modifiers = object.value(QStringLiteral("modifiers"));
