@@ -14,6 +14,12 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace quorvane {
 
 QString imageFileName(const QDateTime& captured, ImageFormat format) {
@@ -61,6 +67,14 @@ namespace {
 
 Logger& log() { return Logger::get(QStringLiteral("ClipboardInfo")); }
 
+// Makes the new name in the folder durable; a failure only loses that.
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& bytes, ImageFormat format,
@@ -78,6 +92,9 @@ std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& b
   if (!temporary.open()) return fail(temporary.errorString());
   if (temporary.write(bytes) != bytes.size() || !temporary.flush())
     return fail(temporary.errorString());  // the temporary file goes with `temporary`
+  // On the device before its entry is saved (the history box syncs each
+  // write), so that a power cut never leaves an entry without its image.
+  if (::fdatasync(temporary.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
 
   const QString name = imageFileName(captured, format);
   QDir dir(folder);
@@ -88,6 +105,7 @@ std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& b
     if (temporary.rename(dir.filePath(candidate))) {
       temporary.setAutoRemove(false);
       QFile::setPermissions(dir.filePath(candidate), QFile::ReadOwner | QFile::WriteOwner);
+      syncFolder(folder);
       return StoredImage{candidate, format};
     }
     if (!QFileInfo::exists(dir.filePath(candidate))) return fail(temporary.errorString());

@@ -57,12 +57,41 @@ void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order,
   if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
   box_->putAll(std::move(puts));
 
-  if (!removedIds.isEmpty()) {
-    std::vector<Key> keys;
-    keys.reserve(removedIds.size());
-    for (const qint64 id : removedIds) keys.emplace_back(std::int64_t(id));
-    box_->deleteAll(keys);
+  // Records a failed save left behind go now, unless this save writes or
+  // lists them again.
+  QList<qint64> removed = removedIds;
+  if (!unlisted_.isEmpty()) {
+    const QList<qint64> listedNow = order ? *order : storedOrder();
+    QSet<qint64> listed(listedNow.begin(), listedNow.end());
+    for (const auto& entry : written) listed.insert(entry.id());
+    for (const qint64 id : unlisted_) {
+      if (!listed.contains(id) && !removed.contains(id)) removed.append(id);
+    }
   }
+  if (!removed.isEmpty()) {
+    std::vector<Key> keys;
+    keys.reserve(removed.size());
+    for (const qint64 id : removed) keys.emplace_back(std::int64_t(id));
+    try {
+      box_->deleteAll(keys);
+    } catch (...) {
+      // The order no longer lists them: only their records are left over.
+      unlisted_ = removed;
+      throw;
+    }
+  }
+  unlisted_.clear();
+}
+
+void HistoryBox::removeUnlisted() {
+  QSet<qint64> listed;
+  for (const qint64 id : storedOrder()) listed.insert(id);
+  std::vector<Key> keys;
+  for (const Key& key : box_->keys()) {
+    if (key.isInt() && !listed.contains(key.asInt())) keys.push_back(key);
+  }
+  if (!keys.empty()) box_->deleteAll(keys);
+  unlisted_.clear();
 }
 
 QList<qint64> HistoryBox::storedOrder() const {

@@ -32,7 +32,8 @@ public:
   // Writes one change so that a crash between two appends never loses an
   // entry the stored order still lists: first the written entries, with the
   // order and the meta keys after them in the same append (a torn append
-  // keeps a prefix of it), then, in a second append, the deletes.
+  // keeps a prefix of it), then, in a second append, the deletes. Deletes
+  // that failed are tried again with the next save.
   void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds,
                     bool emptied, const QList<ClipboardEntry>& written);
 
@@ -50,6 +51,10 @@ public:
 
   void setNextId(qint64 id);
 
+  // Deletes every entry record that the stored order does not list (left
+  // by a save whose deletes failed before the program ended).
+  void removeUnlisted();
+
   // One more than the larger of the stored "__next_id__" and the highest id
   // the order lists. A stored value that is no integer, or out of range,
   // counts as 0; the order still keeps new ids clear of stored entries.
@@ -58,6 +63,8 @@ public:
 
 private:
   std::shared_ptr<pellik::Box> box_;
+  // Entries a save removed from the order whose records are still stored.
+  QList<qint64> unlisted_;
 };
 
 }  // namespace quorvane

@@ -200,8 +200,12 @@ QCoro::Task<void> PersistenceService::resetHistoryStore(bool encrypt) {
       try {
         if (box_ && box_->name() == name.toStdString()) box_->box().close();
         engine_->deleteBoxFiles(name.toStdString());
-      } catch (const std::exception&) {
-        // A box that cannot be deleted is opened again below or fails there.
+      } catch (const std::exception& error) {
+        // The reset goes on: a box that cannot be deleted is opened again
+        // below or fails there. But its history is still on disk (perhaps
+        // unencrypted), which the user must be able to learn.
+        log().warning(QStringLiteral("Failed to delete the history box ") + name + QStringLiteral(": ") +
+                      errorText(error));
       }
     }
     box_.reset();
@@ -221,14 +225,23 @@ QCoro::Task<void> PersistenceService::moveMemoryHistoryIntoStore() {
     memoryEntries_.clear();
     memoryLastId_ = 0;
   } catch (const std::exception& error) {
-    log().warning(QStringLiteral("Failed to move the in-memory history into the store: ") +
+    // The box does not hold the history: reading it would show an empty
+    // one and later saves would write only what is new. The history stays
+    // in memory instead, whole.
+    log().warning(QStringLiteral("Failed to move the in-memory history into the store, keeping it in memory: ") +
                   errorText(error));
+    try {
+      box_->box().close();
+    } catch (const std::exception&) {
+    }
+    box_.reset();
   }
 }
 
 QCoro::Task<void> PersistenceService::compactHistoryBox() {
   if (!box_) co_return;
   try {
+    box_->removeUnlisted();
     box_->box().compact();
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to compact Pellik history box: ") + errorText(error));

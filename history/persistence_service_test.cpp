@@ -380,6 +380,97 @@ TEST(PersistenceService, TheHistoryBoxSyncsEveryWrite) {
   EXPECT_EQ(texts(notifier.state()), QStringList{"durable"});
 }
 
+// The in-memory history cannot be written into the box a reset opened: it
+// stays in memory, whole, rather than behind an empty box.
+TEST(PersistenceService, AFailedMoveIntoTheBoxKeepsTheHistoryInMemory) {
+  Folders folders;
+  FailingKeychain keychain;
+  pellik::FaultInjectionEnv env;
+  pellik::Pellik engine(env);
+  auto service = start(folders, engine, true, &keychain);
+  ASSERT_TRUE(service->isInMemory());
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("only in memory")).ok());
+
+  LogCapture log;
+  env.failWrite(2);  // the first write is the new box's lock file
+  QCoro::waitFor(service->resetHistoryStore(false));
+  env.clearFaults();
+  EXPECT_TRUE(service->isInMemory());
+  EXPECT_EQ(texts(service->loadHistory()), QStringList{"only in memory"});
+  EXPECT_TRUE(log.contains("PersistenceService: Failed to move the in-memory history into the store, keeping it "
+                           "in memory: "))
+      << log.all().toStdString();
+  // A later reset that works moves it after all.
+  QCoro::waitFor(service->resetHistoryStore(false));
+  ASSERT_FALSE(service->isInMemory());
+  EXPECT_EQ(texts(service->loadHistory()), QStringList{"only in memory"});
+}
+
+// A box that cannot be deleted when the store is reset (another process has
+// it open) is said, not passed over: its history is still on disk.
+TEST(PersistenceService, ABoxThatCannotBeDeletedAtAResetIsLogged) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, true);
+  ASSERT_FALSE(service->isInMemory());
+  const std::string store = folders.store().toStdString();
+  pellik::testing::ChildProcess holder([store](const pellik::testing::ChildProcess::Channel& channel) {
+    pellik::Pellik other;
+    other.initStorageEngine(store);
+    other.openBox("history_plain")->put(1, "left on disk");
+    channel.say("open");
+    channel.hear();
+    return 0;
+  });
+  ASSERT_EQ(holder.hear(), "open");
+  LogCapture log;
+  QCoro::waitFor(service->resetHistoryStore(true));
+  EXPECT_TRUE(log.contains("PersistenceService: Failed to delete the history box history_plain: "))
+      << log.all().toStdString();
+  EXPECT_FALSE(service->isInMemory());
+  EXPECT_TRUE(QFile::exists(folders.file("history_plain.pellik")));
+  holder.say("done");
+  EXPECT_EQ(holder.wait(), 0);
+}
+
+// The deletes of a save fail after its order was written: the records the
+// order no longer lists go with the next save, or, after a restart, with
+// the next compaction.
+TEST(PersistenceService, RecordsLeftByFailedDeletesAreRemovedLater) {
+  Folders folders;
+  const auto entry = [](qint64 id) {
+    return ClipboardEntry({.id = id, .text = QStringLiteral("e%1").arg(id), .timestamp = QDateTime::currentDateTime()});
+  };
+  {
+    pellik::FaultInjectionEnv env;
+    pellik::Pellik engine(env);
+    auto service = start(folders, engine, false);
+    ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {entry(2), entry(1)}, .written = {entry(2), entry(1)}})),
+              std::nullopt);
+    pellik::Box& box = service->historyBox()->box();
+    env.failWrite(2);
+    EXPECT_NE(QCoro::waitFor(service->saveHistory({.entries = {entry(2)}, .removedIds = {1}})), std::nullopt);
+    env.clearFaults();
+    ASSERT_TRUE(box.containsKey(Key(1))) << "left over";
+    ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {entry(3), entry(2)}, .written = {entry(3)}})),
+              std::nullopt);
+    EXPECT_FALSE(box.containsKey(Key(1))) << "removed with the next save";
+    EXPECT_EQ(texts(service->loadHistory()), (QStringList{"e3", "e2"}));
+
+    env.failWrite(2);
+    EXPECT_NE(QCoro::waitFor(service->saveHistory({.entries = {entry(3)}, .removedIds = {2}})), std::nullopt);
+    env.clearFaults();
+  }
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  pellik::Box& box = service->historyBox()->box();
+  ASSERT_TRUE(box.containsKey(Key(2))) << "left over by the run before";
+  QCoro::waitFor(service->compactHistoryBox());
+  EXPECT_FALSE(box.containsKey(Key(2))) << "removed by the compaction";
+  EXPECT_EQ(texts(service->loadHistory()), QStringList{"e3"});
+}
+
 TEST(PersistenceService, ClearingMuchCompactsTheBox) {
   Folders folders;
   pellik::Pellik engine;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pellik/aes_box_cipher.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
 #include "pellik/pellik.h"
@@ -179,6 +180,63 @@ TEST_F(CompactionTest, ACompactionFailingAfterACommittedWriteDoesNotFailTheWrite
     EXPECT_EQ(reopened->get(60), Value("crossing"));
     EXPECT_EQ(reopened->get(61), Value("next"));
     EXPECT_EQ(reopened->length(), 100);
+}
+
+// After the rename the new file is the box file, whatever fails next: a
+// folder sync that fails is printed and the compaction stands; a reopen of
+// the box file that fails goes on with the descriptor of the new file. The
+// box stays writable and reads back whole either way.
+TEST_F(CompactionTest, AFailureAfterTheSwapKeepsTheCompactedFile) {
+    const struct {
+        const char* name;
+        std::function<void(FaultInjectionEnv&)> arm;
+        const char* printed;
+    } cases[] = {
+        {"the folder sync fails", [](FaultInjectionEnv& e) { e.failSync(2); },
+         "Could not sync the box folder after compacting: "},
+        {"reopening the box file fails", [](FaultInjectionEnv& e) { e.failOpen(".pellik"); }, ""},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "s" + std::to_string(round++);
+        auto box = engine_.openBox(name);
+        for (int i = 0; i < 10; ++i) box->put(i % 3, i);
+        c.arm(env_);
+        ::testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(box->compact());
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        env_.clearFaults();
+        EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+        EXPECT_EQ(box->deletedFrameCount(), 0);
+        EXPECT_EQ(framesOf(box->path()).size(), 3u);
+        EXPECT_FALSE(fileExists(folder_.path(name + ".pellikc")));
+        box->put("after", 1);
+        EXPECT_EQ(framesOf(box->path()).size(), 4u) << "the write went to the compacted file";
+        box->close();
+        auto reopened = engine_.openBox(name);
+        EXPECT_EQ(describe(contentsOf(*reopened)), "0=9 1=7 2=8 'after'=1 ");
+        reopened->close();
+    }
+}
+
+// Frames are copied as they are, so an encrypted box compacts without its
+// key and stays encrypted: the new file holds no clear text and opens with
+// the key only.
+TEST_F(CompactionTest, AnEncryptedBoxCompactsToAnEncryptedFile) {
+    const std::vector<std::uint8_t> key(32, 7);
+    auto cipher = std::make_shared<AesBoxCipher>(key);
+    auto box = engine_.openBox("secret", cipher);
+    for (int i = 0; i < 20; ++i) box->put(i % 4, "password " + std::to_string(i));
+    const auto before = fileSize(box->path());
+    box->compact();
+    EXPECT_EQ(box->deletedFrameCount(), 0);
+    EXPECT_LT(fileSize(box->path()) * 4, before) << "one frame of each five is left";
+    const auto bytes = readFile(box->path());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("password"), std::string::npos);
+    box->close();
+    auto reopened = engine_.openBox("secret", std::make_shared<AesBoxCipher>(key));
+    EXPECT_EQ(describe(contentsOf(*reopened)), "0=password 16 1=password 17 2=password 18 3=password 19 ");
 }
 
 }  // namespace

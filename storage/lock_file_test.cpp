@@ -86,5 +86,61 @@ TEST(BoxLock, ReadsThePreviousRecordAndRemovesOnlyItsOwnFile) {
     EXPECT_EQ(contentOf(path), "someone else's");
 }
 
+// Files as they are, except that right after the lock file is opened it is
+// replaced by another file of the same name, `replacements` times: what a
+// holder closing its box (and removing the file) in between looks like.
+class ReplacingEnv final : public FileEnv {
+public:
+    explicit ReplacingEnv(int replacements) : replacements_(replacements) {}
+    int opens = 0;
+
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
+        auto file = base().open(path, mode);
+        ++opens;
+        if (replacements_ > 0) {
+            --replacements_;
+            base().remove(path);
+            base().open(path, OpenMode::ReadWriteCreate);
+        }
+        return file;
+    }
+    bool exists(const std::string& path) override { return base().exists(path); }
+    void remove(const std::string& path) override { base().remove(path); }
+    void rename(const std::string& from, const std::string& to) override { base().rename(from, to); }
+    void createDirectories(const std::string& path) override { base().createDirectories(path); }
+    bool isDirectory(const std::string& path) override { return base().isDirectory(path); }
+    void syncDirectory(const std::string& path) override { base().syncDirectory(path); }
+
+private:
+    static FileEnv& base() { return FileEnv::posix(); }
+    int replacements_;
+};
+
+// A lock taken on a file that was replaced meanwhile locks nothing anyone
+// can find: the lock is taken again on the file the name now has, and after
+// 16 tries the open gives up with an error instead of looping.
+TEST(BoxLock, AFileReplacedBetweenOpenAndLockIsLockedAgainUntilTheRetriesRunOut) {
+    TestFolder folder;
+    const std::string path = folder.path("b.lock");
+    {
+        ReplacingEnv env(3);
+        auto lock = BoxLock::acquire(env, path, "b");
+        EXPECT_EQ(env.opens, 4);
+        lock->write(LockFileRecord{});
+        EXPECT_EQ(contentOf(path), R"({"isolated":false})") << "the lock is on the file the name has";
+        lock->releaseAndRemove(env);
+        EXPECT_FALSE(FileEnv::posix().exists(path));
+    }
+    ReplacingEnv always(1000);
+    try {
+        BoxLock::acquire(always, path, "b");
+        ADD_FAILURE() << "locked";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(std::string(e.what()), "PellikError: The lock file \"" + path +
+                                             "\" of the box \"b\" keeps being replaced; could not lock it.");
+    }
+    EXPECT_EQ(always.opens, 16);
+}
+
 }  // namespace
 }  // namespace pellik

@@ -10,6 +10,7 @@
 #include "storage/testing/child_process.h"
 #include "crc32.h"
 #include "pellik/pellik.h"
+#include "storage/testing/fault_injection_env.h"
 
 namespace pellik {
 namespace {
@@ -340,6 +341,56 @@ TEST_F(RecoveryTest, AFailedAppendLeavesTheFileAsItWasAndLaterWritesLandRight) {
     EXPECT_EQ(box->recovery().bytesSetAside, 0);
     EXPECT_EQ(describe(contentsOf(*box)), "1=before 3=after ");
     EXPECT_EQ(fileSize(box->path()), std::stoll(sizeBefore) + 4 + 5 + 10 + 4);
+}
+
+// The tail was set aside but the box file cannot be cut: the open fails,
+// the box file keeps every byte, and the side file stays; the next open
+// recovers again, into a side file of its own, and nothing is lost.
+TEST_F(RecoveryTest, ACutThatFailsAfterTheTailWasSetAsideFailsTheOpenAndLosesNothing) {
+    auto full = mixedBoxFile(folder_.path("source"));
+    const std::vector<std::uint8_t> tail = {1, 2, 3, 4, 5, 6, 7};
+    auto damaged = full;
+    damaged.insert(damaged.end(), tail.begin(), tail.end());
+    dir_ = folder_.path("cut");
+    fs::create_directories(dir_);
+    writeFile(dir_ + "/b.pellik", damaged);
+
+    FaultInjectionEnv env;
+    env.failTruncate(2);  // the first empties the lock file
+    {
+        Pellik engine(env);
+        engine.init(dir_);
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(engine.openBox("b"), FileError);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(engine.isBoxOpen("b"));
+    }
+    EXPECT_EQ(readFile(dir_ + "/b.pellik"), damaged);
+    EXPECT_EQ(readFile(dir_ + "/b.pellik.corrupt"), tail);
+    EXPECT_FALSE(fileExists(dir_ + "/b.lock"));
+
+    Pellik engine;
+    engine.init(dir_);
+    ::testing::internal::CaptureStdout();
+    auto box = engine.openBox("b");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box->recovery().sideFile, dir_ + "/b.pellik.corrupt.1");
+    EXPECT_EQ(readFile(dir_ + "/b.pellik"), full);
+    EXPECT_EQ(box->length(), 3);
+}
+
+// Deleting a box closed before: its files go once its lock is ours again,
+// and the name opens as a new, empty box.
+TEST_F(RecoveryTest, DeletingAClosedBoxRemovesItsFiles) {
+    auto box = openAs(mixedBoxFile(folder_.path("source")));
+    const std::string path = box->path();
+    box->close();
+    box->deleteFromDisk();
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_FALSE(fileExists(dir_ + "/b.lock"));
+    EXPECT_THROW(box->put(1, "x"), StorageError);
+    auto fresh = engine_->openBox("b");
+    EXPECT_EQ(fresh->length(), 0);
 }
 
 }  // namespace
