@@ -102,7 +102,17 @@ void TextEntryPreview::paint(QPainter& painter, const QRectF& box, const QString
   const QRectF block(box.center().x() - blockWidth / 2, box.center().y() - blockHeight / 2, blockWidth, blockHeight);
   painter.setPen(style.text);
   painter.setClipRect(box, Qt::IntersectClip);
-  const Qt::Alignment align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+  // Lines start where the text's own reading direction starts: English in
+  // an Arabic window reads from the left, Arabic in an English one from the
+  // right. A text with no letters follows the window.
+  const bool hasStrong = std::any_of(previewText.begin(), previewText.end(), [](QChar c) {
+    const QChar::Direction d = c.direction();
+    return d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+  });
+  const Qt::LayoutDirection textDirection =
+      hasStrong ? (previewText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight) : direction;
+  painter.setLayoutDirection(textDirection);
+  const Qt::Alignment align = (textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   for (int i = 0; i < lines.size(); ++i) {
     const QRectF lineBox(block.left(), block.top() + i * lineHeight, block.width(), lineHeight);
     painter.drawText(lineBox, int(align) | Qt::TextSingleLine, lines[i]);

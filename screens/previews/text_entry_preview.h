@@ -41,7 +41,8 @@ struct TextPreviewStyle {
 class TextEntryPreview {
  public:
   // Paints the text centred in `box`: a block as wide as its longest line,
-  // its lines aligned to the start of the reading direction.
+  // its lines aligned to where the text's reading direction starts
+  // (`direction`, the window's, for a text without letters).
   static void paint(QPainter& painter, const QRectF& box, const QString& previewText, const TextPreviewStyle& style,
                     Qt::LayoutDirection direction);
 };
