@@ -205,6 +205,7 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
   if (s_.settings) connect(s_.settings, &SettingsNotifier::stateChanged, this, &HistoryPage::rebuild);
   connect(&languageSettings(), &LanguageSettings::languageChanged, this, &HistoryPage::retranslate);
   retranslate();
+  restyle();
   afterFrame([this] { emit firstFrameShown(); });
 }
 
@@ -461,7 +462,7 @@ void HistoryPage::rebuild() {
   context.tileTextWidth = qRound(tileTextWidthFor(body.pixelSize(), body.lineHeight));
   context.fileColumns = fileColumnsFor(windowWidthOf(this), context.tileTextWidth);
   context.bodyFontSize = body.pixelSize();
-  context.secondaryColour = withAlpha(secondaryTextColorOf(scheme), 0.6);
+  context.secondaryColour = mutedTextColorOf(scheme);
   context.currentId = currentId();
   context.appFilterSet = filter.filterAppName.has_value();
   context.typeFilterSet = filter.filterTypeIndex.has_value();
@@ -603,17 +604,23 @@ void HistoryPage::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), withAlpha(barBackgroundColorOf(scheme), 0.39));
 }
 
+void HistoryPage::restyle() {
+  // The secondary texts at 0.6 alpha of the body text colour: muted, and
+  // still above 4.5:1 on the page in both themes.
+  const QColor secondary = mutedTextColorOf(themeColorsOf(this));
+  for (QLabel* label : {noMatchesText_, noItems_, dropText_}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondary);
+    label->setPalette(palette);
+  }
+  if (auto* icon = dropOverlay_->findChild<QLabel*>(QStringLiteral("dropIcon"))) {
+    icon->setPixmap(iconPixmap(IconGlyph::Drop, 128, secondary, devicePixelRatioF()));
+  }
+}
+
 void HistoryPage::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
-    const ColorScheme& scheme = themeColorsOf(this);
-    for (QLabel* label : {noMatchesText_, noItems_, dropText_}) {
-      QPalette palette = label->palette();
-      palette.setColor(QPalette::WindowText, withAlpha(secondaryTextColorOf(scheme), 0.6));
-      label->setPalette(palette);
-    }
-    if (auto* icon = dropOverlay_->findChild<QLabel*>(QStringLiteral("dropIcon"))) {
-      icon->setPixmap(iconPixmap(IconGlyph::Drop, 128, withAlpha(secondaryTextColorOf(scheme), 0.6), devicePixelRatioF()));
-    }
+    restyle();
     filterBar_->retranslate();
     rebuild();
   }

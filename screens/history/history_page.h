@@ -164,6 +164,8 @@ class HistoryPage : public QWidget {
   bool handleKey(QKeyEvent* event);
   void rebuild();
   void retranslate();
+  // The muted texts and the drop icon in the colours of the theme in force.
+  void restyle();
   void relayout();
   void updateOverlays();
   void fadeTo(Fade& fade, qreal target, QWidget* layer);
