@@ -15,6 +15,7 @@
 #include "settings/settings_notifier.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -104,11 +105,19 @@ struct Screen {
     frame();
   }
 
-  // Lays out what is pending and paints the window once.
+  // Lays out what is pending and paints the whole window once, as a frame
+  // of the shown panel does (into an image: offscreen windows are never
+  // exposed, so a repaint would draw nothing).
   void frame() {
     QCoreApplication::sendPostedEvents();
-    window->repaint();
+    if (image.size() != window->size()) {
+      image = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    window->render(&image);
+    paintedRows = page->list()->lastPaintedRows();
   }
+  QImage image;
+  int paintedRows = 0;
 
   QTemporaryDir dir;
   std::unique_ptr<PreferencesStore> preferences;
@@ -165,6 +174,7 @@ void BM_ScrollStepPaint(benchmark::State& run) {
     bar->setValue(bar->value() + ((i++ / 20) % 2 ? -step : step));
     screen.frame();
   }
+  run.counters["rows"] = screen.paintedRows;
 }
 BENCHMARK(BM_ScrollStepPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
