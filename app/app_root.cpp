@@ -1,5 +1,7 @@
 #include "app/app_root.h"
 
+#include <algorithm>
+
 #include "screens/common/screen_theme.h"
 #include "settings/settings_notifier.h"
 
@@ -7,9 +9,7 @@
 #include <QLayout>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace quorvane {
 namespace {
@@ -35,14 +35,15 @@ QPalette mix(const QPalette& from, const QPalette& to, double t) {
 
 }  // namespace
 
-AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark)
+AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark,
+                 Clock& clock)
     : QObject(host.window),
       host_(host),
       settings_(settings),
       accentColor_(std::move(accentColor)),
       systemPrefersDark_(systemPrefersDark),
       navigator_(new QStackedWidget(host.contentView)),
-      themeFade_(new QVariantAnimation(this)) {
+      clock_(clock) {
   host_.window->setWindowTitle(QStringLiteral("Quorvane"));
   navigator_->setObjectName(QStringLiteral("navigator"));
   QLayout* layout = host_.contentView->layout();
@@ -60,14 +61,11 @@ AppRoot::AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor>
   // release reach the window before it goes away.
   auto* close = new QShortcut(QKeySequence(Qt::META | Qt::Key_W), host_.window);
   connect(close, &QShortcut::activated, this, [this] {
-    QTimer::singleShot(kCloseDelayMs, this, [this] {
+    // The timer goes with the root: an unmounted root closes nothing.
+    closeDelay_ = clock_.startSingleShot(kCloseDelayMs, [this] {
       if (closeHandler_) closeHandler_();
     });
   });
-
-  themeFade_->setDuration(kThemeAnimationMs);
-  themeFade_->setStartValue(0.0);
-  themeFade_->setEndValue(1.0);
 
   connect(&settings_, &SettingsNotifier::stateChanged, this, &AppRoot::onSettingsChanged);
   applyTheme(false);
@@ -99,14 +97,15 @@ void AppRoot::applyTheme(bool animate) {
   const QPalette target = darkActive_ ? themes_.dark : themes_.light;
   setThemeColors(darkActive_ ? themes_.darkScheme : themes_.lightScheme);
   // A change during a fade starts the next fade from the colours on screen.
-  themeFade_->stop();
-  themeFade_->disconnect(this);
+  themeFade_.reset();
   if (animate && host_.window->isVisible()) {
     const QPalette from = QApplication::palette();
-    connect(themeFade_, &QVariantAnimation::valueChanged, this,
-            [from, target](const QVariant& t) { QApplication::setPalette(mix(from, target, t.toDouble())); });
-    connect(themeFade_, &QVariantAnimation::finished, this, [target] { QApplication::setPalette(target); });
-    themeFade_->start();
+    const qint64 start = clock_.nowMs();
+    themeFade_ = clock_.startRepeating(kThemeFrameMs, [this, from, target, start] {
+      const double t = std::min(1.0, double(clock_.nowMs() - start) / kThemeAnimationMs);
+      QApplication::setPalette(t < 1.0 ? mix(from, target, t) : target);
+      if (t >= 1.0) themeFade_.reset();
+    });
   } else {
     QApplication::setPalette(target);
   }

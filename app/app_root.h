@@ -2,16 +2,17 @@
 
 #include "app/app_main.h"
 #include "app/theme.h"
+#include "platform/clock.h"
 #include "settings/settings_state.h"
 
 #include <QColor>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
-class QVariantAnimation;
 
 namespace quorvane {
 
@@ -27,12 +28,15 @@ class AppRoot : public QObject {
  public:
   // `settings` must outlive the root; the root lives as long as host.window.
   // `accentColor` is the resolved system accent colour (none when unknown),
-  // `systemPrefersDark` the desktop's brightness for the "system" mode.
-  AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark);
+  // `systemPrefersDark` the desktop's brightness for the "system" mode. The
+  // fade and the close delay run on `clock`, which must outlive the root.
+  AppRoot(AppHost host, SettingsNotifier& settings, std::optional<QColor> accentColor, bool systemPrefersDark,
+          Clock& clock = systemClock());
 
   static constexpr int kCloseDelayMs = 200;
   // A theme change on a shown panel fades over this time; hidden, it is instant.
   static constexpr int kThemeAnimationMs = 200;
+  static constexpr int kThemeFrameMs = 16;
 
   // primaryColor when set, else the accent colour, else 0xFF607D8B.
   QColor seedColor() const;
@@ -69,7 +73,9 @@ class AppRoot : public QObject {
   QStackedWidget* navigator_;
   AppThemes themes_;
   bool darkActive_ = false;
-  QVariantAnimation* themeFade_;
+  Clock& clock_;
+  std::unique_ptr<TimerHandle> themeFade_;
+  std::unique_ptr<TimerHandle> closeDelay_;
   std::function<void()> closeHandler_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "platform/manual_clock.h"
 #include "platform/qt_test_printers.h"
 #include "settings/settings_notifier.h"
 
@@ -34,7 +35,7 @@ class AppRootTest : public ::testing::Test {
     settings.reset();
   }
   AppRoot* makeRoot(std::optional<QColor> accent = std::nullopt, bool systemDark = false) {
-    return new AppRoot({window.get(), contentView}, *settings, accent, systemDark);
+    return new AppRoot({window.get(), contentView}, *settings, accent, systemDark, clock);
   }
   void showActive() {
     window->show();
@@ -47,6 +48,7 @@ class AppRootTest : public ::testing::Test {
   std::unique_ptr<SettingsNotifier> settings;
   std::unique_ptr<QWidget> window;
   QWidget* contentView = nullptr;
+  ManualClock clock;
 };
 
 TEST_F(AppRootTest, SeedIsPrimaryColourElseAccentElseBlueGrey) {
@@ -110,16 +112,24 @@ TEST_F(AppRootTest, ThemeChangeFadesOnAShownPanel) {
   settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Dark}));
   EXPECT_TRUE(root->darkActive());
   EXPECT_NE(QApplication::palette(), root->themes().dark) << "the fade has only begun";
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::palette(), root->themes().dark, 5000);
+  clock.advance(AppRoot::kThemeAnimationMs / 2);
+  const QPalette halfway = QApplication::palette();
+  EXPECT_NE(halfway, light);
+  EXPECT_NE(halfway, root->themes().dark);
+  clock.advance(AppRoot::kThemeAnimationMs / 2 + AppRoot::kThemeFrameMs);
+  EXPECT_EQ(QApplication::palette(), root->themes().dark) << "the fade ends on its first frame after its time";
+  EXPECT_EQ(clock.pendingTimers(), 0);
 
   // Changed again halfway: the fade turns and ends at the newest choice.
   settings->replaceState(settings->state().copyWith({.themeMode = ThemeMode::Light}));
-  QTest::qWait(AppRoot::kThemeAnimationMs / 2);
+  clock.advance(AppRoot::kThemeAnimationMs / 2);
   settings->replaceState(settings->state().copyWith({.primaryColor = 0xFF00897Bu}));
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::palette(), root->themes().light, 5000);
   EXPECT_NE(root->themes().light, light);
-  QTest::qWait(2 * AppRoot::kThemeAnimationMs);
+  clock.advance(AppRoot::kThemeAnimationMs + AppRoot::kThemeFrameMs);
+  EXPECT_EQ(QApplication::palette(), root->themes().light);
+  clock.advance(2 * AppRoot::kThemeAnimationMs);
   EXPECT_EQ(QApplication::palette(), root->themes().light) << "no earlier fade comes back";
+  EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 TEST_F(AppRootTest, EscapeClosesTheTopScreenButNeverHome) {
@@ -143,8 +153,10 @@ TEST_F(AppRootTest, MetaWClosesThePanelAfterTheDelay) {
   makeRoot();
   showActive();
   QTest::keyClick(window.get(), Qt::Key_W, Qt::MetaModifier);
+  clock.advance(AppRoot::kCloseDelayMs - 1);
   EXPECT_TRUE(window->isVisible()) << "not before the delay";
-  QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+  clock.advance(1);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(AppRootTest, MetaWRunsTheCloseHandlerOnlyWhileTheRootLives) {
@@ -153,12 +165,14 @@ TEST_F(AppRootTest, MetaWRunsTheCloseHandlerOnlyWhileTheRootLives) {
   root->setCloseHandler([&] { ++closed; });
   showActive();
   QTest::keyClick(window.get(), Qt::Key_W, Qt::MetaModifier);
-  QTRY_COMPARE_WITH_TIMEOUT(closed, 1, 5000);
+  clock.advance(AppRoot::kCloseDelayMs);
+  EXPECT_EQ(closed, 1);
   EXPECT_TRUE(window->isVisible()) << "the handler replaces hiding";
 
   QTest::keyClick(window.get(), Qt::Key_W, Qt::MetaModifier);
   delete root;  // unmounted before the delay ends
-  QTest::qWait(2 * AppRoot::kCloseDelayMs);
+  EXPECT_EQ(clock.pendingTimers(), 0) << "its timer went with it";
+  clock.advance(2 * AppRoot::kCloseDelayMs);
   EXPECT_EQ(closed, 1);
 }
 

@@ -87,7 +87,8 @@ bool spinUntil(F done) {
 
 TEST(SingleInstance, OnlyTheReopenRequestIsTaken) {
   const QString path = qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/single.socket";
-  SingleInstance first(path);
+  ManualClock clock;
+  SingleInstance first(path, nullptr, clock);
   ASSERT_TRUE(first.listen());
   EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther),
@@ -109,12 +110,21 @@ TEST(SingleInstance, OnlyTheReopenRequestIsTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = reopens;
+    const int timersBefore = clock.pendingTimers();
     QLocalSocket client;
     client.connectToServer(path);
     ASSERT_TRUE(spinUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
     client.write(c.bytes);
     client.flush();
     QByteArray answer;
+    if (QByteArray("reopen\n").startsWith(c.bytes) && c.bytes.size() < 7) {
+      // An unfinished request is waited for until its time-out, not longer.
+      ASSERT_TRUE(spinUntil([&] { return clock.pendingTimers() == timersBefore + 1; }));
+      clock.advance(SingleInstance::kRequestTimeoutMs - 1);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(client.state(), QLocalSocket::ConnectedState) << "still waited for";
+      clock.advance(1);
+    }
     const bool ended = spinUntil([&] {
       answer += client.readAll();
       return client.state() == QLocalSocket::UnconnectedState;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -49,19 +48,10 @@ bool waitForOutput(QProcess& process, const QString& needle, QString& seen) {
   return false;
 }
 
-bool waitForFile(const QString& path, QProcess& process) {
-  const QDeadlineTimer deadline(60000);
-  while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-    if (QFileInfo::exists(path)) return true;
-    QThread::msleep(50);
-  }
-  return false;
-}
-
 TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
   struct Case {
     int signalNumber;
-    bool stdoutClosed;  // nobody reads the log: every write meets a broken pipe
+    bool stdoutClosed;  // nobody reads the log after start-up: every later write meets a broken pipe
   };
   for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << (c.stdoutClosed ? ", stdout closed" : ""));
@@ -71,17 +61,20 @@ TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
     ASSERT_TRUE(runner.waitForStarted(30000));
 
     QString output;
+    ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
+        << howItEnded(runner) << "\n" << output.toStdString() << runner.readAllStandardError().toStdString();
     if (c.stdoutClosed) {
       runner.closeReadChannel(QProcess::StandardOutput);
-      ASSERT_TRUE(waitForFile(preferencesPath(), runner)) << runner.readAllStandardError().toStdString();
-      QThread::msleep(1000);  // start-up logs its last lines into the void
-    } else {
-      ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
-          << howItEnded(runner) << "\n" << output.toStdString() << runner.readAllStandardError().toStdString();
+      // A copy makes it log into the void; the exit after the signal, which
+      // logs too, shows it came through.
+      QProcess xclip;
+      xclip.start("xclip", {"-selection", "clipboard", "-i"});
+      xclip.write("logged into a closed pipe");
+      xclip.closeWriteChannel();
+      ASSERT_TRUE(xclip.waitForFinished(10000));
     }
 
-    // Still running a while later, its panel created but not mapped.
-    QThread::msleep(500);
+    // Running, its panel created but not mapped.
     ASSERT_EQ(runner.state(), QProcess::Running) << runner.readAllStandardError().toStdString();
     EXPECT_FALSE(panelWindows(false).isEmpty()) << "the panel's native window exists";
     EXPECT_TRUE(panelWindows(true).isEmpty()) << "the panel stays hidden when launched at login";

@@ -4,18 +4,12 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
+#include <QPointer>
 
 #include <cstring>
 #include <unistd.h>
 
 namespace quorvane {
-namespace {
-
-// A client has this long to send its request before it is dropped.
-constexpr int kRequestTimeoutMs = 2000;
-
-}  // namespace
 
 QString SingleInstance::defaultSocketPath() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -23,8 +17,8 @@ QString SingleInstance::defaultSocketPath() {
   return QDir::tempPath() + QStringLiteral("/quorvane-%1.socket").arg(::getuid());
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(QString socketPath, QObject* parent, Clock& clock)
+    : QObject(parent), socketPath_(std::move(socketPath)), clock_(clock) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -63,7 +57,9 @@ bool SingleInstance::listen() {
 void SingleInstance::onNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+    clock_.runLater(kRequestTimeoutMs, [socket = QPointer<QLocalSocket>(socket)] {
+      if (socket) socket->abort();
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       const qsizetype want = static_cast<qsizetype>(std::strlen(kReopenRequest));
       QByteArray request = socket->property("request").toByteArray();

@@ -4,6 +4,8 @@
 // socket in the user's runtime folder; a later launch sends it the one
 // request it knows, "reopen", and ends.
 
+#include "platform/clock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,7 +24,12 @@ class SingleInstance : public QObject {
   // folder when there is no runtime folder.
   static QString defaultSocketPath();
 
-  explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+  // `clock` times the clients' requests; it must outlive the instance.
+  explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr,
+                          Clock& clock = systemClock());
+
+  // A client has this long to send its request before it is let go.
+  static constexpr int kRequestTimeoutMs = 2000;
   ~SingleInstance() override;
 
   // True when a running instance took the reopen request; false when
@@ -43,6 +50,7 @@ class SingleInstance : public QObject {
   void onNewConnection();
 
   QString socketPath_;
+  Clock& clock_;
   QLocalServer* server_ = nullptr;
 };
 
