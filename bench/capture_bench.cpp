@@ -15,11 +15,11 @@
 #include "history/content_hash.h"
 #include "history/pellik_engine.h"
 #include "history/persistence_service.h"
+#include "pellik/file_env.h"
 #include "platform/clipboard_watcher.h"
 #include "platform/system_clipboard.h"
 #include "runner/native_channel_handler.h"
 #include "runner/x11_native_services.h"
-#include "pellik/file_env.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,8 +7,8 @@
 
 #include "history/pellik_engine.h"
 
-#include "pellik/byte_reader.h"
 #include "pellik/builtin_types.h"
+#include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
 #include "storage/testing/child_process.h"
 #include "storage/testing/fault_injection_env.h"

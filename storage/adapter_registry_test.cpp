@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "color_adapter.h"
 #include "pellik/builtin_types.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "color_adapter.h"
 #include "pellik/storage_error.h"
 #include "time_of_day_adapter.h"
 

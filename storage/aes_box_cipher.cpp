@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "crc32.h"
-#include "secure_random.h"
 #include "pellik/storage_error.h"
+#include "secure_random.h"
 
 namespace pellik {
 

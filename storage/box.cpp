@@ -2,150 +2,157 @@
 
 #include <unordered_set>
 
+#include "box_impl.h"
 #include "engine_log.h"
 #include "pellik/pellik.h"
 
 namespace pellik {
 
-Box::Box(Pellik& engine, std::string name, std::unique_ptr<BoxFileStore> store, std::type_index valueType,
-         std::string valueTypeName)
-    : engine_(&engine),
-      name_(std::move(name)),
-      store_(std::move(store)),
-      valueType_(valueType),
-      valueTypeName_(std::move(valueTypeName)) {}
+Box::Box(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Box::~Box() = default;
 
-void Box::checkThread() const {
-    if (engine_ != nullptr) engine_->checkThread();
+void Box::Impl::checkThread() const {
+    if (engine != nullptr) engine->checkThread();
 }
 
-void Box::checkOpen() const {
+void Box::Impl::checkOpen() const {
     checkThread();
-    if (!open_) throw StorageError("Box has already been closed.");
+    if (!open) throw StorageError("Box has already been closed.");
 }
+
+const std::string& Box::name() const { return impl_->name; }
+
+bool Box::isOpen() const { return impl_->open; }
+
+const std::string& Box::valueTypeName() const { return impl_->valueTypeName; }
+
+std::type_index Box::valueType() const { return impl_->valueType; }
+
+const std::string& Box::path() const { return impl_->store->boxPath(); }
+
+const RecoveryReport& Box::recovery() const { return impl_->store->recovery(); }
 
 Value Box::get(const Key& key, Value defaultValue) const {
-    checkOpen();
-    const Frame* frame = index_.find(key);
+    impl_->checkOpen();
+    const Frame* frame = impl_->index.find(key);
     return frame != nullptr ? frame->value : std::move(defaultValue);
 }
 
 bool Box::containsKey(const Key& key) const {
-    checkOpen();
-    return index_.find(key) != nullptr;
+    impl_->checkOpen();
+    return impl_->index.find(key) != nullptr;
 }
 
 std::int64_t Box::length() const {
-    checkOpen();
-    return index_.length();
+    impl_->checkOpen();
+    return impl_->index.length();
 }
 
 std::vector<Key> Box::keys() const {
-    checkOpen();
+    impl_->checkOpen();
     std::vector<Key> keys;
-    keys.reserve(static_cast<size_t>(index_.length()));
-    index_.forEach([&](const Key& key, const Frame&) { keys.push_back(key); });
+    keys.reserve(static_cast<size_t>(impl_->index.length()));
+    impl_->index.forEach([&](const Key& key, const Frame&) { keys.push_back(key); });
     return keys;
 }
 
 std::int64_t Box::deletedFrameCount() const {
-    checkOpen();
-    return index_.deletedFrameCount();
+    impl_->checkOpen();
+    return impl_->index.deletedFrameCount();
 }
 
 void Box::put(Key key, Value value) {
     std::vector<Frame> frames;
     frames.push_back(Frame::put(std::move(key), std::move(value)));
-    writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames));
 }
 
 void Box::putAll(std::vector<std::pair<Key, Value>> entries) {
     std::vector<Frame> frames;
     frames.reserve(entries.size());
     for (auto& [key, value] : entries) frames.push_back(Frame::put(std::move(key), std::move(value)));
-    writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames));
 }
 
 void Box::deleteAll(const std::vector<Key>& keys) {
-    checkOpen();
+    impl_->checkOpen();
     std::vector<Frame> frames;
     std::unordered_set<Key, KeyHash> named;
     for (const Key& key : keys) {
-        if (index_.find(key) != nullptr && named.insert(key).second) frames.push_back(Frame::deletion(key));
+        if (impl_->index.find(key) != nullptr && named.insert(key).second) frames.push_back(Frame::deletion(key));
     }
     if (frames.empty()) return;
-    writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames));
 }
 
-void Box::writeFrames(std::vector<Frame> frames) {
+void Box::Impl::writeFrames(std::vector<Frame> frames) {
     checkOpen();
     if (frames.empty()) return;
     // Encoded before the index changes: a value the format cannot hold fails
     // here and never shows in the box or its change stream.
-    const auto bytes = store_->encodeFrames(frames);
-    if (!index_.beginTransaction(std::move(frames))) return;
+    const auto bytes = store->encodeFrames(frames);
+    if (!index.beginTransaction(std::move(frames))) return;
     try {
-        store_->lock().runWrite([&] { store_->append(bytes); });
+        store->lock().runWrite([&] { store->append(bytes); });
     } catch (...) {
-        index_.cancelTransaction();
-        index_.changes().deliver();
+        index.cancelTransaction();
+        index.changes().deliver();
         throw;
     }
-    index_.commitTransaction();
+    index.commitTransaction();
     compactIfDue();
-    index_.changes().deliver();
+    index.changes().deliver();
 }
 
-void Box::compactIfDue() {
-    if (!policy_(index_.length(), index_.deletedFrameCount())) return;
+void Box::Impl::compactIfDue() {
+    if (!policy(index.length(), index.deletedFrameCount())) return;
     // The write itself is done and stays done; a compaction that fails only
     // leaves dead frames behind for the next one.
     try {
         runCompaction();
     } catch (const std::exception& e) {
-        logEngineWarning("Could not compact box \"" + name_ + "\": " + e.what());
+        logEngineWarning("Could not compact box \"" + name + "\": " + e.what());
     }
 }
 
-void Box::runCompaction() {
-    if (store_->compactionRunning()) return;
-    store_->lock().runExclusive([&] { store_->compact(index_.mutableFrames()); });
-    index_.resetDeletedFrameCount();
+void Box::Impl::runCompaction() {
+    if (store->compactionRunning()) return;
+    store->lock().runExclusive([&] { store->compact(index.mutableFrames()); });
+    index.resetDeletedFrameCount();
 }
 
 void Box::compact() {
-    checkOpen();
-    if (index_.deletedFrameCount() == 0) return;
-    runCompaction();
+    impl_->checkOpen();
+    if (impl_->index.deletedFrameCount() == 0) return;
+    impl_->runCompaction();
 }
 
-void Box::markClosed() {
-    open_ = false;
-    index_.close();
+void Box::Impl::markClosed() {
+    open = false;
+    index.close();
 }
 
 void Box::close() {
-    checkThread();
-    if (!open_) return;
-    markClosed();
-    if (engine_ != nullptr) engine_->forget(name_, this);
-    store_->lock().runExclusive([&] { store_->close(); });
+    impl_->checkThread();
+    if (!impl_->open) return;
+    impl_->markClosed();
+    if (impl_->engine != nullptr) impl_->engine->forget(impl_->name, this);
+    impl_->store->lock().runExclusive([&] { impl_->store->close(); });
 }
 
 void Box::deleteFromDisk() {
-    checkThread();
-    if (open_) {
-        markClosed();
-        if (engine_ != nullptr) engine_->forget(name_, this);
+    impl_->checkThread();
+    if (impl_->open) {
+        impl_->markClosed();
+        if (impl_->engine != nullptr) impl_->engine->forget(impl_->name, this);
     }
-    store_->lock().runExclusive([&] { store_->deleteFromDisk(); });
+    impl_->store->lock().runExclusive([&] { impl_->store->deleteFromDisk(); });
 }
 
 ChangeStream::Subscription Box::watch(ChangeStream::Listener onChange, std::function<void()> onDone) {
-    checkOpen();
-    return index_.changes().listen(std::move(onChange), std::move(onDone));
+    impl_->checkOpen();
+    return impl_->index.changes().listen(std::move(onChange), std::move(onDone));
 }
 
 }  // namespace pellik

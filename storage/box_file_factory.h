@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "pellik/box_cipher.h"
 #include "box_file_store.h"
+#include "pellik/box_cipher.h"
 #include "pellik/file_env.h"
 
 namespace pellik {

@@ -7,37 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "pellik/box_cipher.h"
-#include "pellik/byte_writer.h"
-#include "pellik/file_env.h"
 #include "frame.h"
 #include "key_index.h"
 #include "lock_file.h"
+#include "pellik/box_cipher.h"
+#include "pellik/box_options.h"
+#include "pellik/byte_writer.h"
+#include "pellik/file_env.h"
+#include "pellik/recovery_report.h"
 #include "read_write_lock.h"
 
 namespace pellik {
 
 class AdapterRegistry;
-
-// What opening a box had to repair. A damaged tail (a torn last write, a
-// flipped byte, frames written under another key) is cut off so that the box
-// opens with every record before it; the bytes cut off are first kept in a
-// side file next to the box, so nothing is ever destroyed. A history opened
-// under the wrong key can be brought back from there.
-struct RecoveryReport {
-    std::int64_t bytesSetAside = 0;
-    // "<name>.pellik.corrupt" or, when that exists, "<name>.pellik.corrupt.<n>";
-    // empty when nothing was set aside.
-    std::string sideFile;
-};
-
-// How a box writes its file.
-struct BoxOptions {
-    // Syncs the box file's data to the device (fdatasync) after every write,
-    // before the write counts as done: a completed write then survives a
-    // power cut, not only a killed process. A failed sync fails the write.
-    bool syncWrites = false;
-};
 
 // The file backend of one open box: its ".pellik" file of frames and the
 // held ".lock" file. Made by BoxFileFactory with the lock already taken.

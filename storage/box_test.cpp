@@ -9,11 +9,11 @@
 #include <fstream>
 #include <thread>
 
+#include "isolate.h"
 #include "pellik/aes_box_cipher.h"
+#include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
-#include "isolate.h"
-#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "pellik/adapter_registry.h"
 #include "color_adapter.h"
+#include "pellik/adapter_registry.h"
 #include "pellik/storage_error.h"
 #include "storage/testing/test_support.h"
 #include "time_of_day_adapter.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pellik/file_env.h"
 #include "frame.h"
+#include "pellik/file_env.h"
 
 namespace pellik {
 

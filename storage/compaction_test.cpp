@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "pellik/aes_box_cipher.h"
+#include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
-#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

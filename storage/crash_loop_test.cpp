@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
+#include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/child_process.h"
-#include "pellik/pellik.h"
 
 namespace pellik {
 namespace {

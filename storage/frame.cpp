@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
+#include "crc32.h"
 #include "pellik/box_cipher.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "crc32.h"
 #include "pellik/storage_error.h"
 #include "utf8.h"
 

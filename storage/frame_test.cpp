@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "crc32.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/aes_box_cipher.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "crc32.h"
 #include "pellik/storage_error.h"
 #include "storage/testing/test_support.h"
 

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "pellik/change_stream.h"
 #include "frame.h"
 #include "key_directory.h"
 #include "key_order.h"
+#include "pellik/change_stream.h"
 #include "skip_list.h"
 
 namespace pellik {

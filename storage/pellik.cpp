@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "box_file_factory.h"
+#include "box_impl.h"
 #include "box_name.h"
-#include "pellik/debugger_service.h"
 #include "engine_log.h"
 #include "inspector/inspector.h"
 #include "isolate.h"
+#include "pellik/debugger_service.h"
 #include "time_of_day_adapter.h"
 
 namespace pellik {
@@ -41,7 +43,7 @@ Pellik::~Pellik() {
         } catch (const std::exception& e) {
             logEngineWarning("Could not close box \"" + name + "\": " + e.what());
         }
-        box->engine_ = nullptr;
+        box->impl_->engine = nullptr;
     }
 }
 
@@ -76,12 +78,13 @@ std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<co
 
     auto store = factory_->open(n, home_, std::move(cipher));
     store->setOptions(options);
-    std::shared_ptr<Box> box(new Box(*this, n, std::move(store), type, std::move(typeName)));
+    std::shared_ptr<Box> box(
+        new Box(std::make_unique<Box::Impl>(*this, n, std::move(store), type, std::move(typeName))));
     try {
-        box->store_->initialize(*this, box->index_);
+        box->impl_->store->initialize(*this, box->impl_->index);
     } catch (...) {
-        box->markClosed();
-        box->store_->close();
+        box->impl_->markClosed();
+        box->impl_->store->close();
         throw;
     }
     open_.emplace(n, box);

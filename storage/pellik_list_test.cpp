@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/testing/box_testing.h"
 #include "pellik/pellik.h"
+#include "storage/testing/box_testing.h"
 
 namespace pellik {
 namespace {

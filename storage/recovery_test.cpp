@@ -5,11 +5,11 @@
 #include <csignal>
 #include <filesystem>
 
+#include "crc32.h"
 #include "pellik/aes_box_cipher.h"
+#include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/child_process.h"
-#include "crc32.h"
-#include "pellik/pellik.h"
 #include "storage/testing/fault_injection_env.h"
 
 namespace pellik {

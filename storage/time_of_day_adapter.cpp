@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "color_adapter.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "color_adapter.h"
 #include "pellik/storage_error.h"
 
 namespace pellik {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "frame.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "frame.h"
 #include "pellik/storage_error.h"
 #include "utf8.h"
 

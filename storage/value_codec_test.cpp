@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "color_adapter.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/builtin_types.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "color_adapter.h"
 #include "pellik/storage_error.h"
 #include "storage/testing/test_support.h"
 #include "time_of_day_adapter.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "crc32.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/aes_box_cipher.h"
 #include "pellik/builtin_types.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
-#include "crc32.h"
 
 #include <zlib.h>
 #include "frame.h"

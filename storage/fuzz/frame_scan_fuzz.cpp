@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "crc32.h"
+#include "frame.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/aes_box_cipher.h"
 #include "pellik/byte_writer.h"
-#include "crc32.h"
-#include "frame.h"
 #include "pellik/storage_error.h"
 #include "time_of_day_adapter.h"
 

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "storage/testing/box_testing.h"
 #include "inspector/inspector.h"
 #include "pellik/pellik.h"
+#include "storage/testing/box_testing.h"
 #include "value_codec.h"
 
 namespace pellik {

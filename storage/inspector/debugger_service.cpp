@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "inspector/debug_socket_service.h"
 #include "engine_log.h"
+#include "inspector/debug_socket_service.h"
 
 namespace pellik {
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine_log.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/box.h"
 #include "pellik/debugger_service.h"
-#include "engine_log.h"
 #include "pellik/storage_error.h"
 #include "value_codec.h"
 

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "storage/testing/box_testing.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
 #include "pellik/debugger_service.h"
 #include "pellik/pellik.h"
+#include "storage/testing/box_testing.h"
 #include "value_codec.h"
 
 namespace pellik {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pellik/box.h"
 #include "frame.h"
 #include "key_order.h"
+#include "pellik/box.h"
 #include "storage/testing/test_folder.h"
 #include "storage/testing/test_support.h"
 

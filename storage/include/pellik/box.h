@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
-#include "box_file_store.h"
+#include "pellik/box_options.h"
 #include "pellik/change_stream.h"
-#include "key_index.h"
+#include "pellik/key.h"
+#include "pellik/recovery_report.h"
+#include "pellik/value.h"
 
 namespace pellik {
 
@@ -31,12 +34,12 @@ public:
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;
 
-    const std::string& name() const { return name_; }
-    bool isOpen() const { return open_; }
+    const std::string& name() const;
+    bool isOpen() const;
     // The value type the box was opened with ("dynamic" for Value).
-    const std::string& valueTypeName() const { return valueTypeName_; }
-    std::type_index valueType() const { return valueType_; }
-    const std::string& path() const { return store_->boxPath(); }
+    const std::string& valueTypeName() const;
+    std::type_index valueType() const;
+    const std::string& path() const;
 
     // The stored value (a stored null is null), or `defaultValue` when the
     // key is absent.
@@ -75,28 +78,15 @@ public:
     ChangeStream::Subscription watch(ChangeStream::Listener onChange, std::function<void()> onDone = {});
 
     // What opening the box repaired.
-    const RecoveryReport& recovery() const { return store_->recovery(); }
+    const RecoveryReport& recovery() const;
 
 private:
     friend class Pellik;
-    Box(Pellik& engine, std::string name, std::unique_ptr<BoxFileStore> store, std::type_index valueType,
-        std::string valueTypeName);
+    // The box's file, index and state, private to the engine (box_impl.h).
+    struct Impl;
+    explicit Box(std::unique_ptr<Impl> impl);
 
-    void checkThread() const;
-    void checkOpen() const;
-    void writeFrames(std::vector<Frame> frames);
-    void compactIfDue();
-    void runCompaction();
-    void markClosed();
-
-    Pellik* engine_;
-    std::string name_;
-    std::unique_ptr<BoxFileStore> store_;
-    KeyIndex index_;
-    CompactionPolicy policy_ = defaultCompactionPolicy;
-    std::type_index valueType_;
-    std::string valueTypeName_;
-    bool open_ = true;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace pellik

@@ -11,12 +11,12 @@
 #include "pellik/adapter_registry.h"
 #include "pellik/box.h"
 #include "pellik/box_cipher.h"
-#include "box_file_factory.h"
 #include "pellik/file_env.h"
 #include "pellik/object.h"
 
 namespace pellik {
 
+class BoxFileFactory;
 class DebuggerService;
 class Inspector;
 
@@ -78,7 +78,6 @@ public:
     void setDebuggerService(DebuggerService& service);
     Inspector& inspector() { return *inspector_; }
 
-    BoxFileFactory& factory() { return *factory_; }
     FileEnv& env() { return env_; }
 
     // Raises StorageError when called from a thread other than the one that
