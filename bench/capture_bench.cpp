@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,7 +44,7 @@
 namespace quorvane {
 namespace {
 
-constexpr int kHistorySize = 10000;
+const int kHistorySize = int(benchSize(10000));
 constexpr double kTextAimMs = 20.0;
 
 class FixedKeyStorage final : public SecureStorage {
@@ -220,7 +222,11 @@ struct Road {
   // `syncMs` those of them spent syncing the history box.
   double copyOnce(Kind kind, double* syncMs = nullptr) {
     prepare(kind);
+    const bool started = owners.count(kind) == 0;
     QProcess& process = owner(kind);
+    // A new owner claims what was prepared as it starts: the copy timed here
+    // must bring content the history does not hold yet.
+    if (started) prepare(kind);
     spinUntil([] { return false; }, 30);  // the previous copy's reports settle
     const auto before = notifier->state().historyId();
     const std::int64_t syncedBefore = files.syncNanos;
@@ -284,12 +290,12 @@ void BM_ClipboardRead(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ClipboardRead)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_ClipboardRead)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ClipboardRead)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CaptureLatency)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_CaptureLatency)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_CaptureLatency)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClipboardRead)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(60));
+BENCHMARK(BM_ClipboardRead)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(30));
+BENCHMARK(BM_ClipboardRead)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(10));
+BENCHMARK(BM_CaptureLatency)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(60));
+BENCHMARK(BM_CaptureLatency)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(30));
+BENCHMARK(BM_CaptureLatency)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(10));
 
 // Starts a private X server when there is none, so that the benchmark runs
 // anywhere; stopped at exit.

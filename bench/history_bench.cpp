@@ -1,9 +1,13 @@
 // The history at 1,000 and 10,000 entries of realistic text: start-up load of
 // an encrypted history box, one add end to end (id, notifier, store), and a
 // filter pass for 1-, 3- and 8-character searches with a cold and a warm
-// search-text cache. After the runs, each step at 10,000 entries is printed
+// search-text cache, and typing a search into the screen's filtered view
+// (the first keystroke, and each further one). After the runs, each step at 10,000 entries is printed
 // beside the same step at 1,000.
+#include "bench_size.h"
+
 #include "history/content_hash.h"
+#include "history/filtered_history.h"
 #include "history/history_filter.h"
 #include "history/history_notifier.h"
 #include "history/persistence_service.h"
@@ -12,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -155,12 +160,66 @@ void BM_Filter(benchmark::State& state) {
   state.counters["found"] = double(found);
 }
 
-BENCHMARK(BM_StartupLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Add)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Filter)
-    ->ArgsProduct({{1000, 10000}, {1, 3, 8}, {0, 1}})
-    ->ArgNames({"entries", "chars", "warm"})
-    ->Unit(benchmark::kMillisecond);
+// A history as loaded, for the filtered view the screen keeps.
+class LoadedStore final : public HistoryStore {
+public:
+  QList<ClipboardEntry> entries;
+  QList<ClipboardEntry> loadHistory() override { return entries; }
+  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
+  QString imagesFolder() const override { return {}; }
+};
+
+// Typing "password" into the search field of the screen's filtered view, as
+// the screen does after its debounce: the first keystroke on entries as a
+// start-up loads them (no search text made yet), or each further keystroke
+// (time per keystroke).
+void BM_Typing(benchmark::State& state) {
+  History& history = historyOf(int(state.range(0)));
+  const bool further = state.range(1) != 0;
+  const QString word = QStringLiteral("password");
+  LoadedStore store;
+  qsizetype found = 0;
+  for (auto _ : state) {
+    store.entries.clear();
+    for (const auto& entry : history.notifier->state()) store.entries.append(entry.copyWith({}));
+    HistoryNotifier notifier(store);
+    FilterNotifier filter;
+    FilteredHistoryNotifier filtered(notifier, filter);
+    QElapsedTimer clock;
+    clock.start();
+    filter.setSearchString(word.left(1));
+    qint64 nanos = clock.nsecsElapsed();
+    if (further) {
+      clock.restart();
+      for (qsizetype length = 2; length <= word.size(); ++length) filter.setSearchString(word.left(length));
+      nanos = clock.nsecsElapsed() / (word.size() - 1);
+    }
+    found = filtered.state().entries.size();
+    state.SetIterationTime(double(nanos) / 1e9);
+  }
+  state.counters["found"] = double(found);
+}
+
+void registerAll() {
+  const std::int64_t small = benchSize(1000), large = benchSize(10000);
+  minTime(benchmark::RegisterBenchmark("BM_StartupLoad", BM_StartupLoad)->Arg(small)->Arg(large), 1.0)
+      ->Unit(benchmark::kMillisecond);
+  minTime(benchmark::RegisterBenchmark("BM_Add", BM_Add)->Arg(small)->Arg(large), 2.0)->Unit(benchmark::kMillisecond);
+  benchmark::internal::Benchmark* filter = benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
+                                                ->ArgsProduct({{small, large}, {1, 3, 8}, {0, 1}})
+                                                ->ArgNames({"entries", "chars", "warm"})
+                                                ->Unit(benchmark::kMillisecond);
+  if (smokeRun()) filter->Iterations(1);
+  for (const std::int64_t size : {small, large}) {
+    benchmark::RegisterBenchmark("BM_Typing", BM_Typing)
+        ->Args({size, 0})
+        ->Args({size, 1})
+        ->ArgNames({"entries", "further"})
+        ->UseManualTime()
+        ->Iterations(benchIterations(20))
+        ->Unit(benchmark::kMillisecond);
+  }
+}
 
 // Collects each run's time per iteration, keyed by its name without the
 // entry count, for the side-by-side table.
@@ -192,6 +251,7 @@ public:
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  quorvane::registerAll();
   benchmark::Initialize(&argc, argv);
   quorvane::SideBySide reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -26,9 +26,14 @@
 
 #include "pellik/pellik.h"
 
+#include "bench_size.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using quorvane::benchIterations;
+using quorvane::benchSize;
+using quorvane::minTime;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string benchRoot() {
@@ -508,7 +513,7 @@ void RandomGet(benchmark::State& state, int which) {
     auto engine = makeEngine(which);
     const std::string dir = freshDir(std::string("get-") + engine->name());
     engine->open(dir);
-    constexpr std::int64_t kRecords = 100000;
+    const std::int64_t kRecords = benchSize(100000);
     fill(*engine, kRecords, 100);
     std::mt19937_64 rng(9);
     long total = 0;
@@ -531,7 +536,7 @@ void HistoryCapture(benchmark::State& state, int which, bool sync) {
     auto engine = makeEngine(which, sync);
     const std::string dir = freshDir(std::string("history-") + engine->name());
     engine->open(dir);
-    constexpr std::int64_t kDepth = 10000;
+    const std::int64_t kDepth = benchSize(10000);
     fill(*engine, kDepth, 300);
     std::vector<std::int64_t> order;
     for (std::int64_t id = kDepth - 1; id >= 0; --id) order.push_back(id);
@@ -560,7 +565,7 @@ void ExplicitCompaction(benchmark::State& state, int which) {
     auto engine = makeEngine(which);
     const std::string dir = freshDir(std::string("compact-") + engine->name());
     engine->open(dir);
-    constexpr std::int64_t kRecords = 20000;
+    const std::int64_t kRecords = benchSize(20000);
     fill(*engine, kRecords, 100);
     std::int64_t round = 0;
     for (auto _ : state) {
@@ -637,30 +642,29 @@ void registerAll() {
         const std::string engine = makeEngine(e)->name();
         for (const auto& [records, size] : std::vector<std::pair<std::int64_t, size_t>>{
                  {10000, 100}, {10000, 1000}, {100000, 100}, {100000, 1000}}) {
+            const std::int64_t count = benchSize(records);
             const std::string name = "open_and_load_" + std::to_string(records / 1000) + "k_" +
                                      (size == 100 ? "100B" : "1KB") + "/" + engine;
-            benchmark::RegisterBenchmark(name.c_str(), OpenAndLoad, e, records, size)
+            minTime(benchmark::RegisterBenchmark(name.c_str(), OpenAndLoad, e, count, size), 0.3)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3)->UseRealTime();
+                ->UseRealTime();
         }
     }
     for (int e = 0; e < kEngines; ++e) {
         const std::string engine = makeEngine(e)->name();
         for (const bool sync : {false, true}) {
             const std::string mode = sync ? "_sync/" : "/";
-            benchmark::RegisterBenchmark(("put" + mode + engine).c_str(), SinglePut, e, sync)->MinTime(0.3)->UseRealTime();
-            benchmark::RegisterBenchmark(("putAll_1000" + mode + engine).c_str(), PutAll1000, e, sync)
-                ->MinTime(0.3)
+            minTime(benchmark::RegisterBenchmark(("put" + mode + engine).c_str(), SinglePut, e, sync), 0.3)->UseRealTime();
+            minTime(benchmark::RegisterBenchmark(("putAll_1000" + mode + engine).c_str(), PutAll1000, e, sync), 0.3)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("history_capture" + mode + engine).c_str(), HistoryCapture, e, sync)
-                ->MinTime(0.5)
+            minTime(benchmark::RegisterBenchmark(("history_capture" + mode + engine).c_str(), HistoryCapture, e, sync), 0.5)
                 ->UseRealTime()
                 ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(("get/" + engine).c_str(), RandomGet, e)->MinTime(0.3)->UseRealTime();
+        minTime(benchmark::RegisterBenchmark(("get/" + engine).c_str(), RandomGet, e), 0.3)->UseRealTime();
         benchmark::RegisterBenchmark(("explicit_compaction/" + engine).c_str(), ExplicitCompaction, e)
-            ->Iterations(8)
+            ->Iterations(benchIterations(8))
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -9,7 +9,9 @@
 // Needs a display and a Secret Service: run it under
 //   scripts/test-env --x11 --keyring -- build/release/bench/startup_bench
 // Own flags (before Google Benchmark's): --entries=N (default 10000),
-// --runs=N launches per size (default 15).
+// --runs=N launches per size (default 15); QV_BENCH_SMOKE=1: 100 and 1.
+#include "bench_size.h"
+
 #include "history/persistence_service.h"
 
 #include "history/pellik_engine.h"
@@ -223,8 +225,8 @@ int takeFlag(int& argc, char** argv, const char* name, int fallback) {
 
 int main(int argc, char** argv) {
   using namespace quorvane;
-  const int entries = takeFlag(argc, argv, "entries", 10000);
-  const int runs = std::max(1, takeFlag(argc, argv, "runs", 15));
+  const int entries = takeFlag(argc, argv, "entries", int(benchSize(10000)));
+  const int runs = std::max(1, takeFlag(argc, argv, "runs", benchIterations(15)));
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsEmpty("QV_TEST_ROOT") || qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fprintf(stderr, "startup_bench needs a display and a Secret Service of its own:\n"

@@ -93,6 +93,8 @@ public:
   // UTF-8 halves what a search pass reads, and a UTF-8 query matches a UTF-8
   // text exactly where the texts match. Event loop only.
   const QByteArray& searchText() const;
+  // Whether searchText() was made already.
+  bool hasSearchText() const { return d_->searchText.has_value(); }
 
   // files when the file list is not empty, else image when an image file is
   // set, else text.

@@ -7,8 +7,13 @@
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
 
+#include <QStringDecoder>
+
+#include <array>
+#include <limits>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace quorvane {
 
@@ -59,53 +64,216 @@ Value optionalValue(const std::optional<QString>& text) {
   return text ? Value(text->toStdString()) : Value();
 }
 
+// Type bytes of the value codec that entries use.
+constexpr std::uint8_t kNullType = 0;
+constexpr std::uint8_t kIntType = 1;
+constexpr std::uint8_t kBoolType = 3;
+constexpr std::uint8_t kStringType = 4;
+constexpr std::uint8_t kBigIntType = 17;
+constexpr std::uint8_t kDateTimeType = 18;
+
+// Strict UTF-8 straight into a QString: one pass, no intermediate copy.
+// Raises what the codec raises for malformed UTF-8.
+QString utf8Text(std::span<const std::uint8_t> bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  if (decoder.hasError()) throw StorageError("Malformed UTF-8");
+  return text;
+}
+
+// The few source-application names of a history, each held once: the
+// entries of one application share their name's characters.
+QString sharedAppName(std::span<const std::uint8_t> bytes) {
+  struct Known {
+    QByteArray utf8;
+    QString name;
+  };
+  thread_local std::array<Known, 8> known;
+  thread_local std::size_t next = 0;
+  const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+  for (const Known& k : known) {
+    if (!k.name.isNull() && k.utf8 == view) return k.name;
+  }
+  QString name = utf8Text(bytes);
+  known[next] = {view.toByteArray(), name};
+  next = (next + 1) % known.size();
+  return name;
+}
+
+// A big integer's decimal text (the built-in adapter's bytes: one byte n,
+// then n bytes) as a 64-bit integer, saturated.
+std::int64_t readHash(pellik::ByteReader& reader) {
+  const std::size_t n = reader.readByte();
+  const auto text = reader.viewBytes(n);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == n) throw StorageError("Could not parse BigInt");
+  // Accumulate as a negative number: INT64_MIN has no positive twin.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t acc = 0;
+  bool saturated = false;
+  for (; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') throw StorageError("Could not parse BigInt");
+    const int digit = text[i] - '0';
+    if (saturated || acc < (kMin + digit) / 10) {
+      saturated = true;
+      continue;
+    }
+    acc = acc * 10 - digit;
+  }
+  if (saturated) return negative ? kMin : std::numeric_limits<std::int64_t>::max();
+  if (negative) return acc;
+  return acc == kMin ? std::numeric_limits<std::int64_t>::max() : -acc;
+}
+
+// One field as it was read: absent (or null), a value of the kind the entry
+// wants, or a value of another kind. A later pair of the same number
+// replaces an earlier one, whatever either held.
+template <class T>
+struct Slot {
+  std::optional<T> value;
+  bool wrongKind = false;
+  void set(T v) {
+    value = std::move(v);
+    wrongKind = false;
+  }
+  void clear() {
+    value.reset();
+    wrongKind = false;
+  }
+  void wrong() {
+    value.reset();
+    wrongKind = true;
+  }
+  // The value, none when absent; raises for a value of another kind.
+  const std::optional<T>& get(const char* name) const {
+    if (wrongKind) wrongField(name);
+    return value;
+  }
+};
+
+// Reads one field's value into `slot`: `fast` takes the value when its type
+// byte is `type`; any other value is decoded in full (so that the bytes
+// after it stay in step) and counts as null or as a value of another kind.
+template <class T, class Fast>
+void readSlot(pellik::ByteReader& reader, Slot<T>& slot, std::uint8_t type, Fast fast) {
+  const std::uint8_t found = reader.peekByte();
+  if (found == type) {
+    reader.readByte();
+    slot.set(fast());
+  } else if (found == kNullType) {
+    reader.readByte();
+    slot.clear();
+  } else if (reader.read().isNull()) {
+    slot.clear();
+  } else {
+    slot.wrong();
+  }
+}
+
+// Reads the fields straight from the bytes, without a value per field: a
+// history load decodes every entry of the box.
 ClipboardEntry readEntry(pellik::ByteReader& reader) {
-  const Fields fields = readFields(reader);
+  Slot<std::int64_t> id;
+  Slot<QString> text, html, imageFile, appName;
+  Slot<QList<ClipboardEntryFile>> files;
+  Slot<std::int64_t> hash;
+  Slot<bool> isFavorite;
+  Slot<QDateTime> timestamp;
 
-  const Value* id = field(fields, 0);
-  if (!id || id->kind() != ValueKind::Int) wrongField("id");
-  if (id->asInt() < 1 || id->asInt() > kMaxStoredId) throw StorageError("Entry id out of range");
-
-  QList<ClipboardEntryFile> files;
-  if (const Value* list = field(fields, 4)) {
-    if (list->kind() != ValueKind::List) wrongField("files");
-    for (const Value& item : list->asValues()) {
-      const auto* file = item.objectAs<ClipboardEntryFile>();
-      if (!file) wrongField("files");
-      files.append(*file);
+  const auto string = [&] {
+    const std::uint32_t n = reader.readUint32();
+    return utf8Text(reader.viewBytes(n));
+  };
+  const int count = reader.readByte();
+  for (int i = 0; i < count; ++i) {
+    switch (reader.readByte()) {
+      case 0:
+        readSlot(reader, id, kIntType, [&] { return reader.readInt(); });
+        break;
+      case 1:
+        readSlot(reader, text, kStringType, string);
+        break;
+      case 2:
+        readSlot(reader, html, kStringType, string);
+        break;
+      case 3:
+        readSlot(reader, imageFile, kStringType, string);
+        break;
+      case 4: {
+        const Value list = reader.read();
+        if (list.isNull()) {
+          files.clear();
+        } else if (list.kind() != ValueKind::List) {
+          files.wrong();
+        } else {
+          QList<ClipboardEntryFile> items;
+          bool ok = true;
+          for (const Value& item : list.asValues()) {
+            const auto* file = item.objectAs<ClipboardEntryFile>();
+            if (!file) {
+              ok = false;
+              break;
+            }
+            items.append(*file);
+          }
+          if (ok) files.set(std::move(items));
+          else files.wrong();
+        }
+        break;
+      }
+      case 5:
+        if (reader.peekByte() == kIntType) {
+          reader.readByte();
+          hash.set(reader.readInt());
+        } else {
+          readSlot(reader, hash, kBigIntType, [&] { return readHash(reader); });
+        }
+        break;
+      case 6:
+        readSlot(reader, appName, kStringType, [&] {
+          const std::uint32_t n = reader.readUint32();
+          return sharedAppName(reader.viewBytes(n));
+        });
+        break;
+      case 7:
+        readSlot(reader, isFavorite, kBoolType, [&] { return reader.readBool(); });
+        break;
+      case 8:
+        readSlot(reader, timestamp, kDateTimeType, [&] {
+          const std::int64_t ms = reader.readInt();
+          if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch ||
+              ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
+            throw StorageError("Stored date-time out of range");
+          }
+          return reader.readBool() ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+                                   : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+        });
+        break;
+      default:
+        reader.read();  // a field of a newer version: skipped
     }
   }
 
-  qint64 hash = 0;
-  if (const Value* h = field(fields, 5)) {
-    if (const auto* big = h->objectAs<pellik::BigInt>()) {
-      hash = big->toInt64Saturated();
-    } else if (h->kind() == ValueKind::Int) {
-      hash = h->asInt();
-    } else {
-      wrongField("hash");
-    }
-  }
+  const auto& storedId = id.get("id");
+  if (!storedId) wrongField("id");
+  if (*storedId < 1 || *storedId > kMaxStoredId) throw StorageError("Entry id out of range");
+  const auto& storedTime = timestamp.get("timestamp");
+  if (!storedTime) wrongField("timestamp");
 
-  const Value* time = field(fields, 8);
-  const auto* moment = time ? time->objectAs<pellik::DateTime>() : nullptr;
-  if (!moment) wrongField("timestamp");
-  const qint64 ms = moment->millisecondsSinceEpoch();
-  const QDateTime timestamp = moment->isUtc() ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-                                              : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+  std::optional<QString> image = imageFile.get("imageFile");
+  if (image && !isPlainFileName(*image)) image.reset();
 
-  std::optional<QString> imageFile = optionalText(fields, 3, "imageFile");
-  if (imageFile && !isPlainFileName(*imageFile)) imageFile.reset();
-
-  return ClipboardEntry({.id = id->asInt(),
-                         .text = optionalText(fields, 1, "text"),
-                         .html = optionalText(fields, 2, "html"),
-                         .imageFile = std::move(imageFile),
-                         .files = std::move(files),
-                         .hash = hash,
-                         .appName = optionalText(fields, 6, "appName").value_or(QString()),
-                         .isFavorite = flag(fields, 7, "isFavorite"),
-                         .timestamp = timestamp});
+  return ClipboardEntry({.id = *storedId,
+                         .text = text.get("text"),
+                         .html = html.get("html"),
+                         .imageFile = std::move(image),
+                         .files = files.get("files").value_or(QList<ClipboardEntryFile>()),
+                         .hash = hash.get("hash").value_or(0),
+                         .appName = appName.get("appName").value_or(QString()),
+                         .isFavorite = isFavorite.get("isFavorite").value_or(false),
+                         .timestamp = *storedTime});
 }
 
 }  // namespace

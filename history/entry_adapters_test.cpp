@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace quorvane {
@@ -155,11 +156,47 @@ TEST_F(EntryAdapterTest, DamagedRecordsReadAsUnreadable) {
     EXPECT_FALSE(v.objectAs<ClipboardEntry>()) << c.name;
     EXPECT_TRUE(v.objectAs<UnreadableClipboardEntry>()) << c.name;
   }
+  // A text whose bytes are no UTF-8 (an overlong NUL).
+  auto malformed = record({{0, Value(1)}, {1, Value("ab")}, {8, utc(0)}});
+  const auto at = std::search(malformed.begin(), malformed.end(), std::begin("ab"), std::begin("ab") + 2);
+  ASSERT_NE(at, malformed.end());
+  at[0] = 0xC0;
+  at[1] = 0x80;
+  EXPECT_TRUE(decode(malformed).objectAs<UnreadableClipboardEntry>());
   // Bytes that end inside the record.
   auto cut = record({{0, Value(1)}, {1, Value("some text")}, {8, utc(0)}});
   cut.resize(cut.size() - 12);
   const Value damaged = decode(cut);
   EXPECT_TRUE(damaged.objectAs<UnreadableClipboardEntry>());
+}
+
+TEST_F(EntryAdapterTest, ALaterFieldOfTheSameNumberWins) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, Value>> fields;
+    std::optional<QString> text;
+  } cases[] = {
+      {"wrong kind, then text", {{0, Value(1)}, {1, Value(7)}, {1, Value("t")}, {8, utc(0)}}, QStringLiteral("t")},
+      {"text, then null", {{0, Value(1)}, {1, Value("t")}, {1, Value()}, {8, utc(0)}}, std::nullopt},
+      {"text, then text", {{0, Value(1)}, {1, Value("a")}, {1, Value("b")}, {8, utc(0)}}, QStringLiteral("b")},
+  };
+  for (const auto& c : cases) {
+    const auto entry = decodeEntry(record(c.fields));
+    ASSERT_TRUE(entry) << c.name;
+    EXPECT_EQ(entry->text(), c.text) << c.name;
+  }
+  EXPECT_FALSE(decodeEntry(record({{0, Value(1)}, {1, Value("t")}, {1, Value(7)}, {8, utc(0)}})))
+      << "text, then a number";
+}
+
+TEST_F(EntryAdapterTest, EntriesOfOneApplicationShareItsName) {
+  const auto first = decodeEntry(record({{0, Value(1)}, {6, Value("Editor")}, {8, utc(0)}}));
+  const auto second = decodeEntry(record({{0, Value(2)}, {6, Value("Editor")}, {8, utc(0)}}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->appName(), QStringLiteral("Editor"));
+  EXPECT_EQ(first->appName().constData(), second->appName().constData());
+  const auto other = decodeEntry(record({{0, Value(3)}, {6, Value("Editors")}, {8, utc(0)}}));
+  EXPECT_EQ(other->appName(), QStringLiteral("Editors"));
 }
 
 TEST_F(EntryAdapterTest, RegistersOnlyFreeTypeIds) {

@@ -6,6 +6,7 @@ FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, Filte
                                                  QObject* parent)
     : QObject(parent), history_(history), filter_(filter) {
   state_ = filterHistory(history_.state(), filter_.state());
+  filteredFrom_ = history_.state();
   appNames_ = quorvane::sourceAppNames(history_.state());
   connect(&history_, &HistoryNotifier::stateChanged, this, [this] {
     refilter();
@@ -19,7 +20,12 @@ FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, Filte
 }
 
 void FilteredHistoryNotifier::refilter() {
-  state_ = filterHistory(history_.state(), filter_.state());
+  const QList<ClipboardEntry>& history = history_.state();
+  // The history is replaced whole on every change, and filteredFrom_ keeps
+  // the list it replaced alive: the same data means the same history.
+  const bool sameHistory = history.constData() == filteredFrom_.constData() && history.size() == filteredFrom_.size();
+  state_ = sameHistory ? refilterHistory(state_, history, filter_.state()) : filterHistory(history, filter_.state());
+  filteredFrom_ = history;
   emit changed(state_);
 }
 

@@ -31,6 +31,9 @@ private:
   HistoryNotifier& history_;
   FilterNotifier& filter_;
   FilteredHistory state_;
+  // The history state_ was made from: a filter change over the same history
+  // can narrow state_ instead of passing over the whole history again.
+  QList<ClipboardEntry> filteredFrom_;
   QStringList appNames_;
 };
 

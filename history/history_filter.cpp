@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,11 +49,97 @@ bool containsBytes(const char* hay, size_t hayLength, const char* needle, size_t
   return false;
 }
 
-// Finds one lower-case query in many texts, all as UTF-8.
+// What a direct search of a text's characters found.
+enum class Direct { found, absent, undecided };
+
+// Characters outside ASCII whose lower-case form holds an ASCII letter: where
+// one occurs, only the lower-cased text tells whether an ASCII query matches.
+bool lowersToAscii(char16_t c) { return c == u'\u0130' || c == u'\u212A'; }
+
+// An ASCII query matched against the characters of a text as they are, each
+// letter in either case: for a text whose characters are ASCII (or any other
+// characters but the two that lower-case into ASCII) that is exactly a match
+// in its lower-case form, without making that form. A text is read only as
+// far as the first match.
+class AsciiQuery {
+public:
+  explicit AsciiQuery(const QString& query) {
+    for (const QChar c : query) {
+      const char16_t u = c.unicode();
+      chars_.push_back(u);
+      folds_.push_back(u >= 'a' && u <= 'z' ? 0x20 : 0);
+    }
+  }
+
+  Direct findIn(QStringView text) const {
+    const char16_t* hay = text.utf16();
+    const size_t n = size_t(text.size());
+    const size_t m = chars_.size();
+    const size_t last = m - 1;
+    const size_t positions = n >= m ? n - last : 0;  // start positions to try
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(chars_[0]));
+    const __m128i firstFold = _mm_set1_epi16(short(folds_[0]));
+    const __m128i final = _mm_set1_epi16(short(chars_[last]));
+    const __m128i finalFold = _mm_set1_epi16(short(folds_[last]));
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= positions; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)) != 0xFFFF) {
+        for (size_t k = i; k < i + 8; ++k) {
+          if (lowersToAscii(hay[k])) return Direct::undecided;
+        }
+      }
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + last));
+      unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(a, firstFold), first),
+                                                               _mm_cmpeq_epi16(_mm_or_si128(b, finalFold), final))));
+      while (mask != 0) {
+        const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
+        if (matchesAt(hay + i + lane)) return Direct::found;
+        mask &= ~(3u << (lane * 2));
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      if (lowersToAscii(hay[i])) return Direct::undecided;
+      if (i < positions && matchesAt(hay + i)) return Direct::found;
+    }
+    return Direct::absent;
+  }
+
+private:
+  bool matchesAt(const char16_t* at) const {
+    for (size_t k = 0; k < chars_.size(); ++k) {
+      if ((at[k] | folds_[k]) != chars_[k]) return false;
+    }
+    return true;
+  }
+
+  std::vector<char16_t> chars_;
+  std::vector<char16_t> folds_;
+};
+
+// Finds one lower-case query in many entries. An ASCII query looks at a
+// text entry's own characters; everything else is matched against the
+// entry's lower-case search text, as UTF-8.
 class QueryMatcher {
 public:
-  explicit QueryMatcher(const QString& query) : query_(query.toUtf8()) {}
+  explicit QueryMatcher(const QString& query) : query_(query.toUtf8()) {
+    const bool ascii = std::all_of(query.begin(), query.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii && !query.isEmpty()) ascii_.emplace(query);
+  }
 
+  bool foundIn(const ClipboardEntry& entry) const {
+    if (ascii_ && !entry.hasSearchText() && isTextEntry(entry)) {
+      const Direct direct = ascii_->findIn(QStringView(*entry.text()).left(kSearchTextLength));
+      if (direct != Direct::undecided) return direct == Direct::found;
+    }
+    return foundIn(entry.searchText());
+  }
+
+private:
   bool foundIn(const QByteArray& text) const {
     if (query_.size() == 1) {
       return std::memchr(text.constData(), query_[0], size_t(text.size())) != nullptr;
@@ -59,8 +147,8 @@ public:
     return containsBytes(text.constData(), size_t(text.size()), query_.constData(), size_t(query_.size()));
   }
 
-private:
   QByteArray query_;
+  std::optional<AsciiQuery> ascii_;
 };
 
 }  // namespace
@@ -131,9 +219,27 @@ FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const Filter
     if (filter.filterFavorites && !entry.isFavorite()) continue;
     if (filter.filterAppName && *filter.filterAppName != entry.appName()) continue;
     if (filter.filterTypeIndex && *filter.filterTypeIndex != static_cast<int>(entry.type())) continue;
-    if (!query.isEmpty() && !matcher.foundIn(entry.searchText())) continue;
+    if (!query.isEmpty() && !matcher.foundIn(entry)) continue;
     result.entries.append(entry);
   }
+  return result;
+}
+
+bool narrowsFilter(const FilterState& next, const FilterState& previous) {
+  if (previous.filterFavorites && !next.filterFavorites) return false;
+  if (previous.filterAppName && next.filterAppName != previous.filterAppName) return false;
+  if (previous.filterTypeIndex && next.filterTypeIndex != previous.filterTypeIndex) return false;
+  // Compared as the UTF-8 the matcher looks for, so that a query cut inside
+  // a surrogate pair does not count as part of the longer one.
+  const QByteArray before = previous.searchString.trimmed().toLower().toUtf8();
+  return next.searchString.trimmed().toLower().toUtf8().contains(before);
+}
+
+FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<ClipboardEntry>& history,
+                                const FilterState& filter) {
+  if (!filter.isActive() || !narrowsFilter(filter, previous.filter)) return filterHistory(history, filter);
+  FilteredHistory result = filterHistory(previous.entries, filter);
+  result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
   return result;
 }
 

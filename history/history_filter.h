@@ -30,6 +30,17 @@ struct FilteredHistory {
 // result is the history itself.
 FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const FilterState& filter);
 
+// Whether every entry that `next` keeps is kept by `previous` too: each of
+// its filters is at least as strict, and its search text holds the previous
+// one.
+bool narrowsFilter(const FilterState& next, const FilterState& previous);
+
+// filterHistory(history, filter) found among the entries of `previous`, an
+// earlier pass over the same history: a keystroke that lengthens the search
+// looks only at what the last one kept. Without narrowing, a full pass.
+FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<ClipboardEntry>& history,
+                                const FilterState& filter);
+
 // The distinct source-application names of the history, sorted by their
 // lower-case form, the empty name last.
 QStringList sourceAppNames(const QList<ClipboardEntry>& history);

@@ -136,6 +136,49 @@ TEST_F(HistoryFilterTest, QueriesOfEveryLengthAtEveryPlace) {
   EXPECT_TRUE(filterHistory(greek, {.searchString = QStringLiteral("x")}).entries.isEmpty());
 }
 
+// An ASCII search reads a text's own characters; it must find exactly what a
+// search of the lower-cased text finds, at every place of a long text.
+TEST(SearchMatching, AsciiQueriesMatchAsTheLowerCaseTextWould) {
+  QString padding;
+  for (int i = 0; i < 40; ++i) padding += QStringLiteral("Ab@Z[`z{ ");
+  const struct {
+    const char* name;
+    QString text;
+    QString query;
+    bool found;
+  } cases[] = {
+      {"upper-case text", QStringLiteral("HELLO World"), QStringLiteral("hello w"), true},
+      {"a letter's case bit does not make punctuation match", QStringLiteral("a@b [x] {y}"), QStringLiteral("a`b"), false},
+      {"brackets are not braces", QStringLiteral("[x]"), QStringLiteral("{x}"), false},
+      {"digits and symbols exactly", QStringLiteral("Order #1234-B"), QStringLiteral("#1234-b"), true},
+      {"the Kelvin sign lowers to k", QStringLiteral("273 \u212Aelvin"), QStringLiteral("kelvin"), true},
+      {"a dotted capital I lowers to i", QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"), QStringLiteral("\u0130stanbul").toLower().contains(QStringLiteral("istanbul"))},
+      {"other letters do not lower to ASCII", QStringLiteral("\u00C5ngstr\u00F6m"), QStringLiteral("angstr"), false},
+      {"a match after other letters", QStringLiteral("gr\u00FC\u00DFe ABC"), QStringLiteral("abc"), true},
+      {"a query longer than the text", QStringLiteral("ab"), QStringLiteral("abc"), false},
+  };
+  for (const auto& c : cases) {
+    for (const QString& text : {c.text, padding + c.text, padding + c.text + padding}) {
+      const bool expected = text.left(kSearchTextLength).toLower().contains(c.query);
+      const QList<ClipboardEntry> one{textEntry(1, text)};
+      EXPECT_EQ(!filterHistory(one, {.searchString = c.query}).entries.isEmpty(), expected)
+          << c.name << " at " << (text.size() - c.text.size());
+      if (text == c.text) EXPECT_EQ(expected, c.found) << c.name;
+    }
+  }
+  // At every end position within the searched part, and just past it.
+  const QString text = padding + padding;
+  for (qsizetype at = 0; at + 3 <= text.size(); at += 7) {
+    QString marked = text;
+    marked.replace(at, 3, QStringLiteral("QRS"));
+    const QList<ClipboardEntry> one{textEntry(1, marked)};
+    EXPECT_EQ(filterHistory(one, {.searchString = QStringLiteral("qrs")}).entries.size(), 1) << at;
+  }
+  const QString past = QString(kSearchTextLength - 2, u'x') + QStringLiteral("QRS");
+  EXPECT_TRUE(filterHistory({textEntry(1, past)}, {.searchString = QStringLiteral("qrs")}).entries.isEmpty());
+  EXPECT_EQ(filterHistory({textEntry(1, past)}, {.searchString = QStringLiteral("xq")}).entries.size(), 1);
+}
+
 TEST(SourceAppNames, SortedCaseInsensitivelyEmptyLast) {
   QList<ClipboardEntry> history;
   qint64 id = 0;
@@ -155,6 +198,43 @@ TEST(FilterStateRecord, CopyCanClearTheOptionalFields) {
   EXPECT_EQ(state.copyWith({.filterFavorites = true}).filterAppName, QStringLiteral("App"));
   EXPECT_TRUE(state.toMap().value("filterTypeIndex").isValid());
   EXPECT_TRUE(cleared.toMap().value("filterAppName").isNull());
+}
+
+TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
+  const QString smile = QStringLiteral("\U0001F600");
+  history.append(textEntry(6, QStringLiteral("grin ") + smile, QStringLiteral("Editor")));
+  history.append(textEntry(7, QStringLiteral("lone \uFFFD mark"), QStringLiteral("Editor")));
+  const struct {
+    const char* name;
+    FilterState previous, next;
+    bool narrows;
+  } cases[] = {
+      {"a longer search", {.searchString = QStringLiteral("ab")}, {.searchString = QStringLiteral("abc")}, true},
+      {"a search inside the new one", {.searchString = QStringLiteral("b")}, {.searchString = QStringLiteral(" ABC")}, true},
+      {"a first search", {}, {.searchString = QStringLiteral("a")}, true},
+      {"a shorter search", {.searchString = QStringLiteral("abc")}, {.searchString = QStringLiteral("ab")}, false},
+      {"another search", {.searchString = QStringLiteral("abc")}, {.searchString = QStringLiteral("pla")}, false},
+      {"favourites on", {.searchString = QStringLiteral("a")}, {.searchString = QStringLiteral("a"), .filterFavorites = true}, true},
+      {"favourites off", {.filterFavorites = true}, {}, false},
+      {"an app chosen", {}, {.filterAppName = QStringLiteral("Editor")}, true},
+      {"another app", {.filterAppName = QStringLiteral("Editor")}, {.filterAppName = QStringLiteral("Files")}, false},
+      {"the app cleared", {.filterAppName = QStringLiteral("Editor")}, {}, false},
+      {"a type chosen", {.searchString = QStringLiteral("a")}, {.searchString = QStringLiteral("a"), .filterTypeIndex = 2}, true},
+      {"the type cleared", {.filterTypeIndex = 2}, {}, false},
+      {"half of a surrogate pair, then the pair", {.searchString = smile.left(1)}, {.searchString = smile}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(narrowsFilter(c.next, c.previous), c.narrows) << c.name;
+    const FilteredHistory previous = filterHistory(history, c.previous);
+    const FilteredHistory expected = filterHistory(history, c.next);
+    const FilteredHistory narrowed = refilterHistory(previous, history, c.next);
+    EXPECT_EQ(ids(narrowed.entries), ids(expected.entries)) << c.name;
+    EXPECT_EQ(narrowed.fewEntries, expected.fewEntries) << c.name;
+    EXPECT_EQ(narrowed.filter, c.next) << c.name;
+  }
+  // The few-entries flag still counts the whole history.
+  const QList<ClipboardEntry> one = history.mid(0, 1);
+  EXPECT_TRUE(refilterHistory(filterHistory(one, {}), one, {}).fewEntries);
 }
 
 class FixedStore : public HistoryStore {
@@ -184,6 +264,26 @@ TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
   EXPECT_EQ(filtered.sourceAppNames(), QStringList{"zeta"});
   filter.setSearchString(QString());
   EXPECT_TRUE(filtered.state().fewEntries);
+}
+
+// Typing narrows the last result; a history change in between makes the next
+// keystroke look at the whole history again.
+TEST(FilteredHistoryNotifier, TypingAfterAHistoryChangeSeesTheNewEntries) {
+  FixedStore store;
+  store.entries = {textEntry(1, QStringLiteral("alpha"))};
+  HistoryNotifier history(store);
+  FilterNotifier filter;
+  FilteredHistoryNotifier filtered(history, filter);
+  filter.setSearchString(QStringLiteral("b"));
+  EXPECT_TRUE(filtered.state().entries.isEmpty());
+  const HistoryActionResult added = QCoro::waitFor(history.dispatch(AddHistoryEntryAction{
+      .id = 2, .text = QStringLiteral("beta"), .hash = 2, .timestamp = kTime, .maxHistory = 10}));
+  ASSERT_TRUE(added.ok());
+  EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{2});
+  filter.setSearchString(QStringLiteral("be"));
+  EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{2});
+  filter.setSearchString(QStringLiteral("al"));
+  EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{1});
 }
 
 }  // namespace

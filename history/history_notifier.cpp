@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 #include <qcoro/qcorosignal.h>
 
@@ -28,6 +29,13 @@ signals:
 namespace {
 
 QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
+  // A stored history has no repeats: one sorted pass says so and the list
+  // stays as it is.
+  std::vector<qint64> ids;
+  ids.reserve(size_t(entries.size()));
+  for (const auto& entry : entries) ids.push_back(entry.id());
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return entries;
   QSet<qint64> seen;
   QList<ClipboardEntry> unique;
   unique.reserve(entries.size());
