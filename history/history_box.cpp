@@ -53,7 +53,12 @@ void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order,
   puts.reserve(written.size() + 3);
   for (const auto& entry : written) puts.emplace_back(Key(std::int64_t(entry.id())), toStoredValue(entry));
   if (emptied) puts.emplace_back(Key(kNextIdKey), Value(0));
-  puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
+  // Written again only when the box holds another one: a capture appends no
+  // frame that changes nothing.
+  const Value storedVersion = box_->get(Key(kSchemaVersionKey));
+  if (storedVersion.kind() != ValueKind::Int || storedVersion.asInt() != kSchemaVersion) {
+    puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
+  }
   if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
   box_->putAll(std::move(puts));
 

@@ -32,7 +32,8 @@ public:
   // Writes one change so that a crash between two appends never loses an
   // entry the stored order still lists: first the written entries, with the
   // order and the meta keys after them in the same append (a torn append
-  // keeps a prefix of it), then, in a second append, the deletes. Deletes
+  // keeps a prefix of it), then, in a second append, the deletes. The schema
+  // version is written only when the box does not hold it yet. Deletes
   // that failed are tried again with the next save.
   void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds,
                     bool emptied, const QList<ClipboardEntry>& written);

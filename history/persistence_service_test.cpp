@@ -285,6 +285,23 @@ TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
   }
 }
 
+// A capture writes the entry, the order and the last id handed out; the
+// schema version goes in once, not with every capture.
+TEST(PersistenceService, ACaptureWritesOnlyWhatChanged) {
+  Folders folders;
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  HistoryNotifier notifier(*service);
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("one")).ok());
+  QStringList written;
+  const auto subscription = service->historyBox()->box().watch([&](const pellik::BoxChange& change) {
+    written.append(change.key.isInt() ? QStringLiteral("entry") : QString::fromStdString(change.key.asString()));
+  });
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("two")).ok());
+  EXPECT_EQ(written, (QStringList{"__next_id__", "entry", "__order__"}));
+  EXPECT_EQ(service->historyBox()->box().get(pellik::Key("__schema_version__")), pellik::Value(4));
+}
+
 TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   Folders folders;
   const std::string store = folders.store().toStdString();
