@@ -39,17 +39,6 @@ struct TurnAwaiter {
   void await_resume() const noexcept {}
 };
 
-// Resumes the awaiting coroutine when the clock's timer fires. Awaiters are
-// copied by the task's promise: the timer lives with the caller.
-struct ClockPause {
-  Clock* clock;
-  int ms;
-  std::unique_ptr<TimerHandle>* timer;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) { *timer = clock->startSingleShot(ms, [h] { h.resume(); }); }
-  void await_resume() const noexcept {}
-};
-
 Logger& log() { return Logger::get(QStringLiteral("ClipboardInfo")); }
 
 }  // namespace
@@ -80,8 +69,7 @@ QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) 
   std::optional<ClipboardState> read = readClipboardSnapshot(clipboard_);
   for (std::chrono::milliseconds delay : kRetryDelays) {
     if (read) break;
-    std::unique_ptr<TimerHandle> timer;
-    ClockPause pause{clock_, static_cast<int>(delay.count()), &timer};
+    ClockSleep pause(*clock_, static_cast<int>(delay.count()));
     co_await pause;
     read = readClipboardSnapshot(clipboard_);
   }

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -42,5 +43,24 @@ class Clock {
 // The event loop's clock (QElapsedTimer, QTimer with precise timing). Lives
 // for the whole process.
 Clock& systemClock();
+
+// A pause of a coroutine on a clock: `ClockSleep pause(clock, ms); co_await
+// pause;` resumes it from the clock's timer after `ms`. Copies share one
+// timer (coroutine libraries copy awaiters), which stops when the last copy
+// goes, so a coroutine destroyed while it waits is never resumed.
+class ClockSleep {
+ public:
+  ClockSleep(Clock& clock, int ms) : clock_(&clock), ms_(ms), timer_(std::make_shared<std::unique_ptr<TimerHandle>>()) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    *timer_ = clock_->startSingleShot(ms_, [h] { h.resume(); });
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  Clock* clock_;
+  int ms_;
+  std::shared_ptr<std::unique_ptr<TimerHandle>> timer_;
+};
 
 }  // namespace quorvane

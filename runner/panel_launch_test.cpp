@@ -91,16 +91,15 @@ bool panelShownAtRightEdge() {
 
 void moveMouse(int x, int y) { testing::run("xdotool", {"mousemove", QString::number(x), QString::number(y)}); }
 
-TEST(PanelLaunch, RestingAtTheEdgeShowsThePanelButTheCornerDoesNot) {
+// That the corner bands never count is the edge monitor's own test, on the
+// injected clock ("top corner band never fires"); here the real pointer at
+// the edge shows the panel.
+TEST(PanelLaunch, RestingAtTheEdgeShowsThePanel) {
   ASSERT_TRUE(LaunchEnvironment::windowManagerRuns());
   moveMouse(960, 540);
   Launched quorvane;
   ASSERT_TRUE(quorvane.waitFor("[EdgeTriggerHelper] Edge monitor running on the right")) << quorvane.output.toStdString();
   EXPECT_TRUE(visibleWindowsNamed("Quorvane").isEmpty()) << "hidden at launch";
-
-  moveMouse(1919, 10);  // the top corner band
-  spinUntil([] { return false; }, 700);
-  EXPECT_TRUE(visibleWindowsNamed("Quorvane").isEmpty()) << "the corner never counts as the edge";
 
   moveMouse(1919, 540);
   EXPECT_TRUE(spinUntil(panelShownAtRightEdge, 10000)) << quorvane.output.toStdString();

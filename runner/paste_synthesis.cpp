@@ -1,8 +1,5 @@
 #include "runner/paste_synthesis.h"
 
-#include <qcoro/qcorotimer.h>
-
-#include <QDeadlineTimer>
 
 namespace quorvane {
 
@@ -19,9 +16,10 @@ QList<PasteKeyEvent> pasteEvents(bool controlHeld, bool shift) {
 }
 
 QCoro::Task<bool> synthesizePaste(PasteKeyboard& keyboard, PasteKeyWait wait, std::function<bool()> toTerminal) {
-  const QDeadlineTimer deadline(wait.limit);
-  while (keyboard.otherKeysDown() && !deadline.hasExpired()) {
-    QCoro::Task<> pause = QCoro::sleepFor(wait.pollInterval);
+  Clock& clock = wait.clock ? *wait.clock : systemClock();
+  const qint64 end = clock.nowMs() + wait.limit.count();
+  while (keyboard.otherKeysDown() && clock.nowMs() < end) {
+    ClockSleep pause(clock, static_cast<int>(wait.pollInterval.count()));
     co_await pause;
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+
 // The key events of a synthesized paste. The paste shortcut is Control+V
 // (the place the Command key has on other desktops), and Control+Shift+V
 // for terminal emulators, which read Control+V as a character to insert.
@@ -51,6 +53,8 @@ class PasteKeyboard {
 struct PasteKeyWait {
   std::chrono::milliseconds limit{1000};
   std::chrono::milliseconds pollInterval{10};
+  // The clock of the wait; none: the system clock.
+  Clock* clock = nullptr;
 };
 
 // The events of one paste, given the keyboard's state: Control+V as four

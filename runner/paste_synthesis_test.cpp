@@ -1,5 +1,7 @@
 #include "platform/testing/qt_test_environment.h"
 #include "runner/paste_synthesis.h"
+
+#include "platform/manual_clock.h"
 #include "runner/testing/recording_native_services.h"
 
 #include <QCoreApplication>
@@ -75,25 +77,34 @@ TEST(PasteSynthesisTest, AllEventsOfThePasteGoOutTogether) {
   EXPECT_EQ(keyboard.batches[1], pasteEvents(false));
 }
 
+// The wait runs on the clock and never blocks the loop: the paste is a
+// coroutine suspended between two looks at the keyboard.
 TEST(PasteSynthesisTest, WaitsForTheHotKeysKeysWithoutBlockingTheLoop) {
+  ManualClock clock;
   FakeKeyboard keyboard;
   keyboard.otherDown = true;  // e.g. Super and Shift of the hot key still held
-  bool loopTurned = false;
-  QTimer::singleShot(0, [&] { loopTurned = true; });
-  QTimer::singleShot(50, [&] {
-    EXPECT_TRUE(keyboard.batches.isEmpty()) << "nothing is typed while the hot key is held";
-    keyboard.otherDown = false;
-  });
-  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard, {std::chrono::seconds(30), std::chrono::milliseconds(5)})));
-  EXPECT_TRUE(loopTurned);
+  auto paste = synthesizePaste(keyboard, {std::chrono::seconds(1), std::chrono::milliseconds(10), &clock});
+  clock.advance(500);
+  EXPECT_FALSE(paste.isReady());
+  EXPECT_TRUE(keyboard.batches.isEmpty()) << "nothing is typed while the hot key is held";
+  keyboard.otherDown = false;
+  clock.advance(10);  // the next look
+  ASSERT_TRUE(paste.isReady());
+  EXPECT_TRUE(QCoro::waitFor(paste));
   EXPECT_EQ(keyboard.posted(), pasteEvents(false));
 }
 
 TEST(PasteSynthesisTest, GivesUpWaitingAtTheLimitAndPastesAnyway) {
+  ManualClock clock;
   FakeKeyboard keyboard;
   keyboard.otherDown = true;  // a key that is never released
   keyboard.controlDown = true;
-  EXPECT_TRUE(QCoro::waitFor(synthesizePaste(keyboard, {std::chrono::milliseconds(30), std::chrono::milliseconds(5)})));
+  auto paste = synthesizePaste(keyboard, {std::chrono::milliseconds(1000), std::chrono::milliseconds(10), &clock});
+  clock.advance(990);
+  EXPECT_FALSE(paste.isReady()) << "still within the second";
+  clock.advance(10);
+  ASSERT_TRUE(paste.isReady());
+  EXPECT_TRUE(QCoro::waitFor(paste));
   EXPECT_EQ(keyboard.posted(), pasteEvents(true));
 }
 
