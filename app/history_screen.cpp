@@ -3,6 +3,7 @@
 #include "app/app_providers.h"
 #include "app/app_root.h"
 #include "app/clipboard_providers.h"
+#include "app/settings_effects.h"
 #include "app/start_services.h"
 #include "app/window_presentation.h"
 #include "clipboard/clipboard_service.h"
@@ -14,7 +15,7 @@
 #include "screens/common/layout_direction.h"
 #include "screens/history/history_page.h"
 #include "settings/settings_notifier.h"
-#include "settings/settings_preferences.h"
+#include "settings/settings_setters.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -51,11 +52,10 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   services.startCompaction = [&persistence] { persistence.startCompaction(); };
   services.showWindow = [] { showMainWindow(); };
   services.hideWindow = [] { hideMainWindow(); };
-  services.setKeepOnTop = [&settings](bool on) {
-    // The settings' own setter: the preference first, then the state.
-    if (settings.preferences().setBool(QString::fromLatin1(prefkey::kKeepOnTop), on)) {
-      settings.replaceState(settings.state().copyWith({.keepOnTop = on}));
-    }
+  SettingsSetters* setters = &c.read(settingsSettersProvider);
+  services.setKeepOnTop = [setters](bool on) {
+    QCoro::Task<SettingsSetters::Result> setting = setters->setKeepOnTop(on);
+    Q_UNUSED(setting);
   };
   // The settings and about pages, the clear dialog and sharing come with
   // their own parts of the program; until then their menu items are off.
