@@ -14,6 +14,7 @@
 #include "platform/testing/spin_until.h"
 #include "screens/testing/history_page_fixture.h"
 
+#include <QDragEnterEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -383,6 +384,40 @@ TEST_F(HistoryPageTest, MenuOpensInsideThePanelWithPagesToComeDisabled) {
   QTest::keyClick(menu, Qt::Key_Escape);
   EXPECT_FALSE(host->popup());
   EXPECT_EQ(hides, 0) << "Escape closed the menu only";
+}
+
+TEST_F(HistoryPageTest, DragOverShowsTheOverlayAndOwnTilesOfferNoDrop) {
+  build({textEntry(1, "one")});
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &enter);
+  EXPECT_TRUE(page->draggingOver());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(page, &leave);
+  EXPECT_FALSE(page->draggingOver());
+
+  QMimeData ownTile;
+  ownTile.setText("one");
+  ownTile.setData(QLatin1String(kOwnEntryDragFormat), "1");
+  QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &ownTile, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &again);
+  EXPECT_TRUE(page->draggingOver()) << "the overlay shows";
+  QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction | Qt::MoveAction, &ownTile, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &move);
+  EXPECT_FALSE(move.isAccepted()) << "but nothing can be dropped";
+}
+
+TEST_F(HistoryPageTest, TearDownResetsTheFilters) {
+  build({textEntry(2, "two", "kate", true), textEntry(1, "one")});
+  page->openFilters(QStringLiteral("tw"), 0, QStringLiteral("kate"));
+  page->toggleFavouritesMode();
+  page->onSearchChanged(QStringLiteral("two"));
+  window.reset();
+  EXPECT_EQ(filter.state(), FilterState{});
+  clock.advance(HistoryPage::kSearchDebounceMs);
+  EXPECT_EQ(filter.state(), FilterState{}) << "the pending search died with the page";
 }
 
 // ---- tables -----------------------------------------------------------------
