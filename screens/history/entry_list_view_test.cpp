@@ -8,9 +8,11 @@
 #include "screens/common/screen_theme.h"
 #include "screens/history/entry_list_view.h"
 #include "screens/history/testing/entry_fixture.h"
+#include "screens/previews/file_type.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quorvane {
 namespace {
@@ -295,6 +299,37 @@ TEST_F(EntryListViewTest, InsetsMakeRoomAboveAndBelow) {
   view->setBottomInset(126);
   EXPECT_EQ(view->contentHeight(), 56 + 3 * rowHeight + 126);
   EXPECT_EQ(view->cardRect(3).top(), 56);
+}
+
+// A copied file list may name anything. Painting its tile must not touch the
+// disk: a FIFO named like a picture would block a UI thread that opened it,
+// and a stored folder flag is believed whether or not the folder is there.
+TEST_F(EntryListViewTest, FileTilesNeverOpenWhatTheyShowOnTheUiThread) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QDir().mkpath(dir.filePath("folder.jpg"));
+  const ClipboardEntry files({.id = 5,
+                              .files = {{fifo, false},
+                                        {"/dev/zero.png", false},
+                                        {dir.filePath("folder.jpg"), false},
+                                        {dir.filePath("gone-folder"), true}},
+                              .appName = "Thunar",
+                              .timestamp = kNow});
+  EntryTileContext wide = context;
+  wide.fileColumns = 4;
+  view->setContext(wide);
+  QStringList decoded;
+  QObject::connect(&view->images(), &PreviewImageCache::imageReady, [&](const QString& path) { decoded << path; });
+  view->setEntries({files});
+  view->grab();  // returns: the FIFO was not opened here
+  // Each picture's decode ran (and was refused) on a worker.
+  ASSERT_TRUE(spinUntil([&] { return decoded.size() == 3; }, 10000)) << decoded.join(", ").toStdString();
+  decoded.sort();
+  EXPECT_EQ(decoded, (QStringList{"/dev/zero.png", dir.filePath("folder.jpg"), fifo}));
+  EXPECT_EQ(fileTypeOf(files.files()[3]), FileType::folder) << "by the stored flag";
+  view->grab();  // the refused pictures draw their placeholders
+  EXPECT_EQ(decoded.size(), 3) << "a refused picture is not tried again";
 }
 
 // Pictures of the list, for a person to look at: set QV_TILE_SHOTS to a
