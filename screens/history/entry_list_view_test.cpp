@@ -348,7 +348,8 @@ TEST_F(EntryListViewTest, PicturesInBothThemesAndFiveLanguages) {
     for (const bool dark : {false, true}) {
       setThemeColors(colorSchemeFromSeed(QColor::fromRgba(kDefaultSeedColor), dark));
       QWidget window;
-      window.setLayoutDirection(locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+      // As the page does it: the whole application follows the language.
+      QGuiApplication::setLayoutDirection(locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
       window.resize(400, 1800);
       QPalette palette;
       palette.setColor(QPalette::Window, themeColorsOf().surface);
@@ -378,6 +379,7 @@ TEST_F(EntryListViewTest, PicturesInBothThemesAndFiveLanguages) {
     }
   }
   useLanguage(AppLocale::en);
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace

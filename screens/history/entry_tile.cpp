@@ -227,9 +227,11 @@ void HistoryEntryTile::paint(QPainter& painter, const QRect& row, const Clipboar
   painter.setFont(small);
   painter.setPen(context.secondaryColour.isValid() ? context.secondaryColour : secondaryTextColorOf(scheme));
   const QString ago = formatTimeAgo(*in.texts, entry.timestamp(), context.now);
-  const Qt::Alignment start = in.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-  painter.drawText(g.time, int(start | Qt::AlignVCenter | Qt::TextSingleLine),
-                   QFontMetricsF(small).elidedText(ago, Qt::ElideRight, g.time.width()));
+  // The geometry is mirrored already: these texts start at the window's
+  // reading start and are laid out in their own direction.
+  const Qt::Alignment start = (in.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+  drawTextLine(painter, g.time, QFontMetricsF(small).elidedText(ago, Qt::ElideRight, g.time.width()), start,
+               textDirectionOf(ago, in.direction));
   if (look.showStar) paintIcon(painter, iconBox(g.star, kTileIconSize), look.star, look.starColour, in.direction);
 
   // Body: the app chip, the actions.
@@ -245,8 +247,8 @@ void HistoryEntryTile::paint(QPainter& painter, const QRect& row, const Clipboar
   const qreal lineHeight = QFontMetricsF(in.font).lineSpacing();
   const qreal top = label.top() + (label.height() - lineHeight * lines.size()) / 2;
   for (int i = 0; i < lines.size(); ++i) {
-    painter.drawText(QRectF(label.left(), top + i * lineHeight, label.width(), lineHeight),
-                     int(start | Qt::AlignVCenter | Qt::TextSingleLine), lines[i]);
+    drawTextLine(painter, QRectF(label.left(), top + i * lineHeight, label.width(), lineHeight), lines[i], start,
+                 textDirectionOf(lines[i], in.direction));
   }
   if (look.showActions) {
     const QColor icon = secondaryTextColorOf(scheme);

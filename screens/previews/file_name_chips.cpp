@@ -3,6 +3,7 @@
 #include "screens/common/icons.h"
 #include "screens/common/screen_theme.h"
 #include "screens/previews/file_type.h"
+#include "screens/previews/text_entry_preview.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -102,8 +103,8 @@ void FileEntryTile::paint(QPainter& painter, const QRectF& cell, const Clipboard
     }
     painter.setFont(big);
     painter.setPen(withAlpha(style.text, 0.75));
-    painter.drawText(visual, Qt::AlignCenter | Qt::TextSingleLine,
-                     QFontMetricsF(big).elidedText(text, Qt::ElideRight, visual.width()));
+    drawTextLine(painter, visual, QFontMetricsF(big).elidedText(text, Qt::ElideRight, visual.width()), Qt::AlignCenter,
+                 textDirectionOf(text, style.direction));
   }
 
   painter.setFont(small);
@@ -112,8 +113,8 @@ void FileEntryTile::paint(QPainter& painter, const QRectF& cell, const Clipboard
   const qreal lineHeight = QFontMetricsF(small).lineSpacing();
   const qreal top = names.top() + (names.height() - lineHeight * lines.size()) / 2;
   for (int i = 0; i < lines.size(); ++i) {
-    painter.drawText(QRectF(names.left(), top + i * lineHeight, names.width(), lineHeight),
-                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+    drawTextLine(painter, QRectF(names.left(), top + i * lineHeight, names.width(), lineHeight), lines[i],
+                 Qt::AlignCenter, textDirectionOf(lines[i], style.direction));
   }
   painter.restore();
 }
@@ -156,8 +157,8 @@ void FileNameChips::paint(QPainter& painter, const QRectF& box, const QList<Clip
     painter.setFont(bold);
     painter.setPen(style.primary);
     const QRectF text = badge.adjusted(FileEntryTile::kPadding * 2, 0, -FileEntryTile::kPadding * 2, 0);
-    painter.drawText(text, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QStringLiteral("+") + QString::number(hidden));
+    drawTextLine(painter, text, QStringLiteral("+") + QString::number(hidden),
+                 (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, Qt::LeftToRight);  // "+2" in every language
   }
   painter.restore();
 }

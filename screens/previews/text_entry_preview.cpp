@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -48,6 +49,28 @@ QList<LineSpan> layLines(const QString& text, const QFont& font, qreal width, in
 }
 
 }  // namespace
+
+Qt::LayoutDirection textDirectionOf(const QString& text, Qt::LayoutDirection fallback) {
+  for (const QChar c : text) {
+    switch (c.direction()) {
+      case QChar::DirL: return Qt::LeftToRight;
+      case QChar::DirR:
+      case QChar::DirAL: return Qt::RightToLeft;
+      default: break;
+    }
+  }
+  return fallback;
+}
+
+void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment alignment,
+                  Qt::LayoutDirection direction) {
+  // The painter's direction decides the paragraph's: set it to the text's
+  // own for this line, and keep the alignment from being mirrored again.
+  const Qt::LayoutDirection before = painter.layoutDirection();
+  painter.setLayoutDirection(direction);
+  painter.drawText(box, int(alignment | Qt::AlignAbsolute) | Qt::TextSingleLine, text);
+  painter.setLayoutDirection(before);
+}
 
 QString TextPreviewLines::mark(const QString& text, const QFont& font, qreal width) {
   const QList<LineSpan> spans = layLines(text, font, width, kMaxLines + 1);
@@ -105,17 +128,11 @@ void TextEntryPreview::paint(QPainter& painter, const QRectF& box, const QString
   // Lines start where the text's own reading direction starts: English in
   // an Arabic window reads from the left, Arabic in an English one from the
   // right. A text with no letters follows the window.
-  const bool hasStrong = std::any_of(previewText.begin(), previewText.end(), [](QChar c) {
-    const QChar::Direction d = c.direction();
-    return d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
-  });
-  const Qt::LayoutDirection textDirection =
-      hasStrong ? (previewText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight) : direction;
-  painter.setLayoutDirection(textDirection);
+  const Qt::LayoutDirection textDirection = textDirectionOf(previewText, direction);
   const Qt::Alignment align = (textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   for (int i = 0; i < lines.size(); ++i) {
     const QRectF lineBox(block.left(), block.top() + i * lineHeight, block.width(), lineHeight);
-    painter.drawText(lineBox, int(align) | Qt::TextSingleLine, lines[i]);
+    drawTextLine(painter, lineBox, lines[i], align, textDirection);
   }
   painter.restore();
 }

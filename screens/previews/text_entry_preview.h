@@ -38,6 +38,17 @@ struct TextPreviewStyle {
   qreal linePixels = 0;  // the height of a line; the font's own spacing when 0
 };
 
+// The reading direction of a text: that of its first letter, or `fallback`
+// for a text without letters (digits and signs alone).
+Qt::LayoutDirection textDirectionOf(const QString& text, Qt::LayoutDirection fallback);
+
+// One line of text in `box`, aligned exactly as `alignment` says (left is
+// left, whatever the painter's or the application's direction) and laid out
+// in `direction`, so that numbers and punctuation sit where that reading
+// direction puts them.
+void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment alignment,
+                  Qt::LayoutDirection direction);
+
 class TextEntryPreview {
  public:
   // Paints the text centred in `box`: a block as wide as its longest line,
