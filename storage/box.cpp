@@ -106,7 +106,10 @@ void Box::Impl::writeFrames(std::vector<Frame> frames) {
 }
 
 void Box::Impl::compactIfDue() {
-    if (!policy(index.length(), index.deletedFrameCount())) return;
+    if (!policy(index.length(), index.deletedFrameCount()) &&
+        !tooManyDeadBytes(store->writeOffset(), index.deadByteCount())) {
+        return;
+    }
     // The write itself is done and stays done; a compaction that fails only
     // leaves dead frames behind for the next one.
     try {

@@ -158,6 +158,48 @@ TEST_F(CompactionTest, AFileShorterThanItsFramesFailsWithUnexpectedEof) {
     EXPECT_EQ(reopened->length(), 2);
 }
 
+// A history-shaped run: every capture adds a record, deletes the oldest and
+// rewrites one large record (the order of all records). Counting dead frames
+// alone lets the large record's dead copies pile up; the box file must stay
+// within twice its live bytes plus 1 MiB after every write.
+TEST_F(CompactionTest, ALargeRecordRewrittenOftenKeepsTheFileWithinTwiceItsLiveBytes) {
+    constexpr int kRecords = 5000;
+    constexpr std::size_t kRecordBytes = 100;
+    constexpr std::size_t kOrderBytes = 8 * kRecords;
+    // A frame of a string value: length, key, type byte and count, the
+    // bytes, CRC.
+    const auto frameBytes = [](const Key& key, std::size_t n) -> std::int64_t {
+        return 4 + (key.isInt() ? 5 : 2 + static_cast<std::int64_t>(key.asString().size())) + 5 +
+               static_cast<std::int64_t>(n) + 4;
+    };
+    auto box = engine_.openBox("capture");
+    std::vector<std::pair<Key, Value>> first;
+    for (int i = 0; i < kRecords; ++i) first.emplace_back(i, std::string(kRecordBytes, 'r'));
+    first.emplace_back("order", std::string(kOrderBytes, 'o'));
+    box->putAll(std::move(first));
+    const std::int64_t live = kRecords * frameBytes(0, kRecordBytes) + frameBytes("order", kOrderBytes);
+    ASSERT_EQ(fileSize(box->path()), live) << "the frame sizes this test counts with";
+
+    std::int64_t largest = 0;
+    int compactions = 0;
+    for (int capture = 0; capture < 400; ++capture) {
+        const std::int64_t before = fileSize(box->path());
+        box->put(kRecords + capture, std::string(kRecordBytes, 'n'));
+        box->deleteAll({Key(capture)});
+        box->put("order", std::string(kOrderBytes, static_cast<char>('a' + capture % 26)));
+        const std::int64_t size = fileSize(box->path());
+        if (size < before) ++compactions;
+        largest = std::max(largest, size);
+        ASSERT_LE(size, 2 * live + (1 << 20)) << "after capture " << capture;
+    }
+    EXPECT_GT(compactions, 0);
+    EXPECT_EQ(box->length(), kRecords + 1);
+    box->close();
+    auto reopened = engine_.openBox("capture");
+    EXPECT_EQ(reopened->get(kRecords + 399), Value(std::string(kRecordBytes, 'n')));
+    EXPECT_EQ(reopened->get(399), Value());
+}
+
 // The write that crosses the compaction line is committed before the
 // compaction runs; a compaction failure is reported and the write stands.
 TEST_F(CompactionTest, ACompactionFailingAfterACommittedWriteDoesNotFailTheWrite) {

@@ -6,6 +6,10 @@ bool defaultCompactionPolicy(std::int64_t entries, std::int64_t deletedFrames) {
     return deletedFrames > 60 && static_cast<double>(deletedFrames) / static_cast<double>(entries) > 0.15;
 }
 
+bool tooManyDeadBytes(std::int64_t fileBytes, std::int64_t deadBytes) {
+    return deadBytes > kDeadBytesAllowance && deadBytes > fileBytes - deadBytes;
+}
+
 const Frame* KeyIndex::find(const Key& key) const {
     const auto* node = directory_.find(key);
     return node != nullptr ? &node->value : nullptr;
@@ -53,7 +57,11 @@ std::optional<Frame> KeyIndex::applyFrame(Frame&& frame, bool notify) {
         displaced = eraseKey(frame.key);
         if (notify && displaced) changes_.emit(BoxChange{frame.key, displaced->value, true});
     }
-    if (displaced) ++deletedFrames_;
+    if (displaced) {
+        ++deletedFrames_;
+        deadBytes_ += displaced->length;
+    }
+    if (deletion) deadBytes_ += frame.length;
     return displaced;
 }
 

@@ -24,6 +24,13 @@ using KeySkipList = IndexableSkipList<Key, Frame, BoxKeyCompare>;
 using CompactionPolicy = std::function<bool(std::int64_t entries, std::int64_t deletedFrames)>;
 bool defaultCompactionPolicy(std::int64_t entries, std::int64_t deletedFrames);
 
+// Counting frames misses one large record rewritten often: its dead copies
+// grow the file without bound while their count stays low. So a box is also
+// compacted once its dead bytes outweigh its live bytes and 1 MiB, which
+// keeps the file within twice its live bytes plus 1 MiB.
+inline constexpr std::int64_t kDeadBytesAllowance = 1 << 20;
+bool tooManyDeadBytes(std::int64_t fileBytes, std::int64_t deadBytes);
+
 // Every live record of an open box, in key order: key -> the frame that
 // holds its current value. Writes go through transactions: begun before the
 // bytes reach the file (the index changes at once), then committed, or
@@ -43,7 +50,14 @@ public:
     std::int64_t autoIncrement() const { return autoIncrement_; }
     // Frames in the box file that no longer hold a live record.
     std::int64_t deletedFrameCount() const { return deletedFrames_; }
-    void resetDeletedFrameCount() { deletedFrames_ = 0; }
+    // Their bytes, with those of the deletion frames (which hold nothing
+    // live either).
+    std::int64_t deadByteCount() const { return deadBytes_; }
+    // After a compaction: the file holds live frames only.
+    void resetDeletedFrameCount() {
+        deletedFrames_ = 0;
+        deadBytes_ = 0;
+    }
 
     // Applies one frame: a put inserts or replaces, a deletion removes. A
     // displaced frame counts as dead and is returned. With `notify`, emits
@@ -113,6 +127,7 @@ private:
     std::deque<PendingChange> pending_;
     ChangeStream changes_;
     std::int64_t deletedFrames_ = 0;
+    std::int64_t deadBytes_ = 0;
     std::int64_t autoIncrement_ = -1;
 };
 

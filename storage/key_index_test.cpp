@@ -263,5 +263,42 @@ TEST(CompactionPolicy, CompactsPastSixtyDeadFramesOverFifteenPercent) {
     }
 }
 
+TEST(CompactionPolicy, CompactsWhenDeadBytesOutweighTheLiveOnesAndAMebibyte) {
+    constexpr std::int64_t MiB = 1 << 20;
+    const struct {
+        std::int64_t file, dead;
+        bool compact;
+    } cases[] = {
+        {3 * MiB, 3 * MiB / 2 + 1, true},
+        {3 * MiB, 3 * MiB / 2, false},  // as many dead bytes as live ones
+        {3 * MiB / 2, MiB, false},      // not past 1 MiB
+        {3 * MiB / 2, MiB + 1, true},
+        {10 * MiB, 2 * MiB, false},
+        {0, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tooManyDeadBytes(c.file, c.dead), c.compact) << c.file << " " << c.dead;
+    }
+}
+
+TEST(KeyIndex, CountsTheBytesOfDeadFrames) {
+    KeyIndex index;
+    const auto frame = [](Key key, std::int64_t length, bool deleted = false) {
+        Frame f = deleted ? Frame::deletion(std::move(key)) : Frame::put(std::move(key), Value(1));
+        f.length = length;
+        return f;
+    };
+    index.add(frame(1, 100));
+    index.add(frame(2, 50));
+    EXPECT_EQ(index.deadByteCount(), 0);
+    index.add(frame(1, 120));  // replaces 100 bytes
+    EXPECT_EQ(index.deadByteCount(), 100);
+    index.add(frame(2, 13, true));  // the deleted 50 and the deletion frame itself
+    EXPECT_EQ(index.deadByteCount(), 163);
+    EXPECT_EQ(index.deletedFrameCount(), 2);
+    index.resetDeletedFrameCount();
+    EXPECT_EQ(index.deadByteCount(), 0);
+}
+
 }  // namespace
 }  // namespace pellik
