@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "aes_ni.h"
 #include "crc32.h"
 #include "pellik/storage_error.h"
 #include "secure_random.h"
@@ -27,7 +28,16 @@ constexpr std::size_t kBlock = 16;
     throw StorageError("The AES engine failed.");
 }
 
+bool hasAesInstructions() {
+    static const bool has = aesni::available();
+    return has;
+}
+
 }  // namespace
+
+struct AesBoxCipher::DecryptRounds {
+    aesni::DecryptKeys keys;
+};
 
 AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key, RandomSource random)
     : random_(std::move(random)) {
@@ -60,6 +70,7 @@ void AesBoxCipher::init() {
 AesBoxCipher::~AesBoxCipher() {
     EVP_CIPHER_CTX_free(encryptContext_);
     EVP_CIPHER_CTX_free(decryptContext_);
+    if (decryptRounds_) OPENSSL_cleanse(decryptRounds_.get(), sizeof(DecryptRounds));
     OPENSSL_cleanse(key_.data(), key_.size());
 }
 
@@ -117,17 +128,26 @@ std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> encrypted,
     const std::size_t length = encrypted.size() - kBlock;
     if (out.size() < length) throw StorageError("Decryption output buffer is too small.");
 
-    EVP_CIPHER_CTX* ctx = context(false);
-    if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, encrypted.data()) != 1) cryptoFailed();
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    int written = 0;
-    int tail = 0;
-    if (EVP_DecryptUpdate(ctx, out.data(), &written, encrypted.data() + kBlock,
-                          static_cast<int>(length)) != 1 ||
-        EVP_DecryptFinal_ex(ctx, out.data() + written, &tail) != 1) {
-        cryptoFailed();
+    if (hasAesInstructions()) {
+        if (!decryptRounds_) {
+            decryptRounds_ = std::make_unique<DecryptRounds>();
+            aesni::expandDecryptKeys(key_.data(), decryptRounds_->keys);
+        }
+        aesni::cbcDecrypt(decryptRounds_->keys, encrypted.data(), encrypted.data() + kBlock, out.data(),
+                          length / kBlock);
+    } else {
+        EVP_CIPHER_CTX* ctx = context(false);
+        if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, encrypted.data()) != 1) cryptoFailed();
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        int written = 0;
+        int tail = 0;
+        if (EVP_DecryptUpdate(ctx, out.data(), &written, encrypted.data() + kBlock,
+                              static_cast<int>(length)) != 1 ||
+            EVP_DecryptFinal_ex(ctx, out.data() + written, &tail) != 1) {
+            cryptoFailed();
+        }
+        if (static_cast<std::size_t>(written + tail) != length) cryptoFailed();
     }
-    if (static_cast<std::size_t>(written + tail) != length) cryptoFailed();
 
     const std::uint8_t pad = out[length - 1];
     if (pad < 1 || pad > kBlock) badPadBlock();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "pellik/box_cipher.h"
@@ -59,6 +60,11 @@ private:
     // Key schedules, each made on first use and reused for every frame.
     mutable EVP_CIPHER_CTX* encryptContext_ = nullptr;
     mutable EVP_CIPHER_CTX* decryptContext_ = nullptr;
+    // The decryption round keys for the processor's AES instructions, where
+    // it has them: a box load decrypts every frame, and the generic engine's
+    // cost per call is most of the work for a short frame.
+    struct DecryptRounds;
+    mutable std::unique_ptr<DecryptRounds> decryptRounds_;
 };
 
 }  // namespace pellik
