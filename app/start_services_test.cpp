@@ -1,6 +1,8 @@
 #include "app/start_services.h"
 
 #include "app/quit_app.h"
+#include "app/tray_helper.h"
+#include "platform/system_tray.h"
 #include "platform/logging.h"
 #include "platform/manual_clock.h"
 
@@ -101,6 +103,26 @@ TEST_F(StartServicesTest, AFailingStepIsLoggedAndTheOthersStillRun) {
   EXPECT_EQ(calls, QStringList({"theme", "hotkeys", "edge", "sleep", "notifications"}));
   EXPECT_TRUE(logged.contains("[Init] Initializing hotkeys failed: no X display")) << logged.join("\n").toStdString();
   EXPECT_TRUE(logged.contains("[Init] Initializing edge trigger failed: no runner"));
+}
+
+TEST(TrayTest, WithoutATrayHostTheFailureIsLoggedAndHandedOn) {
+  QStringList logged;
+  setRootListener([&](const LogRecord& r) { logged << "[" + r.loggerName + "] " + r.message + "|" + r.error; });
+  SystemTray tray;
+  EXPECT_FALSE(SystemTray::hostAvailable()) << "offscreen: no StatusNotifierWatcher, no XEmbed tray";
+  EXPECT_THROW(initTray(tray), std::runtime_error);
+  setRootListener({});
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged.first().startsWith("[TrayHelper] Failed to init tray|no tray host")) << logged.first().toStdString();
+  EXPECT_FALSE(tray.shown());
+}
+
+TEST(TrayTest, TheMenuEntriesAreFoundByTheirKeys) {
+  EXPECT_EQ(trayEntryNamed("open"), TrayEntry::open);
+  EXPECT_EQ(trayEntryNamed("close"), TrayEntry::close);
+  EXPECT_EQ(trayEntryNamed("Close"), std::nullopt);
+  EXPECT_EQ(trayEntryToString(TrayEntry::open), "TrayEntry.open");
+  EXPECT_EQ(trayEntryToString(TrayEntry::close), "TrayEntry.close");
 }
 
 TEST(QuitTest, TheStepsRunInOrderWithinTheLimitAndASecondQuitWaitsForTheFirst) {

@@ -48,7 +48,11 @@ QCoro::Task<bool> SleepEvents::listen() {
   QDBusPendingCall call = bus_.asyncCall(ask);
   const QDBusMessage reply = co_await call;
   const bool present = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-  if (!present) log.warning(QStringLiteral("Sleep and wake events are not available: logind is not running"));
+  if (present) {
+    log.fine(QStringLiteral("Listening to sleep and wake events"));
+  } else {
+    log.warning(QStringLiteral("Sleep and wake events are not available: logind is not running"));
+  }
   co_return present;
 }
 
