@@ -2,9 +2,11 @@
 
 #include "app/app_providers.h"
 #include "app/clipboard_providers.h"
+#include "app/pending_work.h"
 #include "app/shell_services.h"
 #include "app/tray_helper.h"
 #include "app/window_presentation.h"
+#include "clipboard/clipboard_service.h"
 #include "history/history_notifier.h"
 #include "history/persistence_service.h"
 #include "platform/logging.h"
@@ -45,9 +47,14 @@ QuitSteps programQuitSteps() {
   steps.drainHistory = []() -> QCoro::Task<void> {
     ProviderContainer* container = appContainer();
     if (container == nullptr) co_return;
+    ClipboardService& clipboard = container->read(clipboardServiceProvider);
+    clipboard.stopWatching();
+    QCoro::Task<void> capturing = clipboard.state().whenIdle();
+    co_await capturing;
     QCoro::Task<void> draining = container->read(historyNotifierProvider).whenIdle();
     co_await draining;
   };
+  steps.settle = [] { return PendingWork::instance().settled(); };
   steps.closeHistoryStore = [] {
     ProviderContainer* container = appContainer();
     if (container == nullptr) return;
@@ -81,6 +88,10 @@ QCoro::Task<void> runQuit(QuitSteps steps) {
       Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Quitting: finishing the history actions failed"),
                                                   QString::fromUtf8(e.what()));
     }
+  }
+  if (steps.settle) {
+    QCoro::Task<void> settling = steps.settle();
+    co_await settling;
   }
   step("closing the history store", steps.closeHistoryStore);
   std::fflush(stdout);

@@ -1,9 +1,10 @@
 #pragma once
 
 // Ending the program (the tray's quit item, SIGTERM, SIGINT, the system
-// shutting down): the tray icon goes, the hot keys are let go, the history
-// actions already queued run to their end, the history box is closed (its
-// lock file goes with it), and the event loop ends with status 0. The whole
+// shutting down): the tray icon goes, the hot keys are let go, capture
+// stops, the captures under way and the history actions already queued run
+// to their end, the history box is closed (its lock file goes with it), and
+// the event loop ends with status 0. The whole
 // quit takes at most kQuitLimitMs: past that the process ends at once, even
 // when a step hangs the event loop.
 
@@ -18,8 +19,11 @@ inline constexpr int kQuitLimitMs = 2000;
 struct QuitSteps {
   std::function<void()> destroyTray;
   std::function<void()> releaseHotkeys;
-  // Completes when every history action dispatched so far has run.
+  // Completes when the captures under way and every history action
+  // dispatched so far have run; no new capture starts from then on.
   std::function<QCoro::Task<void>()> drainHistory;
+  // Completes when the shell's own work under way has finished.
+  std::function<QCoro::Task<void>()> settle;
   std::function<void()> closeHistoryStore;
   std::function<void(int status)> exit;
   // Started first; ends the process when the quit is not done in time.

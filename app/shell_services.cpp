@@ -3,6 +3,7 @@
 #include "app/app_providers.h"
 #include "app/clipboard_providers.h"
 #include "app/hotkey_helper.h"
+#include "app/pending_work.h"
 #include "app/quit_app.h"
 #include "app/startup.h"
 #include "app/window_presentation.h"
@@ -30,6 +31,12 @@ ClipboardService* clipboardService() {
 
 bool gNotificationsAvailable = false;
 
+// Runs `task` to its end while counted as pending work.
+QCoro::Task<void> tracked(QCoro::Task<void> task) {
+  const PendingWork::Scope pending;
+  co_await task;
+}
+
 }  // namespace
 
 HotkeyHelper& hotkeyHelper() {
@@ -41,14 +48,14 @@ HotkeyHelper& hotkeyHelper() {
                                             .pastePrevious =
                                                 [] {
                                                   if (ClipboardService* s = clipboardService()) {
-                                                    QCoro::Task<void> pasting = s->paste().pastePrevious();
+                                                    QCoro::Task<void> pasting = tracked(s->paste().pastePrevious());
                                                     Q_UNUSED(pasting);
                                                   }
                                                 },
                                             .pasteSequentially =
                                                 [] {
                                                   if (ClipboardService* s = clipboardService()) {
-                                                    QCoro::Task<void> pasting = s->paste().pasteSequentially();
+                                                    QCoro::Task<void> pasting = tracked(s->paste().pasteSequentially());
                                                     Q_UNUSED(pasting);
                                                   }
                                                 },
@@ -68,7 +75,7 @@ DesktopNotifications& desktopNotifications() {
   static DesktopNotifications* notifications = [] {
     auto* n = new DesktopNotifications(QDBusConnection::sessionBus());  // lives as long as the process
     QObject::connect(n, &DesktopNotifications::responded, n, [](const QString& payload) {
-      QCoro::Task<void> handling = handleNotificationResponse(payload);
+      QCoro::Task<void> handling = tracked(handleNotificationResponse(payload));
       Q_UNUSED(handling);
     });
     return n;

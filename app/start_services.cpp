@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "app/app_root.h"
+#include "app/pending_work.h"
 #include "app/edge_trigger_helper.h"
 #include "app/settings_effects.h"
 #include "app/shell_services.h"
@@ -54,6 +55,7 @@ void guardedNow(const QString& failure, const std::function<void()>& run) {
 }
 
 QCoro::Task<void> afterOneSecond(StartServicesSteps steps) {
+  const PendingWork::Scope pending;
   QCoro::Task<void> syncing = guarded(QStringLiteral("Initializing auto start failed: "), steps.syncAutostart);
   co_await syncing;
   if (!steps.startVisible || !steps.startVisible()) co_return;

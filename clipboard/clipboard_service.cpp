@@ -41,4 +41,6 @@ ClipboardService::ClipboardService(Services s, QObject* parent)
 
 ClipboardService::~ClipboardService() = default;
 
+void ClipboardService::stopWatching() { disconnect(watcher_, nullptr, this, nullptr); }
+
 }  // namespace quorvane

@@ -45,6 +45,8 @@ class ClipboardService : public QObject {
   ~ClipboardService() override;
 
   ClipboardStateNotifier& state() { return *state_; }
+  // Clipboard changes are no longer taken from now on (quitting).
+  void stopWatching();
   PasteFlow& paste() { return *paste_; }
   SystemClipboard& clipboard() { return clipboard_; }
 

@@ -63,6 +63,12 @@ QCoro::Task<void> ClipboardStateNotifier::dispatch(ClipboardChangedAction action
   mine->finish();
 }
 
+QCoro::Task<void> ClipboardStateNotifier::whenIdle() {
+  const std::shared_ptr<Turn> last = lastTurn_;
+  TurnAwaiter waitForLast{last.get()};
+  co_await waitForLast;
+}
+
 void ClipboardStateNotifier::onClipboardChanged() { dispatch(ClipboardChangedAction{}); }
 
 QCoro::Task<void> ClipboardStateNotifier::reduce(ClipboardChangedAction action) {

@@ -61,6 +61,9 @@ class ClipboardStateNotifier : public QObject {
   // history is emptied and a stale one would name another entry.
   void forgetHistoryId();
 
+  // Completes once every action dispatched before the call has run.
+  QCoro::Task<void> whenIdle();
+
   // The clipboard watcher's listener.
   void onClipboardChanged();
 
