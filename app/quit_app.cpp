@@ -77,7 +77,7 @@ QuitSteps programQuitSteps() {
 QCoro::Task<void> runQuit(QuitSteps steps) {
   if (gQuitting) co_return;
   gQuitting = true;
-  if (steps.startWatchdog) steps.startWatchdog(kQuitLimitMs);
+  if (steps.startWatchdog) steps.startWatchdog(steps.limitMs);
   step("removing the tray icon", steps.destroyTray);
   step("releasing the hot keys", steps.releaseHotkeys);
   if (steps.drainHistory) {

@@ -26,8 +26,11 @@ struct QuitSteps {
   std::function<QCoro::Task<void>()> settle;
   std::function<void()> closeHistoryStore;
   std::function<void(int status)> exit;
-  // Started first; ends the process when the quit is not done in time.
+  // Started first; ends the process when the quit is not done in time. It
+  // runs on a thread of its own, so that a step hanging the event loop
+  // cannot hold it up.
   std::function<void(int limitMs)> startWatchdog;
+  int limitMs = kQuitLimitMs;
 };
 
 // The steps of the running program.

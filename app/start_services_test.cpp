@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <unistd.h>
 
 namespace quorvane {
 namespace {
@@ -151,6 +152,24 @@ TEST(QuitTest, TheStepsRunInOrderWithinTheLimitAndASecondQuitWaitsForTheFirst) {
   drained = true;
   QCoro::waitFor(std::move(first));
   EXPECT_EQ(calls, QStringList({"watchdog 2000", "tray", "hotkeys", "drain", "close", "exit 0"}));
+}
+
+TEST(QuitDeathTest, AQuitThatHangsEndsTheProcessWhenTheLimitIsUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QuitSteps steps = programQuitSteps();
+        steps.limitMs = 50;
+        steps.destroyTray = {};
+        steps.releaseHotkeys = {};
+        steps.settle = {};
+        steps.closeHistoryStore = {};
+        // A history action that never ends, and a loop that never turns.
+        steps.drainHistory = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
+        QCoro::Task<void> quitting = runQuit(steps);
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

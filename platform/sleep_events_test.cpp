@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace quorvane {
 namespace {
@@ -76,6 +77,20 @@ TEST_F(SleepEventsTest, WithoutASystemBus) {
   SleepEvents events(QDBusConnection::connectToBus(QString("unix:path=/nonexistent/bus"), "no-bus"), nullptr);
   EXPECT_FALSE(QCoro::waitFor(events.listen()));
   EXPECT_EQ(logged, QStringList{"[Init] Sleep and wake events are not available: no system bus"});
+}
+
+TEST(TerminationSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The loop never turns here, as in a quit that hangs: the first signal
+  // waits for it, the second does not.
+  EXPECT_EXIT(
+      {
+        TerminationSignals termination;
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        std::abort();
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <memory>
 
@@ -149,6 +150,38 @@ TEST_F(X11HotkeysTest, UnregisteringDetachesTheHandlerAndFreesTheKey) {
   xdotool({"key", "super+shift+x"});
   ASSERT_TRUE(spinUntil([&] { return markers == 1; }));
   EXPECT_EQ(presses, 0);
+}
+
+TEST_F(X11HotkeysTest, AChangedKeyboardMapIsGrabbedAgain) {
+  ASSERT_EQ(hotkeys->registerHotkey(kSuperShiftC, [this] { ++presses; }), std::nullopt);
+  OtherClient x;
+  const KeyCode numLock = XKeysymToKeycode(x.get(), XK_Num_Lock);
+  const auto moveNumLock = [&](int from, int to) {
+    XModifierKeymap* map = XGetModifierMapping(x.get());
+    map = XDeleteModifiermapEntry(map, numLock, from);
+    map = XInsertModifiermapEntry(map, numLock, to);
+    const int status = XSetModifierMapping(x.get(), map);
+    XFreeModifiermap(map);
+    XSync(x.get(), False);
+    return status == MappingSuccess;
+  };
+  // Num Lock becomes Mod3: the grabs made for Mod2 no longer cover it.
+  ASSERT_TRUE(moveNumLock(Mod2MapIndex, Mod3MapIndex));
+  const auto heldByUs = [&] {
+    OtherClient probe;
+    if (!probe.grab("c", ShiftMask | Mod4Mask | Mod3Mask)) return true;
+    probe.ungrab("c", ShiftMask | Mod4Mask | Mod3Mask);
+    return false;
+  };
+  EXPECT_TRUE(spinUntil(heldByUs)) << "the Mod3 variant is grabbed after the change";
+
+  xdotool({"key", "Num_Lock"});
+  ASSERT_TRUE(spinUntil([&] { return x.numLockOn(); }));
+  xdotool({"key", "super+shift+c"});
+  EXPECT_TRUE(spinUntil([&] { return presses == 1; })) << "Num Lock on as Mod3";
+  xdotool({"key", "Num_Lock"});
+  ASSERT_TRUE(spinUntil([&] { return !x.numLockOn(); }));
+  ASSERT_TRUE(moveNumLock(Mod3MapIndex, Mod2MapIndex));
 }
 
 TEST_F(X11HotkeysTest, AKeyThatIsNotOnTheKeyboardIsRefused) {
