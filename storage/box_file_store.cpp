@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "coding.h"
 #include "compaction.h"
 #include "engine_log.h"
 
@@ -17,9 +18,7 @@ size_t countFrames(std::span<const std::uint8_t> bytes) {
     size_t count = 0;
     size_t at = 0;
     while (bytes.size() - at >= 4) {
-        std::uint32_t length;
-        std::memcpy(&length, bytes.data() + at, 4);
-        if constexpr (std::endian::native == std::endian::big) length = __builtin_bswap32(length);
+        const auto length = loadLittleEndian<std::uint32_t>(bytes.data() + at);
         if (length < kMinFrameLength || length > bytes.size() - at) break;
         at += length;
         ++count;

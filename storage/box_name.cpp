@@ -30,11 +30,16 @@ bool allowed(char c) {
 
 }  // namespace
 
-std::string normalizeBoxName(std::string_view name) {
+std::string asciiLowerCase(std::string_view name) {
     std::string lower(name);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
+    return lower;
+}
+
+std::string normalizeBoxName(std::string_view name) {
+    const std::string lower = asciiLowerCase(name);
     bool ok = !lower.empty() && lower.size() <= kMaxBoxNameLength && lower.front() != '.' &&
               lower.find("..") == std::string::npos;
     for (char c : lower) ok = ok && allowed(c);

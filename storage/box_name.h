@@ -9,6 +9,10 @@ namespace pellik {
 // fit the 255 bytes a file name may have.
 inline constexpr size_t kMaxBoxNameLength = 200;
 
+// `name` with the ASCII letters A to Z lower-cased and every other byte as
+// it is: how box names are compared, whatever else they hold.
+std::string asciiLowerCase(std::string_view name);
+
 // The name under which a box is known and its files are named: the given
 // name lower-cased. Box names become file names, so only names that stay
 // inside the box folder are accepted: ASCII letters, digits, '_', '-' and

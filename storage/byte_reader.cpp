@@ -5,24 +5,13 @@
 #include <cstring>
 #include <limits>
 
+#include "coding.h"
 #include "pellik/storage_error.h"
 #include "utf8.h"
 
 namespace pellik {
 
 namespace {
-
-template <class T>
-T loadLittleEndian(const std::uint8_t* at) {
-    T value;
-    if constexpr (std::endian::native == std::endian::big) {
-        value = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(at[i]) << (8 * i);
-    } else {
-        std::memcpy(&value, at, sizeof(T));
-    }
-    return value;
-}
 
 [[noreturn]] void notEnoughBytes() {
     throw StorageError("Not enough bytes available.");

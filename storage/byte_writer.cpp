@@ -4,27 +4,13 @@
 #include <cstring>
 #include <limits>
 
+#include "coding.h"
 #include "engine_log.h"
 #include "pellik/storage_error.h"
 #include "utf8.h"
 #include "value_codec.h"
 
 namespace pellik {
-
-namespace {
-
-template <class T>
-void storeLittleEndian(std::uint8_t* at, T value) {
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    } else {
-        std::memcpy(at, &value, sizeof(T));
-    }
-}
-
-}  // namespace
 
 ByteWriter::ByteWriter(const AdapterRegistry* registry, std::size_t initialSize, Encoding encoding)
     : registry_(registry), encoding_(encoding), buffer_(initialSize == 0 ? 1 : initialSize) {}

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "coding.h"
 #include "crc32.h"
 #include "pellik/box_cipher.h"
 #include "pellik/byte_reader.h"
@@ -104,9 +105,7 @@ std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher, bo
 
     const auto data = reader.data();
     const std::size_t crcAt = start + length - 4;
-    std::uint32_t storedCrc;
-    std::memcpy(&storedCrc, data.data() + crcAt, 4);
-    if constexpr (std::endian::native == std::endian::big) storedCrc = __builtin_bswap32(storedCrc);
+    const auto storedCrc = loadLittleEndian<std::uint32_t>(data.data() + crcAt);
     if (crc32(data.subspan(start, length - 4), cipher ? cipher->keyCrc() : 0) != storedCrc) {
         return std::nullopt;
     }

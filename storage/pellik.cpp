@@ -94,10 +94,7 @@ std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<co
 
 std::shared_ptr<Box> Pellik::lookupTyped(std::string_view name, std::type_index type) {
     checkThread();
-    std::string n(name);
-    for (char& c : n) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string n = asciiLowerCase(name);
     const auto it = open_.find(n);
     if (it == open_.end()) throw StorageError("Box not found. Did you forget to call Pellik.openBox()?");
     if (it->second->valueType() != type) {
@@ -109,19 +106,13 @@ std::shared_ptr<Box> Pellik::lookupTyped(std::string_view name, std::type_index 
 
 bool Pellik::isBoxOpen(std::string_view name) const {
     checkThread();
-    std::string n(name);
-    for (char& c : n) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string n = asciiLowerCase(name);
     return open_.count(n) != 0;
 }
 
 std::shared_ptr<Box> Pellik::findOpenBox(std::string_view name) const {
     checkThread();
-    std::string n(name);
-    for (char& c : n) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string n = asciiLowerCase(name);
     const auto it = open_.find(n);
     return it != open_.end() ? it->second : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "box_name.h"
 #include "engine_log.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/box.h"
@@ -47,11 +48,7 @@ std::string boxNameArg(const json& args) {
     if (!args.is_object() || !args.contains("name") || !args["name"].is_string()) {
         throw StorageError("The request needs the box name as \"name\".");
     }
-    std::string name = args["name"].get<std::string>();
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return asciiLowerCase(args["name"].get<std::string>());
 }
 
 Key keyArg(const json& args) {
