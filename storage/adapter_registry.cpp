@@ -3,12 +3,11 @@
 #include <string>
 
 #include "builtin_adapters.h"
-#include "engine_log.h"
 #include "pellik/storage_error.h"
 
 namespace pellik {
 
-AdapterRegistry::AdapterRegistry() {
+AdapterRegistry::AdapterRegistry(NoticeSink& notices) : notices_(&notices) {
     registerAdapter(std::make_shared<LocalDateTimeAdapter>(), true);
     registerAdapter(std::make_shared<BigIntAdapter>(), true);
     registerAdapter(std::make_shared<DateTimeAdapter>(), true);
@@ -38,7 +37,7 @@ bool AdapterRegistry::isReservedTypeId(int internalId) noexcept {
 
 void AdapterRegistry::registerAdapter(std::shared_ptr<const AnyTypeAdapter> adapter, bool builtIn) {
     if (adapter->valueType() == typeid(Object)) {
-        logEngineWarning(
+        notices_->notice(
             "Registering type adapters for dynamic type must be avoided, otherwise all the write "
             "requests to Pellik will be handled by given adapter. Please explicitly provide "
             "adapter type on registerAdapter method to avoid this kind of issues. For example if "
@@ -58,7 +57,7 @@ void AdapterRegistry::registerAdapter(std::shared_ptr<const AnyTypeAdapter> adap
                 };
                 const std::string a = describe(*adapter);
                 const std::string b = describe(*existing.adapter);
-                logEngineWarning("WARNING: You are trying to register " + a + " for type " +
+                notices_->notice("WARNING: You are trying to register " + a + " for type " +
                                  adapter->valueTypeName() +
                                  " but there is already a TypeAdapter for this type: " + b +
                                  ". Note that " + a + " will have no effect as " + b +

@@ -9,6 +9,7 @@
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
+#include "storage/testing/recording_notices.h"
 #include "time_of_day_adapter.h"
 
 namespace pellik {
@@ -32,10 +33,11 @@ private:
     int id_;
 };
 
-std::string captured(const std::function<void()>& action) {
-    ::testing::internal::CaptureStdout();
+// The notices the registry gives while `action` runs.
+std::string captured(testing::RecordingNotices& notices, const std::function<void()>& action) {
+    notices.take();
     action();
-    return ::testing::internal::GetCapturedStdout();
+    return notices.take();
 }
 
 TEST(AdapterRegistry, MapsGivenIdsToInternalIds) {
@@ -108,10 +110,11 @@ TEST(AdapterRegistry, DuplicateUserIdIsRefused) {
 }
 
 TEST(AdapterRegistry, SecondAdapterForOneTypeWarnsAndTheFirstKeepsPrecedence) {
-    AdapterRegistry registry;
+    testing::RecordingNotices notices;
+    AdapterRegistry registry(notices);
     registry.registerAdapter(std::make_shared<TagAdapter<Circle>>(1));
     const std::string out =
-        captured([&] { registry.registerAdapter(std::make_shared<TagAdapter<Circle>>(2)); });
+        captured(notices, [&] { registry.registerAdapter(std::make_shared<TagAdapter<Circle>>(2)); });
     const std::string a = "TagAdapter<pellik::(anonymous namespace)::Circle> (typeId 2)";
     const std::string b = "TagAdapter<pellik::(anonymous namespace)::Circle> (typeId 1)";
     EXPECT_EQ(out, "WARNING: You are trying to register " + a +
@@ -124,7 +127,8 @@ TEST(AdapterRegistry, SecondAdapterForOneTypeWarnsAndTheFirstKeepsPrecedence) {
 }
 
 TEST(AdapterRegistry, AdapterForTheRootTypeWarns) {
-    AdapterRegistry registry;
+    testing::RecordingNotices notices;
+    AdapterRegistry registry(notices);
     class AnyAdapter final : public AnyTypeAdapter {
     public:
         int typeId() const override { return 9; }
@@ -135,15 +139,16 @@ TEST(AdapterRegistry, AdapterForTheRootTypeWarns) {
         Value readValue(ByteReader&) const override { return {}; }
         void writeObject(ByteWriter&, const Object&) const override {}
     };
-    const std::string out = captured([&] { registry.registerAdapter(std::make_shared<AnyAdapter>()); });
+    const std::string out = captured(notices, [&] { registry.registerAdapter(std::make_shared<AnyAdapter>()); });
     EXPECT_EQ(out.rfind("Registering type adapters for dynamic type must be avoided", 0), 0u) << out;
     EXPECT_NE(out.find("registerAdapter<MyType>(MyTypeAdapter())"), std::string::npos);
 }
 
 TEST(AdapterRegistry, BuiltInRegistrationReplacesInPlace) {
-    AdapterRegistry registry;
+    testing::RecordingNotices notices;
+    AdapterRegistry registry(notices);
     const std::string out =
-        captured([&] { registry.registerAdapter(std::make_shared<TagAdapter<Shape>>(17), true); });
+        captured(notices, [&] { registry.registerAdapter(std::make_shared<TagAdapter<Shape>>(17), true); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(*registry.findAdapterForTypeId(17)->type, typeid(Shape));
     EXPECT_EQ(registry.findAdapterForValue(BigInt(1)), nullptr);

@@ -3,7 +3,6 @@
 #include <unordered_set>
 
 #include "box_impl.h"
-#include "engine_log.h"
 #include "pellik/pellik.h"
 
 namespace pellik {
@@ -115,7 +114,7 @@ void Box::Impl::compactIfDue() {
     try {
         runCompaction();
     } catch (const std::exception& e) {
-        logEngineWarning("Could not compact box \"" + name + "\": " + e.what());
+        notices->notice("Could not compact box \"" + name + "\": " + e.what());
     }
 }
 

@@ -1,7 +1,6 @@
 #include "box_file_factory.h"
 
 #include "box_name.h"
-#include "engine_log.h"
 
 namespace pellik {
 
@@ -39,11 +38,11 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name,
     const std::string compactionPath = dir + "/" + n + ".pellikc";
     auto lock = BoxLock::acquire(env_, dir + "/" + n + ".lock", n);
     try {
-        if (lock->previousRecord().isolated) logEngineWarning(kIsolatedWarning);
+        if (lock->previousRecord().isolated) notices_.notice(kIsolatedWarning);
         findBoxFile(boxPath, compactionPath, dir);
         lock->write(LockFileRecord{});
         auto boxFile = env_.open(boxPath, OpenMode::ReadWrite);
-        return std::make_unique<BoxFileStore>(env_, n, dir, std::move(cipher), std::move(lock), std::move(boxFile));
+        return std::make_unique<BoxFileStore>(env_, notices_, n, dir, std::move(cipher), std::move(lock), std::move(boxFile));
     } catch (...) {
         // The box did not open: its lock file goes, as on close.
         try {
@@ -65,7 +64,7 @@ void BoxFileFactory::findBoxFile(const std::string& boxPath, const std::string& 
         return;
     }
     if (env_.exists(compactionPath)) {
-        logEngineWarning("Restoring compacted file.");
+        notices_.notice("Restoring compacted file.");
         env_.rename(compactionPath, boxPath);
         env_.syncDirectory(directory);
         return;

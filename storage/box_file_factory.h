@@ -7,6 +7,7 @@
 #include "box_file_store.h"
 #include "pellik/box_cipher.h"
 #include "pellik/file_env.h"
+#include "pellik/notice_sink.h"
 
 namespace pellik {
 
@@ -19,7 +20,10 @@ namespace pellik {
 // has open is refused with a StorageError and none of its files is touched.
 class BoxFileFactory {
 public:
-    explicit BoxFileFactory(FileEnv& env = FileEnv::posix()) : env_(env) {}
+    // The boxes' notices go to `notices`; both must outlive the factory and
+    // the stores it makes.
+    explicit BoxFileFactory(FileEnv& env = FileEnv::posix(), NoticeSink& notices = standardOutputNotices())
+        : env_(env), notices_(notices) {}
 
     // Creates the folder (0700, with parents) when missing, locks the box,
     // repairs an interrupted compaction and opens the box file (creating an
@@ -42,6 +46,7 @@ private:
     void findBoxFile(const std::string& boxPath, const std::string& compactionPath, const std::string& directory);
 
     FileEnv& env_;
+    NoticeSink& notices_;
 };
 
 }  // namespace pellik

@@ -6,7 +6,6 @@
 
 #include "coding.h"
 #include "compaction.h"
-#include "engine_log.h"
 
 namespace pellik {
 
@@ -28,10 +27,11 @@ size_t countFrames(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-BoxFileStore::BoxFileStore(FileEnv& env, std::string name, std::string directory,
+BoxFileStore::BoxFileStore(FileEnv& env, NoticeSink& notices, std::string name, std::string directory,
                            std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
                            std::unique_ptr<File> boxFile)
     : env_(env),
+      notices_(notices),
       name_(std::move(name)),
       directory_(std::move(directory)),
       boxPath_(directory_ + "/" + name_ + ".pellik"),
@@ -46,7 +46,7 @@ BoxFileStore::~BoxFileStore() {
     try {
         close();
     } catch (const std::exception& e) {
-        logEngineWarning(std::string("Could not close box \"") + name_ + "\": " + e.what());
+        notices_.notice(std::string("Could not close box \"") + name_ + "\": " + e.what());
     }
 }
 
@@ -78,7 +78,7 @@ void BoxFileStore::initialize(const AdapterRegistry& registry, KeyIndex& index) 
         writeOffset_ = static_cast<std::int64_t>(bytes.size());
         return;
     }
-    logEngineWarning("Recovering corrupted box.");
+    notices_.notice("Recovering corrupted box.");
     setAside(bytes, bad);
     boxFile_->truncate(static_cast<std::uint64_t>(bad));
     boxFile_->sync();
@@ -146,7 +146,7 @@ void BoxFileStore::append(std::span<const std::uint8_t> bytes) {
             boxFile_->truncate(static_cast<std::uint64_t>(writeOffset_));
         } catch (const std::exception& e) {
             dirtyTail_ = true;
-            logEngineWarning("Could not cut a failed write off box \"" + name_ + "\": " + e.what());
+            notices_.notice("Could not cut a failed write off box \"" + name_ + "\": " + e.what());
         }
         throw;
     }
@@ -173,7 +173,7 @@ void BoxFileStore::compact(const std::vector<Frame*>& frames) {
         try {
             env_.remove(compactionPath_);
         } catch (const std::exception& e) {
-            logEngineWarning("Could not remove \"" + compactionPath_ + "\": " + e.what());
+            notices_.notice("Could not remove \"" + compactionPath_ + "\": " + e.what());
         }
         throw;
     }
@@ -181,7 +181,7 @@ void BoxFileStore::compact(const std::vector<Frame*>& frames) {
     try {
         env_.syncDirectory(directory_);
     } catch (const std::exception& e) {
-        logEngineWarning(std::string("Could not sync the box folder after compacting: ") + e.what());
+        notices_.notice(std::string("Could not sync the box folder after compacting: ") + e.what());
     }
     try {
         boxFile_ = env_.open(boxPath_, OpenMode::ReadWrite);

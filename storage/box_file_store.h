@@ -14,6 +14,7 @@
 #include "pellik/box_options.h"
 #include "pellik/byte_writer.h"
 #include "pellik/file_env.h"
+#include "pellik/notice_sink.h"
 #include "pellik/recovery_report.h"
 #include "read_write_lock.h"
 
@@ -27,8 +28,9 @@ class AdapterRegistry;
 // delete under lock().runExclusive.
 class BoxFileStore {
 public:
-    BoxFileStore(FileEnv& env, std::string name, std::string directory, std::shared_ptr<const BoxCipher> cipher,
-                 std::unique_ptr<BoxLock> lock, std::unique_ptr<File> boxFile);
+    BoxFileStore(FileEnv& env, NoticeSink& notices, std::string name, std::string directory,
+                 std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
+                 std::unique_ptr<File> boxFile);
     ~BoxFileStore();
     BoxFileStore(const BoxFileStore&) = delete;
     BoxFileStore& operator=(const BoxFileStore&) = delete;
@@ -41,7 +43,7 @@ public:
     ReadWriteLock& lock() { return rwLock_; }
 
     // Reads the whole box file into `index` (no events). At the first frame
-    // that cannot be read, prints "Recovering corrupted box.", moves the bytes
+    // that cannot be read, gives the notice "Recovering corrupted box.", moves the bytes
     // from there on to a side file and cuts the box file there. An error met
     // in a frame that passed its CRC fails the open and changes no file.
     // `registry` must outlive the store. Called once.
@@ -84,6 +86,7 @@ private:
     void setAside(std::span<const std::uint8_t> bytes, std::int64_t from);
 
     FileEnv& env_;
+    NoticeSink& notices_;
     std::string name_;
     std::string directory_;
     std::string boxPath_;

@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "key_index.h"
 #include "pellik/box.h"
+#include "pellik/pellik.h"
 
 namespace pellik {
 
@@ -22,7 +23,9 @@ struct Box::Impl {
          std::string valueTypeName)
         : engine(&engine),
           name(std::move(name)),
+          notices(&engine.notices()),
           store(std::move(store)),
+          index(engine.notices()),
           valueType(valueType),
           valueTypeName(std::move(valueTypeName)) {}
 
@@ -35,6 +38,7 @@ struct Box::Impl {
 
     Pellik* engine;
     std::string name;
+    NoticeSink* notices;
     std::unique_ptr<BoxFileStore> store;
     KeyIndex index;
     CompactionPolicy policy = defaultCompactionPolicy;

@@ -14,6 +14,7 @@
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
+#include "storage/testing/recording_notices.h"
 
 namespace pellik {
 namespace {
@@ -27,7 +28,8 @@ protected:
     std::string file(const std::string& name) const { return folder_.path(name); }
 
     TestFolder folder_;
-    Pellik engine_;
+    RecordingNotices notices_;
+    Pellik engine_{FileEnv::posix(), notices_};
 };
 
 TEST_F(BoxTest, RecordsPersistAcrossReopen) {
@@ -313,9 +315,9 @@ TEST_F(BoxTest, AFailingListenerDoesNotTurnADoneWriteIntoAnError) {
         throw std::runtime_error("listener broke");
     });
     auto quiet = box->watch([&](const BoxChange&) { ++calls; });
-    ::testing::internal::CaptureStdout();
+    notices_.take();
     EXPECT_NO_THROW(box->put(1, "kept"));
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("listener broke"), std::string::npos);
+    EXPECT_NE(notices_.take().find("listener broke"), std::string::npos);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(box->get(1), Value("kept"));
 }
@@ -331,10 +333,10 @@ TEST(IsolateGuard, WarnsOnlyOutsideTheSafeIsolates) {
         std::thread t([&] {
             setCurrentIsolateName(c.name);
             if (std::string(c.name).empty()) setCurrentIsolateName("");
-            ::testing::internal::CaptureStdout();
-            Pellik engine;
+            RecordingNotices notices;
+            Pellik engine(FileEnv::posix(), notices);
             engine.init(folder.root());
-            printed = ::testing::internal::GetCapturedStdout();
+            printed = notices.take();
         });
         t.join();
         if (c.warns) {

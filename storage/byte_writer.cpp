@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "coding.h"
-#include "engine_log.h"
+#include "pellik/adapter_registry.h"
 #include "pellik/storage_error.h"
 #include "utf8.h"
 #include "value_codec.h"
@@ -69,7 +69,9 @@ void ByteWriter::writeCount(std::size_t n) {
 }
 
 void ByteWriter::writeInt(std::int64_t value) {
-    if (value > kMaxSafeInteger) logEngineWarning(kIntegerPrecisionWarning);
+    if (value > kMaxSafeInteger) {
+        (registry_ != nullptr ? registry_->notices() : standardOutputNotices()).notice(kIntegerPrecisionWarning);
+    }
     writeDouble(static_cast<double>(value));
 }
 

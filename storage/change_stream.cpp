@@ -2,20 +2,19 @@
 
 #include <exception>
 
-#include "engine_log.h"
 
 namespace pellik {
 
 namespace {
 
 template <class F>
-void callGuarded(F&& f) {
+void callGuarded(NoticeSink& notices, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        logEngineWarning(std::string("A box change listener failed: ") + e.what());
+        notices.notice(std::string("A box change listener failed: ") + e.what());
     } catch (...) {
-        logEngineWarning("A box change listener failed.");
+        notices.notice("A box change listener failed.");
     }
 }
 
@@ -38,7 +37,7 @@ void ChangeStream::Subscription::cancel() {
     }
 }
 
-ChangeStream::ChangeStream() = default;
+ChangeStream::ChangeStream(NoticeSink& notices) : notices_(&notices) {}
 
 ChangeStream::Subscription ChangeStream::listen(Listener onChange, std::function<void()> onDone) {
     auto entry = std::make_shared<Subscription::Entry>();
@@ -46,7 +45,7 @@ ChangeStream::Subscription ChangeStream::listen(Listener onChange, std::function
     entry->onDone = std::move(onDone);
     entry->since = sequence_;
     if (closed_) {
-        if (entry->onDone) callGuarded(entry->onDone);
+        if (entry->onDone) callGuarded(*notices_, entry->onDone);
         entry->cancelled = true;
         return Subscription(entry);
     }
@@ -61,7 +60,7 @@ bool ChangeStream::hasListeners() const {
     return false;
 }
 
-void ChangeStream::emit(BoxChange change) {
+void ChangeStream::enqueue(BoxChange change) {
     if (closed_) return;
     ++sequence_;
     // Nobody subscribed now could ever receive it.
@@ -80,7 +79,7 @@ void ChangeStream::deliver() {
         for (const auto& l : listeners) {
             if (l->cancelled || l->since >= next.sequence || !l->onChange) continue;
             const Listener onChange = l->onChange;
-            callGuarded([&] { onChange(next.change); });
+            callGuarded(*notices_, [&] { onChange(next.change); });
         }
     }
     std::erase_if(listeners_, [](const auto& l) { return l->cancelled; });
@@ -98,7 +97,7 @@ void ChangeStream::close() {
         l->cancelled = true;
         if (l->onDone) {
             const auto onDone = std::move(l->onDone);
-            callGuarded(onDone);
+            callGuarded(*notices_, onDone);
         }
         l->onChange = nullptr;
     }

@@ -6,6 +6,7 @@
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
+#include "storage/testing/recording_notices.h"
 
 namespace pellik {
 namespace {
@@ -24,7 +25,8 @@ protected:
 
     TestFolder folder_;
     FaultInjectionEnv env_;
-    Pellik engine_{env_};
+    RecordingNotices notices_;
+    Pellik engine_{env_, notices_};
 };
 
 TEST_F(CompactionTest, KeepsOneFramePerRecordInFileOrder) {
@@ -152,9 +154,9 @@ TEST_F(CompactionTest, AFileShorterThanItsFramesFailsWithUnexpectedEof) {
     EXPECT_FALSE(fileExists(folder_.path("short.pellikc")));
     EXPECT_EQ(box->deletedFrameCount(), 3);
     box->close();
-    ::testing::internal::CaptureStdout();
+    notices_.take();
     auto reopened = engine_.openBox("short");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Recovering corrupted box.\n");
+    EXPECT_EQ(notices_.take(), "Recovering corrupted box.\n");
     EXPECT_EQ(reopened->length(), 2);
 }
 
@@ -207,9 +209,9 @@ TEST_F(CompactionTest, ACompactionFailingAfterACommittedWriteDoesNotFailTheWrite
     for (int i = 0; i < 100; ++i) box->put(i, i);
     for (int i = 0; i < 60; ++i) box->put(i, -i);
     env_.failRename(1);
-    ::testing::internal::CaptureStdout();
+    notices_.take();
     EXPECT_NO_THROW(box->put(60, "crossing"));
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string printed = notices_.take();
     env_.clearFaults();
     EXPECT_NE(printed.find("Could not compact box \"auto\""), std::string::npos) << printed;
     EXPECT_EQ(box->get(60), Value("crossing"));
@@ -245,9 +247,9 @@ TEST_F(CompactionTest, AFailureAfterTheSwapKeepsTheCompactedFile) {
         auto box = engine_.openBox(name);
         for (int i = 0; i < 10; ++i) box->put(i % 3, i);
         c.arm(env_);
-        ::testing::internal::CaptureStdout();
+        notices_.take();
         EXPECT_NO_THROW(box->compact());
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = notices_.take();
         env_.clearFaults();
         EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
         EXPECT_EQ(box->deletedFrameCount(), 0);

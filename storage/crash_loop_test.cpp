@@ -11,6 +11,7 @@
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/child_process.h"
+#include "storage/testing/recording_notices.h"
 
 namespace pellik {
 namespace {
@@ -123,11 +124,10 @@ TEST(CrashLoop, AKilledWriterLeavesAPrefixThatIncludesEveryCompletedWrite) {
         writer.kill(SIGKILL);
         writer.wait();
 
-        Pellik engine;
+        RecordingNotices notices;
+        Pellik engine(FileEnv::posix(), notices);
         engine.init(dir);
-        ::testing::internal::CaptureStdout();
         auto box = engine.openBox("crash");
-        ::testing::internal::GetCapturedStdout();
         if (box->recovery().bytesSetAside > 0) ++sawRecovery;
         Contents contents;
         for (const Key& k : box->keys()) contents.emplace(k, box->get(k));

@@ -3,6 +3,7 @@
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
+#include "storage/testing/recording_notices.h"
 
 namespace pellik {
 namespace {
@@ -15,7 +16,8 @@ protected:
 
     TestFolder folder_;
     FaultInjectionEnv env_;
-    Pellik engine_{env_};
+    RecordingNotices notices_;
+    Pellik engine_{env_, notices_};
 };
 
 TEST_F(FaultInjectionTest, ShortWritesStillWriteWholeFrames) {
@@ -65,9 +67,7 @@ TEST_F(FaultInjectionTest, AFailedAppendIsUndoneInTheFileAndInTheBox) {
             events.push_back(ch.key.toString() + (ch.deleted ? " deleted" : " = " + ch.value.toString()));
         });
         c.arm(env_);
-        ::testing::internal::CaptureStdout();
         EXPECT_THROW(box->putAll({{1, "changed"}, {3, "new"}}), StorageError);
-        ::testing::internal::GetCapturedStdout();
         env_.clearFaults();
         if (std::string(c.name).find("failed too") == std::string::npos) {
             EXPECT_EQ(readFile(box->path()), bytes);
@@ -140,17 +140,13 @@ TEST_F(FaultInjectionTest, ABoxIsNotCutWhenItsTailCannotBeSetAside) {
         SCOPED_TRACE(fault);
         if (std::string(fault) == "open") env_.failOpen(".corrupt");
         if (std::string(fault) == "sync") env_.failSync(1);
-        ::testing::internal::CaptureStdout();
         EXPECT_THROW(engine_.openBox("torn"), StorageError);
-        ::testing::internal::GetCapturedStdout();
         env_.clearFaults();
         EXPECT_EQ(readFile(folder_.path("torn.pellik")), bytes);
         EXPECT_FALSE(fileExists(folder_.path("torn.pellik.corrupt")));
         EXPECT_FALSE(fileExists(folder_.path("torn.lock")));
     }
-    ::testing::internal::CaptureStdout();
     auto box = engine_.openBox("torn");
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(box->recovery().bytesSetAside, 6);
     EXPECT_EQ(box->length(), 2);
 }

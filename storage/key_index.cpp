@@ -49,13 +49,13 @@ std::optional<Frame> KeyIndex::applyFrame(Frame&& frame, bool notify) {
         if (notify && changes_.hasListeners()) {
             BoxChange change{frame.key, frame.value, false};
             displaced = putFrame(std::move(frame));
-            changes_.emit(std::move(change));
+            changes_.enqueue(std::move(change));
         } else {
             displaced = putFrame(std::move(frame));
         }
     } else {
         displaced = eraseKey(frame.key);
-        if (notify && displaced) changes_.emit(BoxChange{frame.key, displaced->value, true});
+        if (notify && displaced) changes_.enqueue(BoxChange{frame.key, displaced->value, true});
     }
     if (displaced) {
         ++deletedFrames_;
@@ -110,7 +110,7 @@ void KeyIndex::cancelTransaction() {
         if (takenOver) continue;
         BoxChange change{key, previous.deleted ? Value() : previous.value, previous.deleted};
         putFrame(std::move(previous));
-        changes_.emit(std::move(change));
+        changes_.enqueue(std::move(change));
     }
 
     for (const Key& key : canceled.added) {
@@ -132,7 +132,7 @@ void KeyIndex::cancelTransaction() {
         }
         if (takenOver || overrode) continue;
         auto removed = eraseKey(key);
-        if (removed) changes_.emit(BoxChange{key, removed->value, true});
+        if (removed) changes_.enqueue(BoxChange{key, removed->value, true});
     }
 }
 

@@ -41,7 +41,8 @@ bool tooManyDeadBytes(std::int64_t fileBytes, std::int64_t deadBytes);
 // Loading a box file feeds it frames as a FrameSink, without events.
 class KeyIndex final : public FrameSink {
 public:
-    KeyIndex() = default;
+    // The change stream reports its listeners' failures to `notices`.
+    explicit KeyIndex(NoticeSink& notices = standardOutputNotices()) : changes_(notices) {}
 
     std::int64_t length() const { return list_.size(); }
     // The frame holding `key`, or nullptr.

@@ -5,7 +5,6 @@
 #include "box_file_factory.h"
 #include "box_impl.h"
 #include "box_name.h"
-#include "engine_log.h"
 #include "inspector/inspector.h"
 #include "isolate.h"
 #include "pellik/debugger_service.h"
@@ -29,9 +28,10 @@ DebuggerService& noDebugger() {
 
 }  // namespace
 
-Pellik::Pellik(FileEnv& env)
-    : env_(env),
-      factory_(std::make_unique<BoxFileFactory>(env)),
+Pellik::Pellik(FileEnv& env, NoticeSink& notices)
+    : AdapterRegistry(notices),
+      env_(env),
+      factory_(std::make_unique<BoxFileFactory>(env, notices)),
       inspector_(std::make_unique<Inspector>(*this, noDebugger())) {}
 
 Pellik::~Pellik() {
@@ -41,7 +41,7 @@ Pellik::~Pellik() {
         try {
             if (box->isOpen() && (!owner_ || *owner_ == std::this_thread::get_id())) box->close();
         } catch (const std::exception& e) {
-            logEngineWarning("Could not close box \"" + name + "\": " + e.what());
+            notices().notice("Could not close box \"" + name + "\": " + e.what());
         }
         box->impl_->engine = nullptr;
     }
@@ -56,10 +56,10 @@ void Pellik::initStorageEngine(const std::string& path) {
 void Pellik::init(const std::string& home) {
     checkThread();
     const std::string isolate = currentIsolateName();
-    if (!isSafeIsolateName(isolate)) logEngineWarning(multiIsolateWarning(isolate));
+    if (!isSafeIsolateName(isolate)) notices().notice(multiIsolateWarning(isolate));
     owner_ = std::this_thread::get_id();
     home_ = home;
-    factory_ = std::make_unique<BoxFileFactory>(env_);
+    factory_ = std::make_unique<BoxFileFactory>(env_, notices());
 }
 
 void Pellik::checkThread() const {

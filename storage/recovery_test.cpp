@@ -11,6 +11,7 @@
 #include "storage/testing/box_testing.h"
 #include "storage/testing/child_process.h"
 #include "storage/testing/fault_injection_env.h"
+#include "storage/testing/recording_notices.h"
 
 namespace pellik {
 namespace {
@@ -56,12 +57,13 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         writeFile(dir_ + "/b.pellik", bytes);
-        engine_ = std::make_unique<Pellik>();
+        engine_ = std::make_unique<Pellik>(FileEnv::posix(), notices_);
         engine_->init(dir_);
         return engine_->openBox("b", std::move(cipher));
     }
 
     TestFolder folder_;
+    RecordingNotices notices_;
     std::string dir_;
     std::unique_ptr<Pellik> engine_;
 };
@@ -88,9 +90,9 @@ TEST_F(RecoveryTest, TruncationAtEveryByteKeepsTheWholeFramesAndSetsTheRestAside
             }
             goodEnd = f.offset + f.length;
         }
-        ::testing::internal::CaptureStdout();
+        notices_.take();
         auto box = openAs(slice(full, 0, cut));
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = notices_.take();
         ASSERT_EQ(describe(contentsOf(*box)), describe(expected));
         EXPECT_EQ(fileSize(box->path()), goodEnd);
         const std::string side = box->path() + ".corrupt";
@@ -122,9 +124,9 @@ TEST_F(RecoveryTest, ABadCrcMidFileDropsThatFrameAndAllAfterIt) {
     const Frame& third = scan.frames[2];
     auto damaged = full;
     damaged[static_cast<size_t>(third.offset + third.length - 6)] ^= 0x40;
-    ::testing::internal::CaptureStdout();
+    notices_.take();
     auto box = openAs(damaged);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Recovering corrupted box.\n");
+    EXPECT_EQ(notices_.take(), "Recovering corrupted box.\n");
     EXPECT_EQ(describe(contentsOf(*box)), "1=one 'alpha'=3.5 ");
     EXPECT_EQ(fileSize(box->path()), third.offset);
     EXPECT_EQ(readFile(box->recovery().sideFile), slice(damaged, third.offset, static_cast<std::int64_t>(damaged.size())));
@@ -146,9 +148,9 @@ TEST_F(RecoveryTest, AWrongKeyOpensEmptyAndKeepsEveryByteAside) {
     for (const auto& [name, cipher] : std::vector<std::pair<std::string, std::shared_ptr<const BoxCipher>>>{
              {"another key", cipherOf(2)}, {"no key", nullptr}}) {
         SCOPED_TRACE(name);
-        ::testing::internal::CaptureStdout();
+        notices_.take();
         auto box = openAs(encrypted, cipher);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Recovering corrupted box.\n");
+        EXPECT_EQ(notices_.take(), "Recovering corrupted box.\n");
         EXPECT_EQ(box->length(), 0);
         EXPECT_EQ(fileSize(box->path()), 0);
         EXPECT_EQ(box->recovery().bytesSetAside, static_cast<std::int64_t>(encrypted.size()));
@@ -168,7 +170,6 @@ TEST_F(RecoveryTest, EachRecoveryGetsItsOwnSideFile) {
     const auto full = mixedBoxFile(folder_.path("source"));
     auto torn = slice(full, 0, static_cast<std::int64_t>(full.size()) - 3);
     std::vector<std::string> sides;
-    ::testing::internal::CaptureStdout();
     auto box = openAs(torn);
     sides.push_back(box->recovery().sideFile);
     const std::int64_t firstEnd = fileSize(box->path());
@@ -183,7 +184,6 @@ TEST_F(RecoveryTest, EachRecoveryGetsItsOwnSideFile) {
         EXPECT_EQ(readFile(again->recovery().sideFile), (std::vector<std::uint8_t>{0x40, 0, 0, 0, 1}));
         again->close();
     }
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(sides, (std::vector<std::string>{dir_ + "/b.pellik.corrupt", dir_ + "/b.pellik.corrupt.1",
                                                dir_ + "/b.pellik.corrupt.2"}));
     EXPECT_EQ(readFile(sides[0]), slice(full, firstEnd, static_cast<std::int64_t>(full.size()) - 3));
@@ -238,11 +238,11 @@ TEST_F(RecoveryTest, InterruptedCompactionStates) {
         fs::create_directories(dir);
         if (c.hasBox) writeFile(dir + "/b.pellik", box);
         if (c.hasCompaction) writeFile(dir + "/b.pellikc", compacted);
-        Pellik engine;
+        Pellik engine(FileEnv::posix(), notices_);
         engine.init(dir);
-        ::testing::internal::CaptureStdout();
+        notices_.take();
         auto opened = engine.openBox("b");
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(notices_.take(), c.printed);
         EXPECT_EQ(describe(contentsOf(*opened)), c.contents);
         EXPECT_FALSE(fileExists(dir + "/b.pellikc"));
         EXPECT_EQ(readFile(dir + "/b.pellik"), c.hasBox ? box : (c.hasCompaction ? compacted : std::vector<std::uint8_t>{}));
@@ -358,22 +358,18 @@ TEST_F(RecoveryTest, ACutThatFailsAfterTheTailWasSetAsideFailsTheOpenAndLosesNot
     FaultInjectionEnv env;
     env.failTruncate(2);  // the first empties the lock file
     {
-        Pellik engine(env);
+        Pellik engine(env, notices_);
         engine.init(dir_);
-        ::testing::internal::CaptureStdout();
         EXPECT_THROW(engine.openBox("b"), FileError);
-        ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(engine.isBoxOpen("b"));
     }
     EXPECT_EQ(readFile(dir_ + "/b.pellik"), damaged);
     EXPECT_EQ(readFile(dir_ + "/b.pellik.corrupt"), tail);
     EXPECT_FALSE(fileExists(dir_ + "/b.lock"));
 
-    Pellik engine;
+    Pellik engine(FileEnv::posix(), notices_);
     engine.init(dir_);
-    ::testing::internal::CaptureStdout();
     auto box = engine.openBox("b");
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(box->recovery().sideFile, dir_ + "/b.pellik.corrupt.1");
     EXPECT_EQ(readFile(dir_ + "/b.pellik"), full);
     EXPECT_EQ(box->length(), 3);

@@ -13,6 +13,7 @@
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
+#include "storage/testing/recording_notices.h"
 #include "storage/testing/test_support.h"
 #include "time_of_day_adapter.h"
 
@@ -39,9 +40,15 @@ private:
     int id_;
 };
 
+// Where the shared registry's warnings go.
+::pellik::testing::RecordingNotices& notices() {
+    static ::pellik::testing::RecordingNotices recorded;
+    return recorded;
+}
+
 AdapterRegistry& registry() {
     static AdapterRegistry r = [] {
-        AdapterRegistry made;
+        AdapterRegistry made(notices());
         registerColorAndTimeOfDayAdapters(made);
         made.registerAdapter(std::make_shared<NoteAdapter>(7));
         return made;
@@ -115,9 +122,9 @@ TEST(ValueCodec, PrecisionWarningAboveTwoToThe53) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ::testing::internal::CaptureStdout();
+        notices().take();
         const auto bytes = encodeValue(c.value, &registry());
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = notices().take();
         std::string expected;
         for (int i = 0; i < c.warnings; ++i) expected += std::string(kIntegerPrecisionWarning) + "\n";
         EXPECT_EQ(out, expected);

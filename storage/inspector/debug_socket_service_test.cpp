@@ -18,6 +18,7 @@
 #include "inspector/inspector.h"
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
+#include "storage/testing/recording_notices.h"
 #include "value_codec.h"
 
 namespace pellik {
@@ -99,7 +100,8 @@ void waitForClients(DebugSocketService& service, std::size_t n) {
 TEST(DebugSocketService, ServesOneRequestAndOneEventEndToEnd) {
     TestFolder folder;
     DebugSocketService service(DebugSocketService::defaultPath());
-    Pellik engine;
+    RecordingNotices notices;
+    Pellik engine(FileEnv::posix(), notices);
     engine.init(folder.root());
     engine.setDebuggerService(service);
 
@@ -109,7 +111,7 @@ TEST(DebugSocketService, ServesOneRequestAndOneEventEndToEnd) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     const std::string secret = "correct horse battery staple";
-    ::testing::internal::CaptureStdout();
+    notices.take();
     Client tool(service.path());
     ASSERT_TRUE(tool.connected());
     waitForClients(service, 1);
@@ -136,7 +138,7 @@ TEST(DebugSocketService, ServesOneRequestAndOneEventEndToEnd) {
 
     box->close();
     EXPECT_EQ(tool.message(service), (json{{"event", kBoxUnregisteredEvent}, {"data", {{"name", "history_enc"}}}}));
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = notices.take();
     EXPECT_EQ(out.find("horse"), std::string::npos) << out;
 }
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine_log.h"
 #include "inspector/debug_socket_service.h"
+#include "pellik/notice_sink.h"
 
 namespace pellik {
 
@@ -40,7 +40,7 @@ std::unique_ptr<DebuggerService> makeDebuggerService() {
     try {
         return std::make_unique<DebugSocketService>(DebugSocketService::defaultPath());
     } catch (const std::exception& e) {
-        logEngineWarning(std::string("The storage inspector is not available: ") + e.what());
+        standardOutputNotices().notice(std::string("The storage inspector is not available: ") + e.what());
     }
 #endif
     return std::make_unique<NullDebuggerService>();

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "box_name.h"
-#include "engine_log.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/box.h"
 #include "pellik/debugger_service.h"
@@ -112,7 +111,7 @@ void Inspector::registerExtensions() {
             return guarded(alive, [&] { return loadValue(args); });
         });
     } catch (const std::exception& e) {
-        logEngineWarning(std::string("The storage inspector could not register its extensions: ") + e.what());
+        registry_.notices().notice(std::string("The storage inspector could not register its extensions: ") + e.what());
     }
 }
 
@@ -172,7 +171,7 @@ void Inspector::postChange(const std::string& name, const BoxChange& change) {
     } catch (const std::exception&) {
         // The tool still learns that the key changed; the value it cannot
         // be shown is not described here, since its text is the record.
-        logEngineWarning("The storage inspector could not encode a change of box \"" + name + "\".");
+        registry_.notices().notice("The storage inspector could not encode a change of box \"" + name + "\".");
         post(kBoxEventEvent, dump(json{{"box", name},
                                        {"frame",
                                         {{"key", keyJson(change.key)},
@@ -188,7 +187,7 @@ void Inspector::post(const std::string& kind, const std::string& data) {
     try {
         service_->postEvent(kind, data);
     } catch (const std::exception&) {
-        logEngineWarning(std::string("The storage inspector could not post the event ") + kind + ".");
+        registry_.notices().notice(std::string("The storage inspector could not post the event ") + kind + ".");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pellik/debugger_service.h"
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
+#include "storage/testing/recording_notices.h"
 #include "value_codec.h"
 
 namespace pellik {
@@ -77,7 +78,8 @@ public:
 
     TestFolder folder_;
     RecordingDebuggerService service_;  // outlives the engine
-    Pellik engine_;
+    RecordingNotices notices_;
+    Pellik engine_{FileEnv::posix(), notices_};
 };
 
 TEST_F(InspectorTest, EventsOnOpenChangeAndClose) {
@@ -252,7 +254,7 @@ TEST_F(InspectorTest, FailedOpenPostsNothing) {
 
 TEST_F(InspectorTest, RecordValuesNeverReachTheLog) {
     const std::string secret = "hunter2-password";
-    ::testing::internal::CaptureStdout();
+    notices_.take();
     {
         auto box = engine_.openBox("vault");
         call(kListBoxesExtension);
@@ -267,7 +269,7 @@ TEST_F(InspectorTest, RecordValuesNeverReachTheLog) {
         box->remove("login");
         box->close();
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = notices_.take();
     EXPECT_EQ(out.find(secret), std::string::npos) << out;
     EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
 }

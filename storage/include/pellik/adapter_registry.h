@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pellik/notice_sink.h"
 #include "pellik/type_adapter.h"
 
 namespace pellik {
@@ -32,7 +33,11 @@ public:
     static constexpr int kMaxTypeId = 65535;
     static constexpr int kMaxUserTypeId = 65439;
 
-    AdapterRegistry();
+    // Warnings of the registry and of the values written through it go to
+    // `notices`, which must outlive the registry.
+    explicit AdapterRegistry(NoticeSink& notices = standardOutputNotices());
+
+    NoticeSink& notices() const { return *notices_; }
 
     // Registers `adapter` under toInternalTypeId(adapter->typeId(), builtIn).
     // A user registration whose id is taken raises StorageError "There is
@@ -59,6 +64,7 @@ public:
 private:
     std::vector<RegisteredAdapter> adapters_;      // registration order
     std::unordered_map<int, std::size_t> byId_;    // internal id -> position
+    NoticeSink* notices_;
 };
 
 }  // namespace pellik

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pellik/key.h"
+#include "pellik/notice_sink.h"
 #include "pellik/value.h"
 
 namespace pellik {
@@ -25,7 +26,7 @@ struct BoxChange {
 // changes the index and handed to the listeners when the write's call is
 // over (deliver()), never from inside the engine's own work: a listener may
 // therefore read and write the box itself. A listener gets only the events
-// emitted while it was subscribed. An exception thrown by a listener is
+// queued while it was subscribed. An exception thrown by a listener is
 // printed and goes no further: the write it reports has already happened.
 class ChangeStream {
 public:
@@ -47,15 +48,19 @@ public:
         std::shared_ptr<Entry> entry_;
     };
 
-    ChangeStream();
+    // A listener's failure is reported to `notices`, which must outlive the
+    // stream.
+    explicit ChangeStream(NoticeSink& notices = standardOutputNotices());
 
     // `onDone` runs once when the stream is closed. Subscribing to a closed
     // stream yields a subscription that only gets `onDone`, at once.
     Subscription listen(Listener onChange, std::function<void()> onDone = {});
 
     bool hasListeners() const;
-    void emit(BoxChange change);
-    // Hands every queued event to its listeners, in emission order. Calls
+    // Queues `change` for the listeners subscribed now; deliver() hands it
+    // to them.
+    void enqueue(BoxChange change);
+    // Hands every queued event to its listeners, in the order queued. Calls
     // made while delivering (from a listener) return at once: the outer
     // delivery goes on with whatever they queued.
     void deliver();
@@ -69,6 +74,7 @@ private:
         BoxChange change;
     };
 
+    NoticeSink* notices_;
     std::vector<std::shared_ptr<Subscription::Entry>> listeners_;
     std::deque<Queued> queue_;
     std::uint64_t sequence_ = 0;

@@ -12,6 +12,7 @@
 #include "pellik/box.h"
 #include "pellik/box_cipher.h"
 #include "pellik/file_env.h"
+#include "pellik/notice_sink.h"
 #include "pellik/object.h"
 
 namespace pellik {
@@ -28,7 +29,9 @@ class Inspector;
 // The application uses the one instance pellik(); tests may make their own.
 class Pellik : public AdapterRegistry {
 public:
-    explicit Pellik(FileEnv& env = FileEnv::posix());
+    // `env` and `notices` (where the engine's notices go) must outlive the
+    // engine and its boxes.
+    explicit Pellik(FileEnv& env = FileEnv::posix(), NoticeSink& notices = standardOutputNotices());
     // Closes every box still open.
     ~Pellik();
     Pellik(const Pellik&) = delete;
