@@ -3,6 +3,7 @@
 // paint, and one new entry arriving at the top (history action, relayout,
 // paint). Offscreen, at the panel's size; the figures and their aims are
 // printed after the runs.
+#include "bench/bench_size.h"
 #include "clipboard/clipboard_state_notifier.h"
 #include "history/filter_state.h"
 #include "history/filtered_history.h"
@@ -33,7 +34,8 @@ namespace {
 using testing::MemoryClipboard;
 using testing::MemoryHistoryStore;
 
-constexpr int kEntries = 10000;
+// 10,000 in a full run, 100 in the test command's smoke run.
+const int kEntries = static_cast<int>(benchSize(10000));
 
 const char* const kWords[] = {"the",    "password", "meeting", "invoice", "error",  "function", "return",
                               "server", "deploy",   "customer", "review", "please", "thanks",   "config",
@@ -144,7 +146,6 @@ void BM_BuildPageAndFirstFrame(benchmark::State& run) {
     run.ResumeTiming();
   }
 }
-BENCHMARK(BM_BuildPageAndFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SearchKeystroke(benchmark::State& run) {
   Screen screen;
@@ -160,7 +161,6 @@ void BM_SearchKeystroke(benchmark::State& run) {
     screen.frame();
   }
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ScrollStepPaint(benchmark::State& run) {
   Screen screen;
@@ -176,7 +176,6 @@ void BM_ScrollStepPaint(benchmark::State& run) {
   }
   run.counters["rows"] = screen.paintedRows;
 }
-BENCHMARK(BM_ScrollStepPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NewEntryAtTop(benchmark::State& run) {
   Screen screen;
@@ -192,7 +191,6 @@ void BM_NewEntryAtTop(benchmark::State& run) {
     screen.frame();
   }
 }
-BENCHMARK(BM_NewEntryAtTop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class Figures : public benchmark::ConsoleReporter {
  public:
@@ -212,6 +210,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  using namespace quorvane;
+  for (const auto& [name, run] : {std::pair{"BM_BuildPageAndFirstFrame", &BM_BuildPageAndFirstFrame},
+                                  std::pair{"BM_SearchKeystroke", &BM_SearchKeystroke},
+                                  std::pair{"BM_ScrollStepPaint", &BM_ScrollStepPaint},
+                                  std::pair{"BM_NewEntryAtTop", &BM_NewEntryAtTop}}) {
+    minTime(benchmark::RegisterBenchmark(name, run), 2.0)->Unit(benchmark::kMillisecond);
+  }
   quorvane::Figures figures;
   benchmark::RunSpecifiedBenchmarks(&figures);
   const std::pair<const char*, double> aims[] = {{"BM_BuildPageAndFirstFrame", 100},
