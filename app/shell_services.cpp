@@ -1,6 +1,7 @@
 #include "app/shell_services.h"
 
 #include "app/app_providers.h"
+#include "app/app_root.h"
 #include "app/clipboard_providers.h"
 #include "app/hotkey_helper.h"
 #include "app/pending_work.h"
@@ -18,6 +19,7 @@
 #include "platform/sleep_events.h"
 
 #include <QDBusConnection>
+#include <QWidget>
 
 #include <memory>
 
@@ -102,20 +104,39 @@ void showCopyNotification(const CopyNotification& notification) {
   Q_UNUSED(showing);
 }
 
-QCoro::Task<void> handleNotificationResponse(QString payload) {
-  showMainWindow();
-  ClipboardService* service = clipboardService();
-  if (service == nullptr) co_return;
+QCoro::Task<void> answerNotificationResponse(QString payload, NotificationResponseServices s) {
+  if (s.showWindow) s.showWindow();
   bool ok = false;
   const qint64 id = payload.toLongLong(&ok);
-  if (!ok || id == service->state().state().historyId()) co_return;
-  if (appRoot() == nullptr) co_return;
-  for (const ClipboardEntry& entry : appContainer()->read(historyNotifierProvider).state()) {
-    if (entry.id() != id) continue;
-    QCoro::Task<bool> writing = service->paste().writeEntryToClipboard(entry);
-    co_await writing;
-    break;
+  const std::optional<qint64> current = s.clipboardEntryId ? s.clipboardEntryId() : std::nullopt;
+  if (ok && id != current && (!s.mounted || s.mounted()) && s.entries && s.writeEntry) {
+    for (const ClipboardEntry& entry : s.entries()) {
+      if (entry.id() != id) continue;
+      QCoro::Task<bool> writing = s.writeEntry(entry);
+      co_await writing;
+      break;
+    }
   }
+  if (s.refreshFocus) s.refreshFocus();
+}
+
+QCoro::Task<void> handleNotificationResponse(QString payload) {
+  ClipboardService* service = clipboardService();
+  NotificationResponseServices s;
+  s.showWindow = [] { showMainWindow(); };
+  if (service != nullptr) {
+    s.clipboardEntryId = [service] { return service->state().state().historyId(); };
+    s.entries = [] { return appContainer()->read(historyNotifierProvider).state(); };
+    s.mounted = [] { return appRoot() != nullptr; };
+    s.writeEntry = [service](ClipboardEntry entry) { return service->paste().writeEntryToClipboard(std::move(entry)); };
+  }
+  s.refreshFocus = [] {
+    if (AppRoot* root = appRoot()) {
+      if (QWidget* screen = root->currentScreen()) screen->setFocus();
+    }
+  };
+  QCoro::Task<void> answering = answerNotificationResponse(std::move(payload), std::move(s));
+  co_await answering;
 }
 
 QCoro::Task<bool> listenToSleepEvents(TerminationSignals* termination) {

@@ -9,6 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
 namespace quorvane {
 
 class DesktopNotifications;
@@ -28,9 +31,22 @@ DesktopNotifications& desktopNotifications();
 bool notificationsAvailable();
 QCoro::Task<bool> initNotifications();
 void showCopyNotification(const CopyNotification& notification);
+// What answering an activated notification reaches.
+struct NotificationResponseServices {
+  std::function<void()> showWindow;
+  std::function<std::optional<qint64>()> clipboardEntryId;  // the clipboard state's history id
+  std::function<QList<ClipboardEntry>()> entries;
+  std::function<bool()> mounted;
+  std::function<QCoro::Task<bool>(ClipboardEntry)> writeEntry;
+  std::function<void()> refreshFocus;
+};
+
 // The user activated a notification whose payload is `payload`: the panel is
-// shown and, when the payload names an entry other than the one on the
-// clipboard, that entry is written to the clipboard.
+// shown and, when the payload is the id of an entry other than the one on
+// the clipboard, that entry is written to the clipboard while the screen is
+// mounted; then the screen takes the focus again.
+QCoro::Task<void> answerNotificationResponse(QString payload, NotificationResponseServices services);
+// The same over the running program.
 QCoro::Task<void> handleNotificationResponse(QString payload);
 
 // Listens to the sleep facility: waking re-reads the clipboard, a request to

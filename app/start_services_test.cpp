@@ -1,6 +1,7 @@
 #include "app/start_services.h"
 
 #include "app/quit_app.h"
+#include "app/shell_services.h"
 #include "app/tray_helper.h"
 #include "platform/system_tray.h"
 #include "platform/logging.h"
@@ -124,6 +125,38 @@ TEST(TrayTest, TheMenuEntriesAreFoundByTheirKeys) {
   EXPECT_EQ(trayEntryNamed("Close"), std::nullopt);
   EXPECT_EQ(trayEntryToString(TrayEntry::open), "TrayEntry.open");
   EXPECT_EQ(trayEntryToString(TrayEntry::close), "TrayEntry.close");
+}
+
+TEST(NotificationResponseTest, ShowsThePanelAndWritesBackAnyEntryButTheOneOnTheClipboard) {
+  const QList<ClipboardEntry> entries = {ClipboardEntry({.id = 3, .text = QString("newest")}),
+                                         ClipboardEntry({.id = 2, .text = QString("older")})};
+  const struct {
+    const char* name;
+    QString payload;
+    bool mounted;
+    QStringList calls;
+  } cases[] = {
+      {"another entry", "2", true, {"show", "write 2", "focus"}},
+      {"the entry on the clipboard", "3", true, {"show", "focus"}},
+      {"an entry no longer in the history", "9", true, {"show", "focus"}},
+      {"not an entry id", "two", true, {"show", "focus"}},
+      {"the screen is gone", "2", false, {"show", "focus"}},
+  };
+  for (const auto& c : cases) {
+    QStringList calls;
+    NotificationResponseServices s;
+    s.showWindow = [&] { calls << "show"; };
+    s.clipboardEntryId = [] { return std::optional<qint64>(3); };
+    s.entries = [&] { return entries; };
+    s.mounted = [&] { return c.mounted; };
+    s.writeEntry = [&](ClipboardEntry e) -> QCoro::Task<bool> {
+      calls << QString("write %1").arg(e.id());
+      co_return true;
+    };
+    s.refreshFocus = [&] { calls << "focus"; };
+    QCoro::waitFor(answerNotificationResponse(c.payload, s));
+    EXPECT_EQ(calls, c.calls) << c.name;
+  }
 }
 
 TEST(QuitTest, TheStepsRunInOrderWithinTheLimitAndASecondQuitWaitsForTheFirst) {
