@@ -326,7 +326,7 @@ TEST(IsolateGuard, WarnsOnlyOutsideTheSafeIsolates) {
     const struct {
         const char* name;
         bool warns;
-    } cases[] = {{"main", false}, {"_pellik_isolate", false}, {"test_suite_7", false}, {"worker", true}, {"", true}};
+    } cases[] = {{"main", false}, {"_pellik_isolate", false}, {"test_suite_7", true}, {"worker", true}, {"", true}};
     TestFolder folder;
     for (const auto& c : cases) {
         std::string printed;

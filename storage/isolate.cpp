@@ -47,7 +47,7 @@ void setCurrentIsolateName(std::string name) {
 }
 
 bool isSafeIsolateName(std::string_view name) {
-    return name == "main" || name == "_pellik_isolate" || name.starts_with("test_suite");
+    return name == "main" || name == "_pellik_isolate";
 }
 
 std::string multiIsolateWarning(std::string_view name) {

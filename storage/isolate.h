@@ -13,8 +13,8 @@ std::string currentIsolateName();
 // Names the calling thread's isolate; "" forgets the name given.
 void setCurrentIsolateName(std::string name);
 
-// Isolates the engine may be used from without a warning: "main",
-// "_pellik_isolate" and names starting with "test_suite".
+// Isolates the engine may be used from without a warning: "main" and
+// "_pellik_isolate".
 bool isSafeIsolateName(std::string_view name);
 // The warning printed when the engine is initialised from another isolate.
 std::string multiIsolateWarning(std::string_view name);
