@@ -1,7 +1,7 @@
 #include "app/app_root.h"
 
-#include "platform/manual_clock.h"
-#include "platform/qt_test_printers.h"
+#include "platform/testing/manual_clock.h"
+#include "platform/testing/qt_test_printers.h"
 #include "settings/settings_notifier.h"
 
 #include <QApplication>

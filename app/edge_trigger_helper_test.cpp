@@ -3,8 +3,8 @@
 
 #include "app/edge_trigger_helper.h"
 #include "app/window_presentation.h"
-#include "platform/fake_window_facility.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/fake_window_facility.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/testing/qt_test_environment.h"
 
 #include <QCoreApplication>

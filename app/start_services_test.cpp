@@ -5,7 +5,7 @@
 #include "app/tray_helper.h"
 #include "platform/system_tray.h"
 #include "platform/logging.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>

@@ -12,7 +12,7 @@
 #include "app/theme.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
-#include "platform/qt_test_printers.h"
+#include "platform/testing/qt_test_printers.h"
 
 #include <QDir>
 #include <QFile>

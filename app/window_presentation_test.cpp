@@ -4,8 +4,8 @@
 #include "app/window_placement.h"
 #include "app/window_presentation.h"
 #include "app/window_watcher.h"
-#include "platform/fake_window_facility.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/fake_window_facility.h"
+#include "platform/testing/manual_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "clipboard/image_format.h"
 #include "clipboard/image_store.h"
 #include "platform/logging.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/system_clipboard.h"
 #include "platform/testing/qt_test_environment.h"
 

@@ -16,6 +16,11 @@ function(qv_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  # The tests of the Qt side (every folder from platform/ on) get the
+  # platform's test doubles.
+  if(TARGET qv_platform_testing)
+    target_link_libraries(${name} PRIVATE qv_platform_testing)
+  endif()
   set(flags)
   if("x11" IN_LIST T_LABELS)
     list(APPEND flags --x11)

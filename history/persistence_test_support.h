@@ -6,7 +6,7 @@
 #include "history/persistence_service.h"
 
 #include "platform/logging.h"
-#include "platform/qt_test_printers.h"
+#include "platform/testing/qt_test_printers.h"
 
 #include <QDir>
 #include <QFileInfo>

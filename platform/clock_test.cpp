@@ -2,7 +2,7 @@
 // own order of firing must be right; the system clock must really fire.
 
 #include "platform/clock.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

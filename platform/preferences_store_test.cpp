@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "platform/qt_test_printers.h"
+#include "platform/testing/qt_test_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The edge monitor's zones, dwell and cooldown, scripted on a manual clock.
 
 #include "runner/edge_monitor.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/testing/qt_test_environment.h"
 #include "runner/paste_synthesis.h"
 
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "runner/testing/recording_native_services.h"
 
 #include <QCoreApplication>

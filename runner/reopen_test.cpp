@@ -1,8 +1,8 @@
 // A later launch: the reopen and its nudge on a manual clock, and the local
 // socket that carries the request.
 
-#include "platform/fake_window_facility.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/fake_window_facility.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/testing/qt_test_environment.h"
 #include "runner/reopen_nudge.h"
 #include "runner/single_instance.h"

@@ -1,8 +1,8 @@
 #include "settings/settings_setters.h"
 
 #include "platform/logging.h"
-#include "platform/manual_clock.h"
-#include "platform/qt_test_printers.h"
+#include "platform/testing/manual_clock.h"
+#include "platform/testing/qt_test_printers.h"
 #include "settings/settings_preferences.h"
 
 #include <QDir>

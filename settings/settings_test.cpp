@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "platform/qt_test_printers.h"
+#include "platform/testing/qt_test_printers.h"
 
 #include <gtest/gtest.h>
 

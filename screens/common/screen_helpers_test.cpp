@@ -1,4 +1,4 @@
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/common/app_logo.h"
 #include "screens/common/icons.h"
 #include "screens/common/notice.h"

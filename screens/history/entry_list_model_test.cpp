@@ -2,7 +2,7 @@
 // a manual clock; and the relative times of the tiles' headers.
 
 #include "i18n/language_settings.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/history/entry_list_model.h"
 #include "screens/history/entry_time_ago.h"
 

@@ -3,7 +3,7 @@
 // hover actions, and pictures of the list in both themes and five languages.
 
 #include "i18n/language_settings.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/testing/spin_until.h"
 #include "screens/common/screen_theme.h"
 #include "screens/history/entry_list_view.h"

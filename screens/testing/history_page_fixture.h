@@ -8,7 +8,7 @@
 #include "history/filter_state.h"
 #include "history/filtered_history.h"
 #include "history/history_notifier.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
 #include "platform/system_clipboard.h"
 #include "screens/history/history_page.h"

@@ -11,7 +11,7 @@
 #include "history/history_notifier.h"
 #include "i18n/app_locale.h"
 #include "i18n/language_settings.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
 #include "screens/common/compact_dropdown.h"
 #include "screens/common/layout_direction.h"
