@@ -2,6 +2,7 @@
 
 #include "platform/hid_usage.h"
 #include "platform/logging.h"
+#include "platform/x11_display.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -55,9 +56,9 @@ QString describeChord(const HotkeyChord& chord) {
 }
 
 std::unique_ptr<GlobalHotkeys> makeSystemGlobalHotkeys() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return std::make_unique<NoGlobalHotkeys>();
-  xcb_connection_t* connection = x11->connection();
+  const X11Display x11;
+  if (x11.connection() == nullptr) return std::make_unique<NoGlobalHotkeys>();
+  xcb_connection_t* connection = x11.connection();
   const xcb_setup_t* setup = xcb_get_setup(connection);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
   if (screen == nullptr) return std::make_unique<NoGlobalHotkeys>();

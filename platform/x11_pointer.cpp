@@ -1,5 +1,7 @@
 #include "platform/x11_pointer.h"
 
+#include "platform/x11_display.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,10 +10,7 @@
 namespace quorvane {
 
 struct X11PointerSource::Connection {
-  Display* display = nullptr;
-  ~Connection() {
-    if (display != nullptr) XCloseDisplay(display);
-  }
+  X11Display display;
 };
 
 X11PointerSource::X11PointerSource() = default;
@@ -19,16 +18,15 @@ X11PointerSource::~X11PointerSource() = default;
 
 bool X11PointerSource::open() {
   if (connection_) return true;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  connection_ = std::make_unique<Connection>();
-  connection_->display = display;
+  auto connection = std::make_unique<Connection>();
+  if (!connection->display.isOpen()) return false;
+  connection_ = std::move(connection);
   return true;
 }
 
 std::optional<QPointF> X11PointerSource::position() {
   if (!connection_) return std::nullopt;
-  Display* display = connection_->display;
+  Display* display = connection_->display.get();
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned int mask = 0;

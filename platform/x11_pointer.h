@@ -7,7 +7,7 @@
 namespace quorvane {
 
 // The pointer read with XQueryPointer on the root window of the default
-// screen, over a display connection of its own (opened on open()).
+// screen, on the program's display connection (looked up on open()).
 class X11PointerSource final : public PointerSource {
  public:
   X11PointerSource();

@@ -1,5 +1,7 @@
 #include "platform/x11_theme_hint.h"
 
+#include "platform/x11_display.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -12,9 +14,9 @@
 namespace quorvane {
 
 void setWindowThemeVariant(QWidget* window, bool dark) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (window == nullptr || x11 == nullptr || x11->connection() == nullptr) return;
-  xcb_connection_t* c = x11->connection();
+  const X11Display x11;
+  if (window == nullptr || x11.connection() == nullptr) return;
+  xcb_connection_t* c = x11.connection();
   const auto atom = [c](const char* name) -> xcb_atom_t {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);

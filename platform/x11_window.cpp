@@ -1,5 +1,7 @@
 #include "platform/x11_window.h"
 
+#include "platform/x11_display.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,13 +15,6 @@ namespace quorvane {
 namespace {
 
 constexpr int kGripWidth = 6;
-
-// A display connection of our own for the few properties Qt does not write.
-// Requests on it are synced before Qt maps the window on its connection.
-Display* x11Display() {
-  static Display* display = XOpenDisplay(nullptr);
-  return display;
-}
 
 DisplayInfo infoOf(const QScreen* screen) {
   DisplayInfo info;
@@ -233,7 +228,9 @@ bool X11WindowFacility::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void X11WindowFacility::writePanelStates() {
-  Display* display = x11Display();
+  // The few properties Qt does not write, synced before Qt maps the window.
+  const X11Display x11;
+  Display* display = x11.get();
   if (display == nullptr || !window_) return;
   const Window id = static_cast<Window>(window_->winId());
   const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };

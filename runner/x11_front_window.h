@@ -2,7 +2,7 @@
 
 // The window in front, found the way the window manager stacks windows.
 
-#include "runner/x11_display.h"
+#include "platform/x11_display.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // through the XTest extension.
 
 #include "runner/paste_synthesis.h"
-#include "runner/x11_display.h"
+#include "platform/x11_display.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 
 #include "runner/autostart_entry.h"
 #include "runner/native_services.h"
-#include "runner/x11_display.h"
+#include "platform/x11_display.h"
 #include "runner/x11_keyboard.h"
 
 namespace quorvane {

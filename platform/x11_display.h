@@ -1,33 +1,35 @@
 #pragma once
 
-// The runner's own connection to the X server, for the services Qt does not
-// offer. Every X11 call of the runner goes through one of these.
-
-#include <QString>
-
-#include <optional>
+// The program's connection to the X server. There is one: the application
+// object's own, which Qt opens with it and closes at its end. Every X11
+// facility of platform/ and runner/ makes its requests on it, through an
+// X11Display; none opens another.
 
 typedef struct _XDisplay Display;
+typedef struct xcb_connection_t xcb_connection_t;
 typedef unsigned long Window;
 typedef unsigned long Atom;
 
 namespace quorvane {
 
+// A view of the program's connection. isOpen() is false when the program
+// does not run on X11 (the offscreen tests) or has no application object yet.
 class X11Display {
  public:
-  // Opens $DISPLAY; isOpen() is false when there is no X server.
   X11Display();
-  ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
 
   bool isOpen() const { return display_ != nullptr; }
   Display* get() const { return display_; }
+  // The same connection for XCB requests; null when !isOpen().
+  xcb_connection_t* connection() const { return connection_; }
   Window root() const;
   Atom atom(const char* name) const;
 
  private:
   Display* display_ = nullptr;
+  xcb_connection_t* connection_ = nullptr;
 };
 
 // While alive, X errors on any connection of this process are counted

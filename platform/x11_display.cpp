@@ -1,4 +1,7 @@
-#include "runner/x11_display.h"
+#include "platform/x11_display.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
 
@@ -15,10 +18,11 @@ int countError(Display*, XErrorEvent*) {
 
 }  // namespace
 
-X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
-
-X11Display::~X11Display() {
-  if (display_) XCloseDisplay(display_);
+X11Display::X11Display() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->display() == nullptr || x11->connection() == nullptr) return;
+  display_ = x11->display();
+  connection_ = x11->connection();
 }
 
 Window X11Display::root() const { return DefaultRootWindow(display_); }
