@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QV_SEARCH_AVX2 1
+#endif
 
 namespace quorvane {
 
@@ -78,6 +82,13 @@ public:
     const size_t last = m - 1;
     const size_t positions = n >= m ? n - last : 0;  // start positions to try
     size_t i = 0;
+#if QV_SEARCH_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+      const Direct wide = findAvx2(hay, positions, last, i);
+      if (wide != Direct::absent) return wide;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi16(short(chars_[0]));
     const __m128i firstFold = _mm_set1_epi16(short(folds_[0]));
@@ -110,6 +121,38 @@ public:
   }
 
 private:
+#if QV_SEARCH_AVX2
+  // The same scan sixteen characters at a time, from position `i` on as long
+  // as sixteen start positions are left; `i` ends where it stopped. Absent
+  // here means: not found so far.
+  __attribute__((target("avx2"))) Direct findAvx2(const char16_t* hay, size_t positions, size_t last,
+                                                  size_t& i) const {
+    const __m256i first = _mm256_set1_epi16(short(chars_[0]));
+    const __m256i firstFold = _mm256_set1_epi16(short(folds_[0]));
+    const __m256i final = _mm256_set1_epi16(short(chars_[last]));
+    const __m256i finalFold = _mm256_set1_epi16(short(folds_[last]));
+    const __m256i high = _mm256_set1_epi16(short(0xFF80));
+    for (; i + 16 <= positions; i += 16) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+      if (!_mm256_testz_si256(a, high)) {
+        for (size_t k = i; k < i + 16; ++k) {
+          if (lowersToAscii(hay[k])) return Direct::undecided;
+        }
+      }
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + last));
+      unsigned mask = unsigned(_mm256_movemask_epi8(
+          _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(a, firstFold), first),
+                           _mm256_cmpeq_epi16(_mm256_or_si256(b, finalFold), final))));
+      while (mask != 0) {
+        const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
+        if (matchesAt(hay + i + lane)) return Direct::found;
+        mask &= ~(3u << (lane * 2));
+      }
+    }
+    return Direct::absent;
+  }
+#endif
+
   bool matchesAt(const char16_t* at) const {
     for (size_t k = 0; k < chars_.size(); ++k) {
       if ((at[k] | folds_[k]) != chars_[k]) return false;
