@@ -312,6 +312,8 @@ std::unique_ptr<QProcess> privateDisplay() {
 }  // namespace quorvane
 
 int main(int argc, char** argv) {
+  // Local times as the program converts them (runner/main.cpp).
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   std::unique_ptr<QProcess> display = quorvane::privateDisplay();
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);

@@ -250,6 +250,8 @@ public:
 }  // namespace quorvane
 
 int main(int argc, char** argv) {
+  // Local times as the program converts them (runner/main.cpp).
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
   quorvane::registerAll();
   benchmark::Initialize(&argc, argv);

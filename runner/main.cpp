@@ -18,6 +18,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  // Local times come from the system's zone file, read once: without TZ the
+  // C library looks at /etc/localtime again (two system calls) for every
+  // local time it converts, and a history load converts one per entry. Set
+  // before the application object, while this is the only thread.
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
