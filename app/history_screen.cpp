@@ -12,6 +12,7 @@
 #include "history/persistence_service.h"
 #include "i18n/app_texts.h"
 #include "i18n/language_settings.h"
+#include "platform/mail_composer.h"
 #include "screens/common/layout_direction.h"
 #include "screens/history/history_page.h"
 #include "settings/settings_notifier.h"
@@ -49,6 +50,9 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   services.imagesFolder = persistence.imagesFolder();
   services.writeEntry = [paste](ClipboardEntry entry) { return paste->writeEntryToClipboard(std::move(entry)); };
   services.emptyClipboard = [system] { system->write(std::make_unique<QMimeData>()); };
+  services.clipboard = system;
+  static XdgEmailComposer mail;
+  services.mail = &mail;
   services.startCompaction = [&persistence] { persistence.startCompaction(); };
   services.showWindow = [] { showMainWindow(); };
   services.hideWindow = [] { hideMainWindow(); };
@@ -57,8 +61,8 @@ QWidget* makeHistoryScreen(AppRoot& root) {
     QCoro::Task<SettingsSetters::Result> setting = setters->setKeepOnTop(on);
     Q_UNUSED(setting);
   };
-  // The settings and about pages, the clear dialog and sharing come with
-  // their own parts of the program; until then their menu items are off.
+  // The settings and about pages and the clear dialog come with their own
+  // parts of the program; until then their menu items are off.
 
   auto* page = new HistoryPage(std::move(services));
   QPointer<HistoryPage> guard = page;

@@ -78,6 +78,7 @@ bool EntryActions::onFilesDropped(const QMimeData& data) {
   QList<ClipboardEntryFile> files;
   for (const QString& path : paths) files << ClipboardEntryFile{path, false};
   const ClipboardEntry dropped(ClipboardEntryFields{.files = files});
+  if (!s_.clipboard) return true;
   if (const std::optional<QString> error = writeEntry(*s_.clipboard, dropped, false, s_.imagesFolder)) notify(*error);
   return true;
 }
@@ -85,7 +86,8 @@ bool EntryActions::onFilesDropped(const QMimeData& data) {
 void EntryActions::clearOrDeleteEntry(const ClipboardEntry& entry) {
   const std::optional<qint64> current = s_.clipboardState ? s_.clipboardState->state().historyId() : std::nullopt;
   if (current && *current == entry.id()) {
-    if (!clearSystemClipboard(*s_.clipboard)) notify(QStringLiteral("The clipboard could not be written"));
+    if (!s_.clipboard || !clearSystemClipboard(*s_.clipboard))
+      notify(QStringLiteral("The clipboard could not be written"));
     return;
   }
   onDeleteEntry(entry);

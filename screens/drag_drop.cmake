@@ -16,3 +16,5 @@ qv_add_test(screens_tile_drag_test SOURCES history/tile_drag_test.cpp
   LIBS qv_screens qv_screens_drag_testing qv_test_main_widgets LABELS x11)
 target_sources(screens_tile_drag_test PRIVATE history/testing/entry_fixture.cpp)
 add_dependencies(screens_tile_drag_test qv_drop_target)
+qv_add_test(screens_page_drop_test SOURCES history/page_drop_test.cpp
+  LIBS qv_screens qv_test_support qv_test_main_widgets Qt6::Test LABELS x11)

@@ -1,6 +1,7 @@
 #include "screens/history/history_page.h"
 
 #include "clipboard/clipboard_state_notifier.h"
+#include "clipboard/entry_actions.h"
 #include "history/clear_history.h"
 #include "history/filtered_history.h"
 #include "history/history_notifier.h"
@@ -18,6 +19,8 @@
 #include "screens/history/history_keys.h"
 #include "screens/history/history_top_bar.h"
 #include "screens/history/entry_list_view.h"
+#include "screens/history/panel_drop.h"
+#include "screens/history/tile_drag.h"
 #include "settings/settings_notifier.h"
 
 #include <QDragEnterEvent>
@@ -37,16 +40,6 @@ namespace {
 // 500 ms in 25 even steps, the last one on the fade's end.
 constexpr int kFadeTickMs = 20;
 constexpr int kFloatingMargin = 16;
-
-// The formats a drop onto the panel may bring, in the order they are taken.
-bool carriesDroppableData(const QMimeData* mime) {
-  if (!mime) return false;
-  if (mime->hasText() || mime->hasHtml() || mime->hasUrls() || mime->hasImage()) return true;
-  for (const QString& format : mime->formats()) {
-    if (format.startsWith(QLatin1String("image/"))) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -79,13 +72,27 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
       noMatchesText_(new QLabel),
       clearFiltersButton_(new TextButton),
       noItems_(new QLabel(this)),
+      drop_(nullptr),
       dropOverlay_(new QWidget(this)),
       dropText_(new QLabel),
       floating_(new TextButton(QString(), this)) {
   setObjectName(QStringLiteral("historyPage"));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
-  setAcceptDrops(true);
+
+  QPointer<HistoryPage> guard = this;
+  actions_ = std::make_unique<EntryActions>(EntryActions::Services{
+      .clipboard = s_.clipboard,
+      .history = s_.history,
+      .clipboardState = s_.clipboardState,
+      .mail = s_.mail,
+      .imagesFolder = s_.imagesFolder,
+      .mounted = [guard] { return guard && guard->mounted_; },
+      .showNotice = [guard](const QString& text) { if (guard) guard->showPanelNotice(text); },
+      .resetFilters = [guard] { if (guard) guard->closeFilters(); }});
+  // The whole page takes drops; the drop itself goes to the entry actions.
+  drop_ = new PanelDrop(this, [this](const QMimeData& data) { actions_->onFilesDropped(data); });
+  connect(drop_, &PanelDrop::draggingOverChanged, this, &HistoryPage::setDraggingOver);
 
   // The empty states, laid over the list.
   auto* column = new QVBoxLayout(noMatches_);
@@ -133,6 +140,8 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
   // The keyboard handler: keys the page's children leave unhandled come up
   // to the page; the search field, which takes every key, is watched.
   searchField()->installEventFilter(this);
+  // A drag over the search field is a drag over the page, not text to type.
+  searchField()->setAcceptDrops(false);
 
   connect(topBar_, &HistoryTopBar::keepOnTopPressed, this, [this] {
     if (s_.setKeepOnTop && s_.settings) s_.setKeepOnTop(!s_.settings->state().keepOnTop);
@@ -176,14 +185,18 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
     activateEntry(entry);
   });
   connect(list_, &EntryListView::shareRequested, this, [this](const ClipboardEntry& entry, const QRect& box) {
-    if (entry.id() >= 0 && s_.share) s_.share(entry, box);
+    if (entry.id() >= 0) actions_->onShareEntry(entry, box);
   });
-  connect(list_, &EntryListView::clearOrDeleteRequested, this, &HistoryPage::clearOrDelete);
+  connect(list_, &EntryListView::clearOrDeleteRequested, this, [this](const ClipboardEntry& entry) {
+    if (entry.id() >= 0) actions_->clearOrDeleteEntry(entry);
+  });
   connect(list_, &EntryListView::favouriteToggleRequested, this, [this](const ClipboardEntry& entry) {
-    if (entry.id() < 0 || !s_.history) return;
-    QCoro::Task<HistoryActionResult> setting =
-        s_.history->dispatch(SetFavoriteAction{.id = entry.id(), .isFavorite = !entry.isFavorite()});
-    Q_UNUSED(setting);
+    if (entry.id() >= 0) actions_->onToggleFavorite(entry);
+  });
+  // A tile dragged out and let go anywhere, or cancelled, leaves no overlay
+  // behind, whatever the toolkit told the page on the way.
+  connect(&list_->tileDrag(), &TileDrag::draggingChanged, this, [this](qint64, bool dragging) {
+    if (!dragging) drop_->reset();
   });
   connect(list_, &EntryListView::appChipClicked, this, &HistoryPage::onAppChip);
   connect(list_, &EntryListView::kindChipClicked, this, &HistoryPage::onKindChip);
@@ -334,17 +347,6 @@ void HistoryPage::activateEntry(const ClipboardEntry& entry) {
   if (entry.id() < 0 || !s_.writeEntry) return;
   QCoro::Task<bool> writing = s_.writeEntry(entry);
   Q_UNUSED(writing);
-}
-
-void HistoryPage::clearOrDelete(const ClipboardEntry& entry) {
-  if (entry.id() < 0) return;
-  if (currentId() == entry.id()) {
-    if (s_.emptyClipboard) s_.emptyClipboard();
-    return;
-  }
-  if (!s_.history) return;
-  QCoro::Task<HistoryActionResult> deleting = s_.history->dispatch(DeleteHistoryEntryAction{.id = entry.id()});
-  Q_UNUSED(deleting);
 }
 
 void HistoryPage::onAppChip(const ClipboardEntry& entry) {
@@ -700,40 +702,6 @@ void HistoryPage::setDraggingOver(bool over) {
   if (draggingOver_ == over) return;
   draggingOver_ = over;
   updateOverlays();
-}
-
-void HistoryPage::dragEnterEvent(QDragEnterEvent* event) {
-  if (!carriesDroppableData(event->mimeData())) return event->ignore();
-  setDraggingOver(true);
-  // A tile of this panel dragged back onto it offers nothing to drop.
-  if (event->mimeData()->hasFormat(QLatin1String(kOwnEntryDragFormat))) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
-
-void HistoryPage::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasFormat(QLatin1String(kOwnEntryDragFormat))) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
-
-void HistoryPage::dragLeaveEvent(QDragLeaveEvent* event) {
-  setDraggingOver(false);
-  event->accept();
-}
-
-void HistoryPage::dropEvent(QDropEvent* event) {
-  // What a drop does comes with the drag-and-drop part; until then nothing
-  // is taken.
-  setDraggingOver(false);
-  event->ignore();
 }
 
 }  // namespace quorvane

@@ -27,19 +27,19 @@ namespace quorvane {
 class AppTexts;
 class ClipboardStateNotifier;
 class Clock;
+class EntryActions;
 class EntryListView;
 class FilteredHistoryNotifier;
 class FilterNotifier;
 class HistoryFilterBar;
 class HistoryNotifier;
 class HistoryTopBar;
+class MailComposer;
+class PanelDrop;
 class SettingsNotifier;
+class SystemClipboard;
 class TextButton;
 class TimerHandle;
-
-// The MIME type the panel's own tiles carry when dragged out: the page
-// offers no drop for it.
-inline constexpr auto kOwnEntryDragFormat = "application/x-quorvane-entry";
 
 // The three help entries (ids -1, -2, -3) with the tips of the current
 // language, stamped `nowUtc`.
@@ -86,7 +86,11 @@ class HistoryPage : public QWidget {
     std::function<void()> openAbout;
     // The clear dialog: the chosen bit mask, none when cancelled.
     std::function<QCoro::Task<std::optional<int>>()> askClearChoice;
-    std::function<void(const ClipboardEntry&, const QRect&)> share;
+    // The system clipboard: the clear button empties it, dropped files go
+    // onto it as copied files.
+    SystemClipboard* clipboard = nullptr;
+    // Sharing an entry opens a mail; none: the share button does nothing.
+    MailComposer* mail = nullptr;
   };
 
   enum class EmptyState { None, NoItems, NoMatches };
@@ -146,10 +150,6 @@ class HistoryPage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dragLeaveEvent(QDragLeaveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Fade {
@@ -172,7 +172,6 @@ class HistoryPage : public QWidget {
   void setDraggingOver(bool over);
   void onScrolled(int offset, int minimum, int maximum);
   void activateEntry(const ClipboardEntry& entry);
-  void clearOrDelete(const ClipboardEntry& entry);
   void onAppChip(const ClipboardEntry& entry);
   void onKindChip(const ClipboardEntry& entry, int kindIndex);
   void dropStaleClipboardId();
@@ -186,6 +185,9 @@ class HistoryPage : public QWidget {
   QLabel* noMatchesText_;
   TextButton* clearFiltersButton_;
   QLabel* noItems_;
+  // The tiles' actions other than pasting, and the page as a drop target.
+  std::unique_ptr<EntryActions> actions_;
+  PanelDrop* drop_;
   QWidget* dropOverlay_;
   QLabel* dropText_;
   TextButton* floating_;

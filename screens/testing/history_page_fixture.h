@@ -58,6 +58,7 @@ class HistoryPageTest : public ::testing::Test {
       return paste->writeEntryToClipboard(std::move(entry));
     };
     s.emptyClipboard = [this] { clipboard.write(std::make_unique<QMimeData>()); };
+    s.clipboard = &clipboard;
     s.showWindow = [this] { ++shows; };
     s.hideWindow = [this] { ++hides; };
     s.setKeepOnTop = [this](bool on) { settings->replaceState(settings->state().copyWith({.keepOnTop = on})); };
