@@ -151,5 +151,20 @@ TEST_F(PageDropTest, TheTilesActionsReachTheHistoryAndTheMail) {
   EXPECT_EQ(mail.drafts.size(), 1) << "help entries have no actions";
 }
 
+TEST_F(PageDropTest, AClickOnTheCurrentEntryWritesItBackOnlyTheClearButtonEmptiesTheClipboard) {
+  build({textEntry(2, "two"), textEntry(1, "one")});
+  setClipboardEntry("two", 2);
+  runProgram("xclip", {"-selection", "clipboard", "-i"}, "on the clipboard");
+
+  emit page->list()->entryActivated(page->shown()[0]);
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(written.first().id(), 2) << "the card's primary action pastes, also for the current entry";
+  EXPECT_EQ(readBack("UTF8_STRING"), "on the clipboard") << "and clears nothing";
+
+  emit page->list()->clearOrDeleteRequested(page->shown()[0]);
+  EXPECT_TRUE(spinUntil([&] { return readBack("UTF8_STRING").isEmpty(); }));
+  EXPECT_EQ(history->state().size(), 2);
+}
+
 }  // namespace
 }  // namespace quorvane
