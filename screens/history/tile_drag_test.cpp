@@ -94,8 +94,10 @@ class TileDragTest : public ::testing::Test {
   bool dragging() const { return started.size() > ended.size(); }
 
   // Press on the tile, move until its drag runs, then move over `to`
-  // until `over` holds, release, and wait until `landed` holds.
-  bool dragTo(qint64 id, QPoint to, std::function<bool()> over, std::function<bool()> landed) {
+  // until `over` holds, move on a little while each `overAgain` holds,
+  // release, and wait until `landed` holds.
+  bool dragTo(qint64 id, QPoint to, std::function<bool()> over, std::function<bool()> landed,
+              std::function<bool(int)> overAgain = [](int) { return true; }) {
     const QPoint from = tileCentre(id);
     const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
     QList<PointerStep> steps{
@@ -104,8 +106,8 @@ class TileDragTest : public ::testing::Test {
         {at(from + QPoint(0, 30)), [&] { return dragging(); }},
         {at(from + QPoint(30, 30))},
         {at(to), over},
-        {at(to + QPoint(2, 0))},
-        {at(to + QPoint(4, 0))},
+        {at(to + QPoint(2, 0)), [&] { return overAgain(2); }},
+        {at(to + QPoint(4, 0)), [&] { return overAgain(3); }},
         {{"mouseup", "1"}, landed},
     };
     PointerGesture gesture(steps);
@@ -127,6 +129,12 @@ class TileDragTest : public ::testing::Test {
 
 testing::Openbox* TileDragTest::openbox = nullptr;
 
+// The target has seen the n-th position: its answer to the one before went
+// out ahead of anything the pointer does next, so a release then drops.
+std::function<bool(int)> targetMoves(DropTargetProcess& target) {
+  return [&target](int n) { return target.count("move") >= n; };
+}
+
 QList<QByteArray> droppedUrls(DropTargetProcess& target) {
   QList<QByteArray> urls;
   for (const QByteArray& line : target.lines())
@@ -142,7 +150,7 @@ TEST_F(TileDragTest, AnotherApplicationReceivesTheFileUrlsAsACopy) {
 
   ASSERT_TRUE(dragTo(
       5, target.geometry().center(), [&] { return target.count("enter") > 0; },
-      [&] { return target.count("end") > 0 && !dragging(); }));
+      [&] { return target.count("end") > 0 && !dragging(); }, targetMoves(target)));
 
   const QList<QByteArray> lines = target.lines();
   EXPECT_TRUE(lines.contains("enter " + QByteArray::number(int(Qt::CopyAction)))) << "copy is the only action offered";
@@ -173,7 +181,7 @@ TEST_F(TileDragTest, TheListMayChangeAndLoseTheDraggedEntryWhileTheDragRuns) {
 
   ASSERT_TRUE(dragTo(
       5, target.geometry().center(), [&] { return target.count("enter") > 0; },
-      [&] { return target.count("end") > 0 && !dragging(); }));
+      [&] { return target.count("end") > 0 && !dragging(); }, targetMoves(target)));
 
   EXPECT_EQ(droppedUrls(target).size(), 3) << "the drag still carries what it started with";
   EXPECT_EQ(list->draggingOutId(), std::nullopt);

@@ -7,6 +7,7 @@
 // standard output, one line each:
 //   ready <window id>            once the window is shown
 //   enter <possible actions>     a drag came over it (Qt::DropActions as a number)
+//   move                         each position of the drag over it
 //   drop <action>                a drop, followed by
 //   url <address>                each dropped URL, in order,
 //   text <UTF-8 in hex>          the dropped plain text, when there is one,
@@ -46,6 +47,7 @@ class DropTarget : public QWidget {
     event->accept();
   }
   void dragMoveEvent(QDragMoveEvent* event) override {
+    say("move");
     event->setDropAction(Qt::CopyAction);
     event->accept();
   }
