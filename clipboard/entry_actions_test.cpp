@@ -25,6 +25,14 @@ const auto* const kQt =
 
 QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
 
+// Another process takes the clipboard with `text`. xclip claims it from a
+// child it leaves running, so wait until the claim is in place: a late one
+// would overwrite what the test writes next.
+void copyElsewhere(const QByteArray& text) {
+  runProgram("xclip", {"-selection", "clipboard", "-i"}, text);
+  ASSERT_TRUE(spinUntil([&] { return readBack("UTF8_STRING") == text; }));
+}
+
 class MemoryStore : public HistoryStore {
  public:
   bool failWrites = false;
@@ -112,7 +120,7 @@ TEST_F(EntryActionsTest, DroppedFileUrlsGoOnTheClipboardAndResetTheFilters) {
 }
 
 TEST_F(EntryActionsTest, ADropWithoutFilesChangesNothing) {
-  runProgram("xclip", {"-selection", "clipboard", "-i"}, "kept");
+  copyElsewhere("kept");
   QMimeData text;
   text.setText("dropped text");
   QMimeData links;
@@ -125,7 +133,7 @@ TEST_F(EntryActionsTest, ADropWithoutFilesChangesNothing) {
 }
 
 TEST_F(EntryActionsTest, ClearOrDeleteClearsTheClipboardForTheCurrentEntryOnly) {
-  runProgram("xclip", {"-selection", "clipboard", "-i"}, "before");
+  copyElsewhere("before");
   ASSERT_EQ(state->state().historyId(), 2);
 
   actions().clearOrDeleteEntry(history->state().first());

@@ -20,6 +20,14 @@ using testing::textEntry;
 
 QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
 
+// Another process takes the clipboard with `text`. xclip claims it from a
+// child it leaves running, so wait until the claim is in place: a late one
+// would overwrite what the test writes next.
+void copyElsewhere(const QByteArray& text) {
+  runProgram("xclip", {"-selection", "clipboard", "-i"}, text);
+  ASSERT_TRUE(spinUntil([&] { return readBack("UTF8_STRING") == text; }));
+}
+
 class RecordingMail : public MailComposer {
  public:
   QList<MailDraft> drafts;
@@ -93,7 +101,7 @@ TEST_F(PageDropTest, DroppedFilesGoOnTheClipboardAndResetTheFilters) {
 
 TEST_F(PageDropTest, TextHtmlOrAnImageShowTheOverlayButOfferNoDrop) {
   build({textEntry(1, "one")});
-  runProgram("xclip", {"-selection", "clipboard", "-i"}, "kept");
+  copyElsewhere("kept");
   page->openFilters(QStringLiteral("one"));
   QMimeData text;
   text.setText("dropped text");
@@ -154,7 +162,7 @@ TEST_F(PageDropTest, TheTilesActionsReachTheHistoryAndTheMail) {
 TEST_F(PageDropTest, AClickOnTheCurrentEntryWritesItBackOnlyTheClearButtonEmptiesTheClipboard) {
   build({textEntry(2, "two"), textEntry(1, "one")});
   setClipboardEntry("two", 2);
-  runProgram("xclip", {"-selection", "clipboard", "-i"}, "on the clipboard");
+  copyElsewhere("on the clipboard");
 
   emit page->list()->entryActivated(page->shown()[0]);
   ASSERT_EQ(written.size(), 1);
