@@ -1,5 +1,6 @@
 #include "screens/history/history_page.h"
 
+#include "clipboard/entry_drag.h"
 #include "history/clear_history.h"
 #include "i18n/app_texts.h"
 #include "i18n/language_settings.h"
@@ -400,7 +401,7 @@ TEST_F(HistoryPageTest, DragOverShowsTheOverlayAndOwnTilesOfferNoDrop) {
 
   QMimeData ownTile;
   ownTile.setText("one");
-  ownTile.setData(QLatin1String(kOwnEntryDragFormat), "1");
+  ownTile.setData(QLatin1String(kEntryDragMimeType), "1");
   QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &ownTile, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(page, &again);
   EXPECT_TRUE(page->draggingOver()) << "the overlay shows";
