@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -121,6 +122,10 @@ void BM_StartupLoad(benchmark::State& state) {
     benchmark::DoNotOptimize(history.notifier->state().size());
   }
   state.counters["entries"] = double(history.notifier->state().size());
+  // What each load reads, decrypts and decodes: live records and the dead
+  // frames the file still holds.
+  state.counters["box_MB"] =
+      double(QFileInfo(history.folder.filePath(QStringLiteral("Quorvane/pellik/history_enc.pellik"))).size()) / 1e6;
 }
 
 void BM_Add(benchmark::State& state) {
