@@ -22,6 +22,7 @@
 namespace quorvane {
 namespace {
 
+using testing::activeWindow;
 using testing::isViewable;
 using testing::netWmStates;
 using testing::rootGeometry;
@@ -139,7 +140,9 @@ TEST_F(PanelWindowTest, OurOwnDialogsAndMenusTakingTheFocusDoNotHideThePanel) {
     ASSERT_TRUE(showAndSettle(screen.width() - window->width()));
     window->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow(); })) << "the panel has the focus";
+    const testing::ToolkitFocusEvents focusEvents;
     std::unique_ptr<QWidget> other;
+    unsigned long nowActive = id;
     if (QByteArray(kind) == "dialog") {
       auto* dialog = new QDialog;
       dialog->setWindowTitle("Quorvane dialog");
@@ -147,6 +150,7 @@ TEST_F(PanelWindowTest, OurOwnDialogsAndMenusTakingTheFocusDoNotHideThePanel) {
       dialog->show();
       dialog->activateWindow();
       other.reset(dialog);
+      nowActive = static_cast<unsigned long>(dialog->winId());
       ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     } else {
       auto* menu = new QMenu(window.get());
@@ -156,8 +160,16 @@ TEST_F(PanelWindowTest, OurOwnDialogsAndMenusTakingTheFocusDoNotHideThePanel) {
       other.reset(menu);
       ASSERT_TRUE(spinUntil([&] { return QApplication::activePopupWidget() == menu; }));
     }
-    // Longer than the toolkit waits before it reports a focus that went nowhere.
-    spinUntil([] { return false; }, 800);
+    // The window manager has made the dialog the active window (a menu
+    // leaves the panel active), every event the X server had sent by then
+    // has been handled, and the toolkit's last word on the focus is that one
+    // of our windows holds it: no report of a focus gone elsewhere is on its
+    // way, and the panel has heard all it will of this change.
+    ASSERT_TRUE(spinUntil([&] { return activeWindow() == nowActive; }))
+        << "active 0x" << std::hex << activeWindow() << ", wanted 0x" << nowActive;
+    ASSERT_TRUE(testing::roundTripThroughToolkit(id));
+    EXPECT_TRUE(focusEvents.lastWasFocusIn()) << focusEvents.describe().toStdString();
+    EXPECT_FALSE(slideInProgress());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(isViewable(id));
     other->close();

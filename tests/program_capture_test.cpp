@@ -48,28 +48,38 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
     program.start(QV_RUNNER_PATH, c.arguments);
     ASSERT_TRUE(program.waitForStarted(30000));
 
-    // The program may still be starting: copy until it reports a copy.
+    // The program may still be starting: copy until it reports a copy. The
+    // secrets have one length, so the line shows it whichever copy it read.
     QString output, secret;
+    const auto readOutput = [&] { output += QString::fromUtf8(program.readAllStandardOutput()); };
     const QDeadlineTimer deadline(60000);
     while (!output.contains("[ClipboardInfo] Clipboard state: ") && !deadline.hasExpired() &&
            program.state() == QProcess::Running) {
-      secret = QString("my-password-%1").arg(++serial);
+      secret = QString("my-password-%1").arg(++serial, 4, 10, QChar(u'0'));
       copyElsewhere(secret.toUtf8());
       program.waitForReadyRead(500);
-      output += QString::fromUtf8(program.readAllStandardOutput());
+      readOutput();
     }
-    while (program.waitForReadyRead(1000)) output += QString::fromUtf8(program.readAllStandardOutput());
     ASSERT_TRUE(output.contains("[ClipboardInfo] Clipboard state: ClipboardState(text: " +
                                 QString::number(secret.size()) + " chars"))
         << output.toStdString() << program.readAllStandardError().toStdString();
-    EXPECT_EQ(output.contains("my-password-"), c.contentLogged) << output.toStdString();
+    // The verbose log says when the copy is saved.
+    while (c.contentLogged && !output.contains("[ClipboardInfo] Saved clipboard entry ") && !deadline.hasExpired() &&
+           program.state() == QProcess::Running) {
+      program.waitForReadyRead(500);
+      readOutput();
+    }
+    if (c.contentLogged) EXPECT_TRUE(output.contains("[ClipboardInfo] Saved clipboard entry ")) << output.toStdString();
 
     ASSERT_EQ(program.state(), QProcess::Running) << howItEnded(program) << "\n" << output.toStdString()
                                                   << program.readAllStandardError().toStdString();
+    // Quitting lets the capture under way finish first: once the program has
+    // ended, its output holds everything the copy logged.
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString()
-                                     << program.readAllStandardError().toStdString();
+    readOutput();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString() << program.readAllStandardError().toStdString();
+    EXPECT_EQ(output.contains("my-password-"), c.contentLogged) << output.toStdString();
   }
 }
 

@@ -1,11 +1,13 @@
 #include "runner/testing/x11_desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace quorvane::testing {
 namespace {
@@ -124,6 +126,93 @@ void requestClose(unsigned long window) {
   event.xclient.data.l[1] = 2;  // from a pager or taskbar: the user asked
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(d);
+}
+
+unsigned long activeWindow() {
+  Display* d = display();
+  if (d == nullptr) return 0;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  const Atom atom = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  if (XGetWindowProperty(d, DefaultRootWindow(d), atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && count == 1) {
+    active = *reinterpret_cast<const unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return active;
+}
+
+bool roundTripThroughToolkit(unsigned long window) {
+  Display* d = display();
+  if (d == nullptr || QCoreApplication::instance() == nullptr) return false;
+  static int serial = 0;
+  const Atom marker = XInternAtom(d, "_QV_TEST_ROUND_TRIP", False);
+  const long value = ++serial;
+
+  // The X server queues events to a client in the order it makes them, and
+  // the toolkit reads and handles them in that order.
+  class MarkerFilter : public QAbstractNativeEventFilter {
+   public:
+    MarkerFilter(unsigned long window, Atom marker) : window_(window), marker_(marker) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+      if (type != "xcb_generic_event_t") return false;
+      const auto* event = static_cast<const xcb_generic_event_t*>(message);
+      if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+      const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+      if (notify->window == window_ && notify->atom == marker_) seen = true;
+      return false;
+    }
+    bool seen = false;
+
+   private:
+    unsigned long window_;
+    Atom marker_;
+  } filter(window, marker);
+  QCoreApplication::instance()->installNativeEventFilter(&filter);
+  XChangeProperty(d, window, marker, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value),
+                  1);
+  XFlush(d);
+  const bool seen = spinUntil([&] { return filter.seen; });
+  QCoreApplication::instance()->removeNativeEventFilter(&filter);
+  if (!seen) return false;
+  // What the toolkit made of those events (activation changes, and the
+  // calls queued from their handlers) is posted before this call.
+  bool handled = false;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { handled = true; }, Qt::QueuedConnection);
+  return spinUntil([&] { return handled; });
+}
+
+class ToolkitFocusEvents::Filter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const int kind = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
+    if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+    const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+    if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) events << std::make_pair(kind == XCB_FOCUS_IN, focus->event);
+    return false;
+  }
+  QList<std::pair<bool, xcb_window_t>> events;
+};
+
+ToolkitFocusEvents::ToolkitFocusEvents() : filter_(std::make_unique<Filter>()) {
+  QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+}
+
+ToolkitFocusEvents::~ToolkitFocusEvents() { QCoreApplication::instance()->removeNativeEventFilter(filter_.get()); }
+
+bool ToolkitFocusEvents::lastWasFocusIn() const { return !filter_->events.isEmpty() && filter_->events.last().first; }
+
+QString ToolkitFocusEvents::describe() const {
+  QStringList parts;
+  for (const auto& [in, window] : filter_->events) {
+    parts << QStringLiteral("%1 0x%2").arg(in ? "in" : "out").arg(window, 0, 16);
+  }
+  return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
 }
 
 QByteArray run(const QString& program, const QStringList& arguments) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quorvane::testing {
 
@@ -37,6 +38,34 @@ long long netWmDesktop(unsigned long window);
 void requestClose(unsigned long window);
 // Visible windows whose title is exactly `title`.
 QList<unsigned long> visibleWindowsNamed(const QString& title);
+// The window manager's _NET_ACTIVE_WINDOW (0 when none is set).
+unsigned long activeWindow();
+// A round trip through the toolkit's own X connection: changes a property
+// of `window` (a toolkit window of this process) and runs the event loop
+// until the toolkit has received that change and handled what it posted in
+// answer. Every event the X server had sent the toolkit before, a focus
+// change among them, has then been handled. False if the change never came.
+bool roundTripThroughToolkit(unsigned long window);
+// Records the focus events the toolkit's own X connection receives, from its
+// making to its end (those that only follow the pointer left out, as the
+// toolkit leaves them out).
+class ToolkitFocusEvents {
+ public:
+  ToolkitFocusEvents();
+  ~ToolkitFocusEvents();
+  ToolkitFocusEvents(const ToolkitFocusEvents&) = delete;
+  ToolkitFocusEvents& operator=(const ToolkitFocusEvents&) = delete;
+
+  // Whether the last one put the focus into a window of this process: the
+  // toolkit then holds the focus and has no loss of it left to report.
+  bool lastWasFocusIn() const;
+  // "out 0x400007, in 0x400012", for a failure message.
+  QString describe() const;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
 // Runs a program to its end; its standard output.
 QByteArray run(const QString& program, const QStringList& arguments);
 
