@@ -107,6 +107,13 @@ void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
   }
 }
 
+QCoro::Task<HistoryActionResult> HistoryNotifier::saveThenCommit(HistorySave save, std::function<void()> commit) {
+  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
+  if (auto error = co_await writing) co_return HistoryActionResult{std::move(error)};
+  commit();
+  co_return HistoryActionResult{};
+}
+
 QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction action) {
   const auto found = idByHash_.constFind(action.hash);
   qsizetype position = -1;
@@ -129,15 +136,12 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
     save.entries = next;
     save.removedIds.append(old.id());
     save.written.append(moved);
-    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) {
-      co_return HistoryActionResult{std::move(error)};
-    }
-    unindex(old);
-    index(moved);
-    replaceState(std::move(next));
-    if (action.onAdded) action.onAdded(moved);
-    co_return HistoryActionResult{};
+    co_return co_await saveThenCommit(std::move(save), [&] {
+      unindex(old);
+      index(moved);
+      replaceState(std::move(next));
+      if (action.onAdded) action.onAdded(moved);
+    });
   }
 
   std::optional<QString> imageFile;
@@ -189,18 +193,18 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   save.order = std::move(order);
   save.removedIds = removedIds;
   save.written.append(added);
-  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) {
+  HistoryActionResult result = co_await saveThenCommit(std::move(save), [&] {
+    for (const auto& entry : trimmed) unindex(entry);
+    index(added);
+    replaceState(std::move(next));
+    deleteImages(trimmed);
+    if (action.onAdded) action.onAdded(added);
+  });
+  if (!result.ok()) {
     // The entry never made it into the history: its image has no owner.
     if (const auto path = imagePath(store_.imagesFolder(), imageFile)) QFile::remove(*path);
-    co_return HistoryActionResult{std::move(error)};
   }
-  for (const auto& entry : trimmed) unindex(entry);
-  index(added);
-  replaceState(std::move(next));
-  deleteImages(trimmed);
-  if (action.onAdded) action.onAdded(added);
-  co_return HistoryActionResult{};
+  co_return result;
 }
 
 QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(SetFavoriteAction action) {
@@ -213,12 +217,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(SetFavoriteAction actio
     save.entries = next;
     save.withOrder = false;
     save.written.append(changed);
-    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) {
-      co_return HistoryActionResult{std::move(error)};
-    }
-    replaceState(std::move(next));
-    co_return HistoryActionResult{};
+    co_return co_await saveThenCommit(std::move(save), [&] { replaceState(std::move(next)); });
   }
   co_return HistoryActionResult{};
 }
@@ -233,14 +232,11 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(DeleteHistoryEntryActio
     save.entries = next;
     save.removedIds.append(gone.id());
     save.emptied = next.isEmpty();
-    QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) {
-      co_return HistoryActionResult{std::move(error)};
-    }
-    unindex(gone);
-    replaceState(std::move(next));
-    deleteImages({gone});
-    co_return HistoryActionResult{};
+    co_return co_await saveThenCommit(std::move(save), [&] {
+      unindex(gone);
+      replaceState(std::move(next));
+      deleteImages({gone});
+    });
   }
   co_return HistoryActionResult{};
 }
@@ -261,14 +257,11 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(RemoveHistoryEntriesAct
   save.entries = next;
   save.removedIds = removedIds;
   save.emptied = next.isEmpty();
-  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) {
-    co_return HistoryActionResult{std::move(error)};
-  }
-  for (const auto& entry : gone) unindex(entry);
-  replaceState(std::move(next));
-  deleteImages(gone);
-  co_return HistoryActionResult{};
+  co_return co_await saveThenCommit(std::move(save), [&] {
+    for (const auto& entry : gone) unindex(entry);
+    replaceState(std::move(next));
+    deleteImages(gone);
+  });
 }
 
 }  // namespace quorvane

@@ -104,6 +104,10 @@ private:
   QCoro::Task<HistoryActionResult> reduce(DeleteHistoryEntryAction action);
   QCoro::Task<HistoryActionResult> reduce(RemoveHistoryEntriesAction action);
 
+  // The step every action ends with: writes `save` and, once it reached the
+  // store, runs `commit` to make the same change in memory. A failed write
+  // changes nothing and returns the store's error.
+  QCoro::Task<HistoryActionResult> saveThenCommit(HistorySave save, std::function<void()> commit);
   void replaceState(QList<ClipboardEntry> entries);
   void rebuildIndex();
   // Keep the hash index in step with one entry leaving or joining the history.
