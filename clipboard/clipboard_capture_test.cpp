@@ -7,6 +7,7 @@
 #include "clipboard/history_capture.h"
 #include "clipboard/testing/clipboard_owner_process.h"
 #include "history/content_hash.h"
+#include "history/testing/memory_history_store.h"
 #include "platform/clipboard_watcher.h"
 #include "platform/logging.h"
 #include "platform/system_clipboard.h"
@@ -47,18 +48,6 @@ QByteArray picture(QColor color) {
   image.fill(color);
   return encode(image, "PNG");
 }
-
-// A history in memory.
-class MemoryStore : public HistoryStore {
- public:
-  explicit MemoryStore(QString folder) : folder_(std::move(folder)) {}
-  QList<ClipboardEntry> loadHistory() override { return {}; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
-  QString imagesFolder() const override { return folder_; }
-
- private:
-  QString folder_;
-};
 
 class ClipboardCaptureTest : public ::testing::Test {
  protected:
@@ -103,7 +92,7 @@ class ClipboardCaptureTest : public ::testing::Test {
 
   QTemporaryDir root;
   QString images = root.filePath("images");
-  MemoryStore store{images};
+  MemoryHistoryStore store{images};
   HistoryNotifier history{store};
   SettingsState settings;
   qint64 lastId = 0;

@@ -3,6 +3,7 @@
 // PATH that records the arguments it was started with.
 
 #include "clipboard/entry_actions.h"
+#include "history/testing/memory_history_store.h"
 #include "platform/system_clipboard.h"
 #include "platform/testing/qt_test_environment.h"
 #include "platform/testing/run_program.h"
@@ -33,18 +34,6 @@ void copyElsewhere(const QByteArray& text) {
   ASSERT_TRUE(spinUntil([&] { return readBack("UTF8_STRING") == text; }));
 }
 
-class MemoryStore : public HistoryStore {
- public:
-  bool failWrites = false;
-  QList<ClipboardEntry> initial;
-  QList<ClipboardEntry> loadHistory() override { return initial; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override {
-    if (failWrites) co_return QStringLiteral("disk full");
-    co_return std::nullopt;
-  }
-  QString imagesFolder() const override { return {}; }
-};
-
 // The clipboard state's source: a clipboard holding one text.
 class TextClipboard : public SystemClipboard {
  public:
@@ -66,7 +55,7 @@ class EntryActionsTest : public ::testing::Test {
       file.open(QIODevice::WriteOnly);
     }
     QDir().mkpath(root.filePath("Folder"));
-    store.initial = {ClipboardEntry({.id = 2, .text = "current", .hash = 2}),
+    store.stored = {ClipboardEntry({.id = 2, .text = "current", .hash = 2}),
                      ClipboardEntry({.id = 1, .text = "older", .hash = 1})};
     history = std::make_unique<HistoryNotifier>(store);
     state = std::make_unique<ClipboardStateNotifier>(
@@ -96,7 +85,7 @@ class EntryActionsTest : public ::testing::Test {
   QString images;
   QtSystemClipboard clipboard;
   TextClipboard stateSource;
-  MemoryStore store;
+  MemoryHistoryStore store;
   std::unique_ptr<HistoryNotifier> history;
   std::unique_ptr<ClipboardStateNotifier> state;
   XdgEmailComposer mail;

@@ -1,6 +1,7 @@
 #include "clipboard/history_capture.h"
 #include "clipboard/image_store.h"
 #include "history/content_hash.h"
+#include "history/testing/memory_history_store.h"
 #include "platform/logging.h"
 #include "platform/testing/qt_test_environment.h"
 
@@ -23,25 +24,6 @@ namespace {
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("history_capture_test"));
 
-// A history store in memory whose writes can be made to fail.
-class MemoryStore : public HistoryStore {
- public:
-  explicit MemoryStore(QString folder) : folder_(std::move(folder)) {}
-  bool failWrites = false;
-  int saves = 0;
-  QList<ClipboardEntry> initial;
-  QList<ClipboardEntry> loadHistory() override { return initial; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override {
-    ++saves;
-    if (failWrites) co_return QStringLiteral("disk full");
-    co_return std::nullopt;
-  }
-  QString imagesFolder() const override { return folder_; }
-
- private:
-  QString folder_;
-};
-
 QByteArray imageBytes(const char* format, QColor color = Qt::blue, QSize size = {8, 6}) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(color);
@@ -60,7 +42,7 @@ class HistoryCaptureTest : public ::testing::Test {
  protected:
   HistoryCaptureTest() {
     images = root.filePath("images");
-    store = std::make_unique<MemoryStore>(images);
+    store = std::make_unique<MemoryHistoryStore>(images);
     history = std::make_unique<HistoryNotifier>(*store);
   }
 
@@ -83,7 +65,7 @@ class HistoryCaptureTest : public ::testing::Test {
 
   QTemporaryDir root;
   QString images;
-  std::unique_ptr<MemoryStore> store;
+  std::unique_ptr<MemoryHistoryStore> store;
   std::unique_ptr<HistoryNotifier> history;
   SettingsState settings;
   qint64 lastId = 0;
@@ -126,7 +108,7 @@ TEST_F(HistoryCaptureTest, ACopyWithoutAnIdStoresNothing) {
   EXPECT_EQ(add(ClipboardState({.image = imageBytes("PNG"), .imageFormat = ImageFormat::png})), std::nullopt);
   setRootListener({});
   EXPECT_TRUE(history->state().isEmpty());
-  EXPECT_EQ(store->saves, 0);
+  EXPECT_EQ(store->saves.size(), 0);
   EXPECT_TRUE(imageFiles(images).isEmpty());
   EXPECT_EQ(warnings, QStringList(2, "ClipboardInfo: Failed to add clipboard entry to history: no entry id"));
 
@@ -207,7 +189,7 @@ TEST_F(HistoryCaptureTest, HistoryDepthIsClampedTo10Through10000) {
   // A full history of 10,005 entries and one more copy: what is kept shows
   // the depth the capture used.
   for (qint64 id = 20000; id > 20000 - 10005; --id)
-    store->initial << ClipboardEntry({.id = id, .text = QString::number(id), .hash = id, .timestamp = now});
+    store->stored << ClipboardEntry({.id = id, .text = QString::number(id), .hash = id, .timestamp = now});
   const std::pair<qint64, int> cases[] = {{5, 10}, {10, 10}, {11, 11}, {9999, 9999}, {20000, 10000}};
   for (const auto& [depth, kept] : cases) {
     SCOPED_TRACE(depth);
@@ -296,7 +278,7 @@ TEST_F(HistoryCaptureTest, AFailedImageWriteDropsTheAddAndLeavesNoFile) {
     setRootListener({});
     EXPECT_EQ(id, std::nullopt);
     EXPECT_TRUE(history->state().isEmpty()) << "no entry without its image";
-    EXPECT_EQ(store->saves, 0);
+    EXPECT_EQ(store->saves.size(), 0);
     EXPECT_TRUE(imageFiles(images).isEmpty()) << imageFiles(images).join(", ").toStdString();
     ASSERT_FALSE(warnings.isEmpty());
     EXPECT_TRUE(warnings.first().startsWith("Failed to save clipboard image: "));

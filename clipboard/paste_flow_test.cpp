@@ -2,6 +2,7 @@
 #include "clipboard/history_capture.h"
 #include "clipboard/paste_flow.h"
 #include "history/content_hash.h"
+#include "history/testing/memory_history_store.h"
 #include "platform/logging.h"
 #include "platform/testing/qt_test_environment.h"
 
@@ -67,15 +68,6 @@ class MemoryClipboard : public SystemClipboard {
     held = std::move(data);
     return true;
   }
-};
-
-class MemoryStore : public HistoryStore {
- public:
-  QList<ClipboardEntry> initial;
-  QList<ClipboardEntry> loadHistory() override { return initial; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
-  QString imagesFolder() const override { return folder; }
-  QString folder;
 };
 
 // A dialog the test answers when it likes.
@@ -165,7 +157,7 @@ class PasteFlowTest : public ::testing::Test {
   QStringList runnerCalls;
   QStringList pasted;
   MemoryClipboard clipboard;
-  MemoryStore store;
+  MemoryHistoryStore store;
   qint64 lastId = 100;
   std::unique_ptr<HistoryNotifier> history;
   std::unique_ptr<HistoryCapture> capture;
@@ -178,7 +170,7 @@ class PasteFlowTest : public ::testing::Test {
 };
 
 TEST_F(PasteFlowTest, PasteSequentiallyWalksTheHistoryAndWraps) {
-  store.initial = {entry(3), entry(2), entry(1)};
+  store.stored = {entry(3), entry(2), entry(1)};
   build();
   copy("new");
   for (int press = 0; press < 5; ++press) pressPasteSequentially();
@@ -187,7 +179,7 @@ TEST_F(PasteFlowTest, PasteSequentiallyWalksTheHistoryAndWraps) {
 }
 
 TEST_F(PasteFlowTest, PasteSequentiallyRestartsWhenTheClipboardChangesAndStopsOnAnEmptyHistory) {
-  store.initial = {entry(3), entry(2), entry(1)};
+  store.stored = {entry(3), entry(2), entry(1)};
   build();
   copy("first");
   pressPasteSequentially();
@@ -199,7 +191,7 @@ TEST_F(PasteFlowTest, PasteSequentiallyRestartsWhenTheClipboardChangesAndStopsOn
   pressPasteSequentially();
   EXPECT_EQ(pasted, QStringList({"first", "3", "2", "3"}));
 
-  store.initial = {};
+  store.stored = {};
   build();
   clipboard.held = std::make_unique<QMimeData>();
   pressPasteSequentially();
@@ -207,7 +199,7 @@ TEST_F(PasteFlowTest, PasteSequentiallyRestartsWhenTheClipboardChangesAndStopsOn
 }
 
 TEST_F(PasteFlowTest, PastePreviousWritesThePickedEntryAndPastes) {
-  store.initial = {entry(2), entry(1)};
+  store.stored = {entry(2), entry(1)};
   build();
   copy("2");  // the clipboard holds the first entry
   QCoro::waitFor(flow->pastePrevious());
@@ -221,7 +213,7 @@ TEST_F(PasteFlowTest, PastePreviousWritesThePickedEntryAndPastes) {
 // A write-back that fails leaves whatever was on the clipboard there: the
 // paste must not send it in the entry's place.
 TEST_F(PasteFlowTest, AFailedWriteBackPastesNothing) {
-  store.initial = {entry(3), entry(2), entry(1)};
+  store.stored = {entry(3), entry(2), entry(1)};
   build();
   copy("3");
   clipboard.refuseWrites = true;

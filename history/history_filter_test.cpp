@@ -2,6 +2,7 @@
 #include "history/history_filter.h"
 
 #include "history/content_hash.h"
+#include "history/testing/memory_history_store.h"
 
 #include <gtest/gtest.h>
 
@@ -237,17 +238,9 @@ TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
   EXPECT_TRUE(refilterHistory(filterHistory(one, {}), one, {}).fewEntries);
 }
 
-class FixedStore : public HistoryStore {
-public:
-  QList<ClipboardEntry> entries;
-  QList<ClipboardEntry> loadHistory() override { return entries; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
-  QString imagesFolder() const override { return {}; }
-};
-
 TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
-  FixedStore store;
-  store.entries = {textEntry(2, QStringLiteral("beta"), QStringLiteral("zeta")),
+  MemoryHistoryStore store;
+  store.stored = {textEntry(2, QStringLiteral("beta"), QStringLiteral("zeta")),
                    textEntry(1, QStringLiteral("alpha"), QStringLiteral("Alpha"))};
   HistoryNotifier history(store);
   FilterNotifier filter;
@@ -269,8 +262,8 @@ TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
 // Typing narrows the last result; a history change in between makes the next
 // keystroke look at the whole history again.
 TEST(FilteredHistoryNotifier, TypingAfterAHistoryChangeSeesTheNewEntries) {
-  FixedStore store;
-  store.entries = {textEntry(1, QStringLiteral("alpha"))};
+  MemoryHistoryStore store;
+  store.stored = {textEntry(1, QStringLiteral("alpha"))};
   HistoryNotifier history(store);
   FilterNotifier filter;
   FilteredHistoryNotifier filtered(history, filter);

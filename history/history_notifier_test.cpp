@@ -1,5 +1,6 @@
 #include "history/clear_history.h"
 #include "history/history_notifier.h"
+#include "history/testing/memory_history_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,35 +15,6 @@ namespace quorvane {
 namespace {
 
 const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
-
-// Records every save; can be told to fail, or to take a turn of the event loop
-// before it answers, as a real store's file write may.
-class RecordingStore : public HistoryStore {
-public:
-  QList<ClipboardEntry> stored;
-  QList<HistorySave> saves;
-  bool fail = false;
-  bool slow = false;
-  QString folder;
-  QStringList log;
-
-  QList<ClipboardEntry> loadHistory() override { return stored; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) override {
-    log.append(QStringLiteral("save start"));
-    if (slow) {
-      QTimer timer;
-      timer.setSingleShot(true);
-      timer.start(1);
-      co_await timer;
-    }
-    log.append(QStringLiteral("save end"));
-    if (fail) co_return QStringLiteral("PellikError: disk full");
-    saves.append(save);
-    stored = save.entries;
-    co_return std::nullopt;
-  }
-  QString imagesFolder() const override { return folder; }
-};
 
 ClipboardEntry entry(qint64 id, bool favorite = false, std::optional<QString> image = {}) {
   return ClipboardEntry({.id = id,
@@ -73,7 +45,7 @@ HistoryActionResult run(HistoryNotifier& notifier, HistoryAction action) {
 }
 
 TEST(HistoryNotifierAdd, KeepsEveryFavouriteAndTheNewestOthersUpToTheDepth) {
-  RecordingStore store;
+  MemoryHistoryStore store;
   // Newest first: ids 32..1; every third of the first 36 slots a favourite
   // until there are 12, mixed among 20 others.
   QList<qint64> favorites, others;
@@ -107,7 +79,7 @@ TEST(HistoryNotifierAdd, KeepsEveryFavouriteAndTheNewestOthersUpToTheDepth) {
 }
 
 TEST(HistoryNotifierAdd, ReCopyMovesTheEntryToTheTop) {
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.stored = {entry(3), entry(2, true), entry(1)};
   HistoryNotifier notifier(store);
   bool imageSaved = false;
@@ -141,7 +113,7 @@ TEST(HistoryNotifierAdd, ReCopyMovesTheEntryToTheTop) {
 TEST(HistoryNotifierAdd, FilePathsBecomeFilesAndFolders) {
   QTemporaryDir dir;
   QFile(dir.filePath("a.txt")).open(QIODevice::WriteOnly);
-  RecordingStore store;
+  MemoryHistoryStore store;
   HistoryNotifier notifier(store);
   AddHistoryEntryAction add = addText(1, 7);
   add.files = {dir.filePath("a.txt"), dir.path(), dir.filePath("gone")};
@@ -153,7 +125,7 @@ TEST(HistoryNotifierAdd, FilePathsBecomeFilesAndFolders) {
 }
 
 TEST(HistoryNotifierChanges, DeleteSetFavouriteAndRemove) {
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.stored = {entry(3), entry(2), entry(1)};
   HistoryNotifier notifier(store);
 
@@ -182,7 +154,7 @@ TEST(HistoryNotifierChanges, DeleteSetFavouriteAndRemove) {
 
 TEST(HistoryNotifierChanges, AFailingStoreLeavesTheHistoryAsItWas) {
   QTemporaryDir images;
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.folder = images.path();
   store.stored = {entry(2, false, QStringLiteral("old.png")), entry(1)};
   QFile(images.filePath("old.png")).open(QIODevice::WriteOnly);
@@ -190,7 +162,8 @@ TEST(HistoryNotifierChanges, AFailingStoreLeavesTheHistoryAsItWas) {
   const QList<ClipboardEntry> before = notifier.state();
   int changes = 0;
   QObject::connect(&notifier, &HistoryNotifier::stateChanged, [&] { ++changes; });
-  store.fail = true;
+  store.failWrites = true;
+  store.failure = QStringLiteral("PellikError: disk full");
 
   AddHistoryEntryAction withImage = addText(3, 77, 1);
   withImage.saveImage = [&]() -> QCoro::Task<std::optional<QString>> {
@@ -218,7 +191,7 @@ TEST(HistoryNotifierChanges, ImagesOfEntriesThatLeaveAreDeletedAfterTheSave) {
   QTemporaryDir images;
   const QString outside = images.filePath("outside.png");
   QDir().mkpath(images.filePath("imgs"));
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.folder = images.filePath("imgs");
   for (const char* name : {"kept.png", "trimmed.png", "deleted.png", "removed.png"}) {
     QFile(images.filePath(QStringLiteral("imgs/") + name)).open(QIODevice::WriteOnly);
@@ -247,7 +220,7 @@ TEST(HistoryNotifierChanges, ImagesOfEntriesThatLeaveAreDeletedAfterTheSave) {
 }
 
 TEST(HistoryNotifierQueue, ActionsRunOneAtATimeInDispatchOrder) {
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.slow = true;
   HistoryNotifier notifier(store);
   auto first = notifier.dispatch(addText(1, 1));
@@ -262,7 +235,7 @@ TEST(HistoryNotifierQueue, ActionsRunOneAtATimeInDispatchOrder) {
 }
 
 TEST(HistoryNotifierLoad, RepeatedIdsAreKeptOnce) {
-  RecordingStore store;
+  MemoryHistoryStore store;
   store.stored = {entry(2), entry(1), entry(2)};
   HistoryNotifier notifier(store);
   EXPECT_EQ(ids(notifier.state()), (QList<qint64>{2, 1}));
@@ -291,7 +264,7 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
        2, 0, true, true},
   };
   for (const auto& c : cases) {
-    RecordingStore store;
+    MemoryHistoryStore store;
     for (int i = 0; i < c.favorites; ++i) store.stored.append(entry(store.stored.size() + 1, true));
     for (int i = 0; i < c.others; ++i) store.stored.append(entry(store.stored.size() + 1));
     HistoryNotifier notifier(store);
