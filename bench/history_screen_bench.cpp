@@ -74,7 +74,7 @@ struct Screen {
     QString error;
     preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
     settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.entries = makeHistory(kEntries);
+    store.stored = makeHistory(kEntries);
     history = std::make_unique<HistoryNotifier>(store);
     filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
     state = std::make_unique<ClipboardStateNotifier>(clipboard, ClipboardStateNotifier::FrontAppName(),

@@ -37,7 +37,7 @@ class HistoryPageTest : public ::testing::Test {
     preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
     ASSERT_TRUE(preferences) << error.toStdString();
     settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.entries = std::move(entries);
+    store.stored = std::move(entries);
     history = std::make_unique<HistoryNotifier>(store);
     filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
     clipboardState = std::make_unique<ClipboardStateNotifier>(

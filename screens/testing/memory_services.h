@@ -5,6 +5,7 @@
 
 #include "history/clipboard_entry.h"
 #include "history/history_store.h"
+#include "history/testing/memory_history_store.h"
 #include "platform/system_clipboard.h"
 
 #include <QMimeData>
@@ -13,13 +14,7 @@
 
 namespace quorvane::testing {
 
-class MemoryHistoryStore : public HistoryStore {
- public:
-  QList<ClipboardEntry> entries;
-  QList<ClipboardEntry> loadHistory() override { return entries; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
-  QString imagesFolder() const override { return {}; }
-};
+using MemoryHistoryStore = ::quorvane::MemoryHistoryStore;
 
 // Holds what was last written; `writable` false makes every write fail.
 class MemoryClipboard : public SystemClipboard {

@@ -106,14 +106,14 @@ struct Panel {
     QString error;
     preferences = PreferencesStore::open(folder + "/preferences.json", &error);
     settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.entries = std::move(entries);
+    store.stored = std::move(entries);
     history = std::make_unique<HistoryNotifier>(store);
     filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
     state = std::make_unique<ClipboardStateNotifier>(
         clipboard, ClipboardStateNotifier::FrontAppName(),
         [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 9; });
-    if (!store.entries.isEmpty()) {
-      clipboard.plain = *store.entries.first().text();
+    if (!store.stored.isEmpty()) {
+      clipboard.plain = *store.stored.first().text();
       QCoro::waitFor(state->dispatch({.force = true, .sourceApp = QStringLiteral("kate")}));
     }
     HistoryPage::Services s;
