@@ -144,7 +144,7 @@ struct Road {
     history = std::make_unique<HistoryNotifier>(*persistence);
     for (int i = 0; i < kHistorySize; ++i) {
       const QString text = QStringLiteral("earlier clip %1 with a few words of text").arg(i);
-      const qint64 id = QCoro::waitFor(persistence->nextEntryId()).value();
+      const qint64 id = persistence->nextEntryId().value();
       QCoro::waitFor(history->dispatch(AddHistoryEntryAction{.id = id,
                                                              .text = text,
                                                              .hash = clipContentHash({}, {}, text),

@@ -89,7 +89,7 @@ struct History {
 
   void add(std::mt19937& random, int depth) {
     const QString text = realisticText(random, ++serial);
-    const qint64 id = QCoro::waitFor(service->nextEntryId()).value();
+    const qint64 id = service->nextEntryId().value();
     const HistoryActionResult added = QCoro::waitFor(notifier->dispatch(AddHistoryEntryAction{
         .id = id,
         .text = text,

@@ -98,7 +98,7 @@ class ClipboardCaptureTest : public ::testing::Test {
   qint64 lastId = 0;
   HistoryCapture historyCapture{{.history = &history,
                                  .settings = [this] { return settings; },
-                                 .nextEntryId = [this]() -> QCoro::Task<std::optional<qint64>> { co_return ++lastId; },
+                                 .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; },
                                  .imagesFolder = images}};
   QtSystemClipboard clipboard;
   ClipboardStateNotifier notifier{

@@ -56,8 +56,7 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   if (settings.ignoreImages && state.image()) co_return std::nullopt;
   if (settings.ignoreFiles && !state.files().isEmpty()) co_return std::nullopt;
 
-  QCoro::Task<std::optional<qint64>> takingId = s_.nextEntryId();
-  const std::optional<qint64> takenId = co_await takingId;
+  const std::optional<qint64> takenId = s_.nextEntryId();
   if (!takenId) {
     // Nothing is stored under an id that was not handed out: an entry under
     // 0, or under one already taken, would be lost at the next start.

@@ -42,7 +42,7 @@ class HistoryCapture {
     std::function<SettingsState()> settings;
     // The next entry id of the persistence service; none when no id can be
     // had (the capture then stores nothing).
-    std::function<QCoro::Task<std::optional<qint64>>()> nextEntryId;
+    std::function<std::optional<qint64>()> nextEntryId;
     QString imagesFolder;
     // Whether notifications can be shown; empty means never.
     std::function<bool()> notificationsAvailable;

@@ -49,9 +49,9 @@ class HistoryCaptureTest : public ::testing::Test {
   HistoryCapture capture() {
     return HistoryCapture({.history = history.get(),
                            .settings = [this] { return settings; },
-                           .nextEntryId = [this]() -> QCoro::Task<std::optional<qint64>> {
-                             if (noIdLeft) co_return std::nullopt;
-                             co_return ++lastId;
+                           .nextEntryId = [this]() -> std::optional<qint64> {
+                             if (noIdLeft) return std::nullopt;
+                             return ++lastId;
                            },
                            .imagesFolder = images,
                            .notificationsAvailable = [this] { return notificationsAvailable; },

@@ -108,7 +108,7 @@ class PasteFlowTest : public ::testing::Test {
   void build() {
     history = std::make_unique<HistoryNotifier>(store);
     capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-        .history = history.get(), .nextEntryId = [this]() -> QCoro::Task<std::optional<qint64>> { co_return ++lastId; }, .imagesFolder = images.path()});
+        .history = history.get(), .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; }, .imagesFolder = images.path()});
     clipboardState = std::make_unique<ClipboardStateNotifier>(
         clipboard, nullptr, [this](ClipboardState s, std::optional<QString> app) {
           return capture->addClipboardStateToHistory(std::move(s), std::move(app));

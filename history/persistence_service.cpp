@@ -145,20 +145,20 @@ QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
   }
 }
 
-QCoro::Task<std::optional<qint64>> PersistenceService::nextEntryId() {
+std::optional<qint64> PersistenceService::nextEntryId() {
   if (!box_) {
     if (memoryLastId_ >= kMaxStoredId) {
       log().warning(QStringLiteral("Failed to hand out an entry id: No entry ids left"));
-      co_return std::nullopt;
+      return std::nullopt;
     }
-    co_return ++memoryLastId_;
+    return ++memoryLastId_;
   }
   qint64 id = 0;
   try {
     id = box_->peekNextId();
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to hand out an entry id: ") + errorText(error));
-    co_return std::nullopt;
+    return std::nullopt;
   }
   try {
     box_->setNextId(id);
@@ -166,7 +166,7 @@ QCoro::Task<std::optional<qint64>> PersistenceService::nextEntryId() {
     // The order still keeps the next id past this one once the entry is saved.
     log().warning(QStringLiteral("Failed to store the last entry id: ") + errorText(error));
   }
-  co_return id;
+  return id;
 }
 
 QList<ClipboardEntry> PersistenceService::loadHistory() {
@@ -214,11 +214,11 @@ QCoro::Task<void> PersistenceService::resetHistoryStore(bool encrypt) {
     log().warning(QStringLiteral("Failed to reset Pellik history store: ") + errorText(error));
     box_.reset();
   }
-  co_await moveMemoryHistoryIntoStore();
+  moveMemoryHistoryIntoStore();
 }
 
-QCoro::Task<void> PersistenceService::moveMemoryHistoryIntoStore() {
-  if (!box_ || memoryEntries_.isEmpty()) co_return;
+void PersistenceService::moveMemoryHistoryIntoStore() {
+  if (!box_ || memoryEntries_.isEmpty()) return;
   try {
     box_->replaceAll(memoryEntries_);
     box_->setNextId(highestId(memoryEntries_));
@@ -238,8 +238,8 @@ QCoro::Task<void> PersistenceService::moveMemoryHistoryIntoStore() {
   }
 }
 
-QCoro::Task<void> PersistenceService::compactHistoryBox() {
-  if (!box_) co_return;
+void PersistenceService::compactHistoryBox() {
+  if (!box_) return;
   try {
     box_->removeUnlisted();
     box_->box().compact();
@@ -248,11 +248,7 @@ QCoro::Task<void> PersistenceService::compactHistoryBox() {
   }
 }
 
-void PersistenceService::startCompaction() {
-  // The task runs on by itself once started; nobody waits for its end.
-  QCoro::Task<void> compacting = compactHistoryBox();
-  Q_UNUSED(compacting);
-}
+void PersistenceService::startCompaction() { compactHistoryBox(); }
 
 QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
   std::unique_ptr<PersistenceService> service(new PersistenceService());

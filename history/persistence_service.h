@@ -67,7 +67,7 @@ public:
   // HistoryBox::peekNextId), or past the highest in-memory id. None, after
   // logging why, when no id can be had (the box cannot be read, or every id
   // is taken): nothing may then be stored for the copy.
-  QCoro::Task<std::optional<qint64>> nextEntryId();
+  std::optional<qint64> nextEntryId();
 
   // HistoryStore: the stored history, or the in-memory one.
   QList<ClipboardEntry> loadHistory() override;
@@ -80,11 +80,11 @@ public:
   QCoro::Task<void> resetHistoryStore(bool encrypt);
 
   // Writes the in-memory history into the open box and empties it.
-  QCoro::Task<void> moveMemoryHistoryIntoStore();
+  void moveMemoryHistoryIntoStore();
 
   // Compacts the open box; a failure is logged.
-  QCoro::Task<void> compactHistoryBox();
-  // The same without waiting for it: the clear flow's startCompaction.
+  void compactHistoryBox();
+  // The same, as the clear flow names it.
   void startCompaction();
 
 private:

@@ -66,7 +66,7 @@ TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
   HistoryNotifier notifier(*service);
   EXPECT_EQ(texts(notifier.state()), (QStringList{"third", "second", "first"}));
   EXPECT_TRUE(notifier.state()[1].isFavorite());
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 4);
+  EXPECT_EQ(service->nextEntryId(), 4);
 }
 
 // Under umask 000 too, every folder the service makes, parents included, is
@@ -198,7 +198,7 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
   };
   for (const auto& c : cases) {
     box.put(Key(HistoryBox::kNextIdKey), c.nextId);
-    EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), c.expected) << c.nextId.toString();
+    EXPECT_EQ(service->nextEntryId(), c.expected) << c.nextId.toString();
     EXPECT_EQ(box.get(Key(HistoryBox::kNextIdKey)), Value(c.expected));
   }
 }
@@ -212,14 +212,14 @@ TEST(PersistenceService, NoIdWhenTheIdsRunOutOrTheBoxCannotBeRead) {
   auto service = start(folders, engine, false);
   pellik::Box& box = service->historyBox()->box();
   box.put(Key(HistoryBox::kNextIdKey), Value(std::int64_t(kMaxStoredId - 1)));
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), kMaxStoredId);
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt) << "every id is taken";
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt);
+  EXPECT_EQ(service->nextEntryId(), kMaxStoredId);
+  EXPECT_EQ(service->nextEntryId(), std::nullopt) << "every id is taken";
+  EXPECT_EQ(service->nextEntryId(), std::nullopt);
   EXPECT_TRUE(log.contains("PersistenceService: Failed to hand out an entry id: PellikError: No entry ids left"))
       << log.all().toStdString();
 
   box.close();
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt) << "the box cannot be read";
+  EXPECT_EQ(service->nextEntryId(), std::nullopt) << "the box cannot be read";
   EXPECT_TRUE(log.contains("Failed to hand out an entry id: PellikError: Box has already been closed."))
       << log.all().toStdString();
 }
@@ -233,7 +233,7 @@ TEST(PersistenceService, NoIdWhenTheInMemoryIdsRunOut) {
   ASSERT_TRUE(service->isInMemory());
   const ClipboardEntry last({.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
   ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})), std::nullopt);
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), std::nullopt);
+  EXPECT_EQ(service->nextEntryId(), std::nullopt);
 }
 
 TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
@@ -244,10 +244,10 @@ TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("b")).ok());
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{1})).ok());
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
+  EXPECT_EQ(service->nextEntryId(), 3);
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{2})).ok());
   EXPECT_EQ(service->historyBox()->box().get(Key(HistoryBox::kNextIdKey)), Value(0));
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 1);
+  EXPECT_EQ(service->nextEntryId(), 1);
 }
 
 // A crash between the two appends of a save, played by a write that fails.
@@ -271,7 +271,7 @@ TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
       HistoryNotifier notifier(*service);
       ASSERT_TRUE(copy(*service, notifier, QStringLiteral("one")).ok());
       ASSERT_TRUE(copy(*service, notifier, QStringLiteral("two")).ok());
-      const qint64 id = QCoro::waitFor(service->nextEntryId()).value();
+      const qint64 id = service->nextEntryId().value();
       env.failWrite(c.failingWrite, c.bytesFirst);
       // Depth 1: adding trims both older entries.
       const HistoryActionResult added =
@@ -334,7 +334,7 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(RemoveHistoryEntriesAction{
                                   [](const ClipboardEntry&) { return true; }}))
                   .ok());
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 1);
+  EXPECT_EQ(service->nextEntryId(), 1);
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(textClip(1, QStringLiteral("kept")))).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("also kept")).ok());
 
@@ -347,7 +347,7 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.lock")));
   EXPECT_EQ(texts(service->loadHistory()), (QStringList{"also kept", "kept"}));
-  EXPECT_EQ(QCoro::waitFor(service->nextEntryId()), 3);
+  EXPECT_EQ(service->nextEntryId(), 3);
 }
 
 // A FIFO (or another file that is not a regular one) in place of the
@@ -483,7 +483,7 @@ TEST(PersistenceService, RecordsLeftByFailedDeletesAreRemovedLater) {
   auto service = start(folders, engine, false);
   pellik::Box& box = service->historyBox()->box();
   ASSERT_TRUE(box.containsKey(Key(2))) << "left over by the run before";
-  QCoro::waitFor(service->compactHistoryBox());
+  service->compactHistoryBox();
   EXPECT_FALSE(box.containsKey(Key(2))) << "removed by the compaction";
   EXPECT_EQ(texts(service->loadHistory()), QStringList{"e3"});
 }
