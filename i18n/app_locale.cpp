@@ -71,6 +71,34 @@ QString languageTag(AppLocale locale) {
   return tag;
 }
 
+QString languageSelfName(AppLocale locale) {
+  switch (locale) {
+    case AppLocale::en: return QStringLiteral("English");
+    case AppLocale::ar: return QStringLiteral("العربية");
+    case AppLocale::cs: return QStringLiteral("Čeština");
+    case AppLocale::de: return QStringLiteral("Deutsch");
+    case AppLocale::el: return QStringLiteral("Ελληνικά");
+    case AppLocale::es: return QStringLiteral("Español");
+    case AppLocale::fi: return QStringLiteral("Suomi");
+    case AppLocale::fr: return QStringLiteral("Français");
+    case AppLocale::id: return QStringLiteral("Bahasa Indonesia");
+    case AppLocale::it: return QStringLiteral("Italiano");
+    case AppLocale::ja: return QStringLiteral("日本語");
+    case AppLocale::ko: return QStringLiteral("한국어");
+    case AppLocale::nl: return QStringLiteral("Nederlands");
+    case AppLocale::pl: return QStringLiteral("Polski");
+    case AppLocale::pt: return QStringLiteral("Português");
+    case AppLocale::ro: return QStringLiteral("Română");
+    case AppLocale::ru: return QStringLiteral("Русский");
+    case AppLocale::sv: return QStringLiteral("Svenska");
+    case AppLocale::tr: return QStringLiteral("Türkçe");
+    case AppLocale::uk: return QStringLiteral("Українська");
+    case AppLocale::zhHans: return QStringLiteral("简体中文");
+    case AppLocale::zhHant: return QStringLiteral("繁體中文");
+  }
+  return {};
+}
+
 std::optional<AppLocale> appLocaleFromExactTag(const QString& tag) {
   for (AppLocale l : allAppLocales()) {
     if (languageTag(l) == tag) return l;

@@ -29,6 +29,11 @@ std::optional<QString> countryCode(AppLocale locale);
 // the "locale" preference stores and what names a translation source.
 QString languageTag(AppLocale locale);
 
+// The language's name in itself ("Deutsch", "日本語"), from a list built into
+// the program, so a language whose table is not loaded yet still shows its
+// own name. Each source's tips.languageName says the same.
+QString languageSelfName(AppLocale locale);
+
 // The member whose tag is exactly this text, if any.
 std::optional<AppLocale> appLocaleFromExactTag(const QString& tag);
 

@@ -11,7 +11,8 @@
 #define QV_COMMON_KEYS(TEXT, PARAM, PLURAL) \
   TEXT(ok, "common.ok")                     \
   TEXT(cancel, "common.cancel")             \
-  TEXT(menu, "common.menu")
+  TEXT(menu, "common.menu")                 \
+  PARAM(openLinkFailed, "common.openLinkFailed", url)
 
 #define QV_TRAY_KEYS(TEXT, PARAM, PLURAL) \
   TEXT(showApp, "tray.showApp")           \
@@ -25,7 +26,8 @@
   TEXT(availability, "about.availability")   \
   TEXT(licences, "about.licences")           \
   TEXT(termsOfUse, "about.termsOfUse")       \
-  TEXT(privacyPolicy, "about.privacyPolicy")
+  TEXT(privacyPolicy, "about.privacyPolicy") \
+  TEXT(licenceTextMissing, "about.licenceTextMissing")
 
 #define QV_TIME_AGO_KEYS(TEXT, PARAM, PLURAL) \
   TEXT(now, "timeAgo.now")                    \
@@ -127,7 +129,9 @@
   TEXT(pastePrevious, "hotkeys.pastePrevious")           \
   TEXT(pasteSequentially, "hotkeys.pasteSequentially")   \
   TEXT(pressKeySequence, "hotkeys.pressKeySequence")     \
-  TEXT(notSelected, "hotkeys.notSelected")
+  TEXT(notSelected, "hotkeys.notSelected")               \
+  TEXT(needsModifier, "hotkeys.needsModifier")           \
+  PARAM(alreadyUsed, "hotkeys.alreadyUsed", action)
 
 #define QV_ACCESSIBILITY_PERMISSION_KEYS(TEXT, PARAM, PLURAL) \
   TEXT(title, "accessibilityPermission.title")                \

@@ -99,8 +99,13 @@ TEST_P(EveryLanguage, PlaceholdersAreTheOnesTheCodeFillsIn) {
       for (auto m = placeholder.globalMatch(it.value()); m.hasNext();) list.append(m.next().captured());
       return list;
     }();
-    if (it.key() == QLatin1String("about.version")) {
-      EXPECT_EQ(found, QStringList{QStringLiteral("{version}")}) << it.value().toStdString();
+    static const QHash<QString, QString> parameters{
+        {QStringLiteral("about.version"), QStringLiteral("{version}")},
+        {QStringLiteral("common.openLinkFailed"), QStringLiteral("{url}")},
+        {QStringLiteral("hotkeys.alreadyUsed"), QStringLiteral("{action}")},
+    };
+    if (parameters.contains(it.key())) {
+      EXPECT_EQ(found, QStringList{parameters.value(it.key())}) << it.value().toStdString();
     } else {
       EXPECT_TRUE(found.isEmpty()) << it.key().toStdString() << ": " << it.value().toStdString();
     }
@@ -148,6 +153,14 @@ TEST_P(EveryLanguage, KeepsTheProductNameAndTheLinuxDesktop) {
   const QString availability = part->texts.value(QStringLiteral("about.availability"));
   EXPECT_TRUE(availability.contains(QStringLiteral("Linux"))) << availability.toStdString();
   EXPECT_FALSE(availability.contains(QStringLiteral("Windows")) || availability.contains(QStringLiteral("macOS")));
+}
+
+// The language list shows names built into the program; they must be the
+// ones each language gives itself.
+TEST_P(EveryLanguage, ItsBuiltInSelfNameIsTheOneItGivesItself) {
+  const auto part = shipped(GetParam());
+  ASSERT_TRUE(part);
+  EXPECT_EQ(languageSelfName(GetParam()), part->texts.value(QStringLiteral("tips.languageName")));
 }
 
 TEST_P(EveryLanguage, OkStaysOkButInArabic) {

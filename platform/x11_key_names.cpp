@@ -1,0 +1,43 @@
+#include "platform/x11_key_names.h"
+
+#include "platform/hid_usage.h"
+
+#include <QGuiApplication>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace quorvane {
+namespace {
+
+Display* toolkitDisplay() {
+  // The toolkit's own connection: the program keeps one X connection.
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->display() : nullptr;
+}
+
+}  // namespace
+
+QString keyLabelOfUsage(qint64 usageCode) {
+  const QString usName = usKeyName(usageCode);
+  const std::optional<int> keycode = x11KeycodeOfUsage(usageCode);
+  Display* display = toolkitDisplay();
+  if (!keycode || display == nullptr || *keycode > 255) return usName;
+  XkbStateRec state{};
+  const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(*keycode), group, 0);
+  if (keysym == NoSymbol) return usName;
+  char text[16] = {};
+  const int length = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), text, sizeof text);
+  if (length <= 1) return usName;
+  const QString typed = QString::fromUtf8(text, length - 1);
+  // Only a visible character names a key; blanks and control characters
+  // (Space, Tab, Enter) keep their names.
+  if (typed.size() > 2 || !typed.at(0).isPrint() || typed.at(0).isSpace()) return usName;
+  // The keypad types digits too; its keys keep their keypad names.
+  if (usName.startsWith(QLatin1String("Num "))) return usName;
+  return typed.toUpper();
+}
+
+}  // namespace quorvane
