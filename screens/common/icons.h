@@ -43,6 +43,36 @@ enum class IconGlyph {
   Check,            // the chosen item of a menu or drop-down
   LogoFallback,     // where the app logo cannot be shown
   Back,             // a page's back button; mirrored in right-to-left layouts
+  // The settings, about and dialog screens.
+  Language,
+  Palette,
+  ThemeLight,
+  ThemeSystem,
+  ThemeDark,
+  ArrowLeft,
+  ArrowRight,
+  SideLeft,
+  SideRight,
+  Animation,
+  MouseEdge,
+  Notifications,
+  Sound,
+  PlainText,
+  IgnoreImages,
+  IgnoreFiles,
+  HistoryLimit,
+  Keyboard,
+  Lock,
+  Autostart,
+  Feedback,
+  Homepage,
+  Info,
+  Translate,
+  CheckBox,
+  CheckBoxBlank,
+  OpenExternal,
+  ChevronForward,
+  Warning,
   Count_            // not a glyph
 };
 

@@ -52,7 +52,11 @@ void SettingsPageFrame::resizeEvent(QResizeEvent* event) {
 }
 
 DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent)
-    : QWidget(parent), title_(new QLabel(title)), content_(new QScrollArea), actions_(new QHBoxLayout) {
+    : QWidget(parent),
+      title_(new QLabel(title)),
+      titleRow_(new QHBoxLayout),
+      content_(new QScrollArea),
+      actions_(new QHBoxLayout) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 16);
   layout->setSpacing(16);
@@ -61,7 +65,10 @@ DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent
   title_->setFont(font);
   title_->setWordWrap(true);
   title_->setMaximumWidth(kMaxContentWidth);
-  layout->addWidget(title_);
+  titleRow_->setSpacing(5);
+  titleRow_->addWidget(title_);
+  titleRow_->addStretch(1);
+  layout->addLayout(titleRow_);
   content->setMaximumWidth(kMaxContentWidth);
   content_->setWidget(content);
   content_->setWidgetResizable(true);
@@ -74,12 +81,15 @@ DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent
   layout->addLayout(actions_);
 }
 
-void DialogFrame::addAction(const QString& text, const QVariant& result, bool primary) {
+void DialogFrame::setTitleAccessory(QWidget* accessory) { titleRow_->insertWidget(1, accessory); }
+
+QAbstractButton* DialogFrame::addAction(const QString& text, const QVariant& result, bool primary) {
   auto* button = new TextButton(text);
   const ColorScheme& scheme = themeColorsOf(this);
   if (primary) button->setColors(scheme.onPrimary, scheme.primary);
   connect(button, &QAbstractButton::clicked, this, [this, result] { closeDialog(this, result); });
   actions_->addWidget(button);
+  return button;
 }
 
 QSize DialogFrame::sizeHint() const {

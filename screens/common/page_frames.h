@@ -12,6 +12,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
+class QAbstractButton;
 
 namespace quorvane {
 
@@ -46,7 +47,10 @@ class DialogFrame : public QWidget {
   // `content` is taken over and may scroll.
   DialogFrame(const QString& title, QWidget* content, QWidget* parent = nullptr);
   // An action button at the end that closes the dialog with `result`.
-  void addAction(const QString& text, const QVariant& result, bool primary = false);
+  // Returns the button, so a dialog can enable it by its own state.
+  QAbstractButton* addAction(const QString& text, const QVariant& result, bool primary = false);
+  // A widget (taken over) after the title, 5 pixels from it.
+  void setTitleAccessory(QWidget* accessory);
 
   QSize sizeHint() const override;
 
@@ -55,6 +59,7 @@ class DialogFrame : public QWidget {
 
  private:
   QLabel* title_;
+  QHBoxLayout* titleRow_;
   QScrollArea* content_;
   QHBoxLayout* actions_;
 };

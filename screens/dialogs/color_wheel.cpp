@@ -42,7 +42,9 @@ ColorWheel::ColorWheel(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-QColor ColorWheel::color() const { return QColor::fromHsvF(float(hue_ / 360.0), float(saturation_), float(value_)); }
+QColor ColorWheel::color() const {
+  return QColor::fromHsvF(float(hue_ / 360.0), float(saturation_), float(value_)).toRgb();
+}
 
 void ColorWheel::setColor(const QColor& color) {
   float h = -1, s = 0, v = 0;
