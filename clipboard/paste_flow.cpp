@@ -51,9 +51,16 @@ QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {
   if (s_.showWindow) s_.showWindow();
   if (!mounted() || permissionDialogOpen_ || !s_.showAccessibilityDialog) co_return false;
 
+  // The flag is down again however the dialog ends, so a failed one never
+  // keeps every later paste from asking.
   permissionDialogOpen_ = true;
-  QCoro::Task<bool> dialog = s_.showAccessibilityDialog();
-  const bool openSettings = co_await dialog;
+  bool openSettings = false;
+  try {
+    QCoro::Task<bool> dialog = s_.showAccessibilityDialog();
+    openSettings = co_await dialog;
+  } catch (const std::exception& e) {
+    log().warning(QStringLiteral("Failed to show the accessibility dialog"), QString::fromUtf8(e.what()));
+  }
   permissionDialogOpen_ = false;
   if (openSettings) {
     QCoro::Task<MethodResult> requesting = s_.channel->invokeMethod(QStringLiteral("requestAccessibilityPermission"));

@@ -123,6 +123,7 @@ class PasteFlowTest : public ::testing::Test {
         .showWindow = [this] { ++windowShown; },
         .showAccessibilityDialog = [this]() -> QCoro::Task<bool> {
           ++dialog.shown;
+          if (dialogFails) throw std::runtime_error("no window to show it in");
           PendingDialog::Awaiter answer{&dialog};
           const bool openSettings = co_await answer;
           co_return openSettings;
@@ -153,6 +154,7 @@ class PasteFlowTest : public ::testing::Test {
   MethodChannel app{kNativeChannelName, messenger.applicationEnd()};
   MethodChannel runner{kNativeChannelName, messenger.runnerEnd()};
   bool accessibility = true;
+  bool dialogFails = false;
   std::optional<MethodResult> accessibilityReply;
   QStringList runnerCalls;
   QStringList pasted;
@@ -257,6 +259,22 @@ TEST_F(PasteFlowTest, WithoutPermissionTheDialogIsShownOnceAndNothingIsPasted) {
   QCoro::waitFor(third);
   EXPECT_EQ(dialog.shown, 2) << "shown again once the first was closed";
   EXPECT_EQ(runnerCalls, QStringList({"hasAccessibilityPermission"})) << "declined: no request";
+}
+
+TEST_F(PasteFlowTest, ADialogThatFailsLeavesTheNextPasteFreeToAsk) {
+  accessibility = false;
+  build();
+  copy("x");
+  dialogFails = true;
+  QCoro::waitFor(flow->simulatePaste());
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_TRUE(pasted.isEmpty());
+  dialogFails = false;
+  auto next = flow->simulatePaste();
+  while (!dialog.waiting) QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.shown, 2) << "the failed dialog does not count as open";
+  dialog.close(false);
+  QCoro::waitFor(next);
 }
 
 TEST_F(PasteFlowTest, AFailedPermissionCheckIsLoggedAndPastesNothing) {
