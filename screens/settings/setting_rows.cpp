@@ -252,14 +252,14 @@ void SettingRow::setGlyph(IconGlyph glyph) {
   updateIcon();
 }
 
-void SettingRow::setIconColor(const QColor& color) {
-  iconColor_ = color;
+void SettingRow::setIconColorRole(std::function<QColor(const ColorScheme&)> role) {
+  iconColorRole_ = std::move(role);
   updateIcon();
 }
 
 void SettingRow::updateIcon() {
   const ColorScheme& scheme = themeColorsOf(this);
-  QColor color = iconColor_.isValid() ? iconColor_ : scheme.onSurfaceVariant;
+  QColor color = iconColorRole_ ? iconColorRole_(scheme) : scheme.onSurfaceVariant;
   if (!isEnabled()) color = withAlpha(color, 0.38);
   icon_->setPixmap(iconPixmap(glyph_, kIconSize, color, pixelRatio(this), layoutDirection()));
 }

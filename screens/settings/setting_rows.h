@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+struct ColorScheme;
+
 // A label drawn in one of the screens' colour roles, which follows the
 // theme as it changes.
 class RoleLabel : public QLabel {
@@ -95,7 +97,9 @@ class SettingRow : public QWidget {
   SettingRow(IconGlyph glyph, const QString& label, QWidget* parent = nullptr);
 
   void setGlyph(IconGlyph glyph);
-  void setIconColor(const QColor& color);
+  // The colour role of the leading icon (the scheme's onSurfaceVariant by
+  // default), read again whenever the theme changes.
+  void setIconColorRole(std::function<QColor(const ColorScheme&)> role);
   void setSubtitle(const QString& subtitle);
   void setTrailing(QWidget* trailing);
   // None: the row is not clickable (its trailing control may still be).
@@ -122,7 +126,7 @@ class SettingRow : public QWidget {
 
  private:
   IconGlyph glyph_;
-  QColor iconColor_;
+  std::function<QColor(const ColorScheme&)> iconColorRole_;
   QLabel* icon_;
   RoleLabel* label_;
   RoleLabel* subtitle_;

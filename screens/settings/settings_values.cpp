@@ -1,8 +1,18 @@
 #include "screens/settings/settings_values.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace quorvane {
+namespace {
+
+constexpr qint64 kLeastDepth = 10;
+constexpr qint64 kMostDepth = 10000;
+
+}  // namespace
 
 std::optional<qint64> historyDepthFromText(const QString& text) {
   const QString digits = text.trimmed();
@@ -14,8 +24,8 @@ std::optional<qint64> historyDepthFromText(const QString& text) {
   const qint64 value = digits.toLongLong(&ok);
   // Only digits, so a failed read is a number beyond 64 bits: as many as
   // the history can keep.
-  if (!ok) return kMaxHistoryDepth;
-  return std::clamp(value, kMinHistoryDepth, kMaxHistoryDepth);
+  if (!ok) return kMostDepth;
+  return std::clamp(value, kLeastDepth, kMostDepth);
 }
 
 ColorChoice colorChoiceOf(std::optional<quint32> primaryColor) {
@@ -37,6 +47,36 @@ const QList<ThemeMode>& themeModeOrder() {
 ThemeMode nextThemeMode(ThemeMode mode) {
   const QList<ThemeMode>& order = themeModeOrder();
   return order[(order.indexOf(mode) + 1) % order.size()];
+}
+
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// Until the hot-key reader is shared: the stored text's key and modifiers,
+// the default for a text that cannot be read.
+HotKey readStoredHotkey(const QString& text, const HotKey& fallback) {
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (!document.isObject()) return fallback;
+  const QJsonValue code = document.object().value(QStringLiteral("usageCode"));
+  if (!code.isDouble() || code.toDouble() != static_cast<double>(code.toInteger())) return fallback;
+  HotKey hotKey{code.toInteger(), {}};
+  for (const QJsonValue& m : document.object().value(QStringLiteral("modifiers")).toArray()) {
+    for (HotKeyModifier known : {HotKeyModifier::Alt, HotKeyModifier::CapsLock, HotKeyModifier::Control,
+                                 HotKeyModifier::Fn, HotKeyModifier::Meta, HotKeyModifier::Shift}) {
+      if (m.toString() == hotKeyModifierName(known)) hotKey.modifiers.append(known);
+    }
+  }
+  return hotKey;
+}
+
+}  // namespace
+
+std::array<HotKey, 3> storedHotkeys(const SettingsState& state) {
+  return {readStoredHotkey(state.showHotkeyMain, defaultShowHotkeyMain()),
+          readStoredHotkey(state.pastePreviousHotkey, defaultPastePreviousHotkey()),
+          readStoredHotkey(state.pasteSequentialHotkey, defaultPasteSequentialHotkey())};
 }
 
 }  // namespace quorvane

@@ -7,15 +7,18 @@
 
 #include <QColor>
 #include <QList>
+#include <array>
 #include <QString>
 
 #include <optional>
 
 namespace quorvane {
 
-inline constexpr qint64 kMinHistoryDepth = 10;
-inline constexpr qint64 kMaxHistoryDepth = 10000;
 inline constexpr quint32 kDefaultPrimaryColor = 0xFF607D8B;
+
+// The hot keys of the three actions as the settings hold them, each read
+// with its own default, in HotkeyAction order.
+std::array<HotKey, 3> storedHotkeys(const SettingsState& state);
 
 // The history depth the limit dialog's text asks for: a text of digits
 // (surrounding blanks allowed) clamped to 10..10000, a number too long to
