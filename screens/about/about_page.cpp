@@ -12,6 +12,7 @@
 #include "screens/settings/setting_rows.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -63,8 +64,11 @@ void AboutPage::build() {
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // Texts take the column's width and wrap, centred; the logo and the
+  // button keep their own width, centred.
   const auto add = [&](QWidget* w, int gapAfter) {
-    column->addWidget(w, 0, Qt::AlignHCenter);
+    const bool text = qobject_cast<QLabel*>(w) != nullptr;
+    column->addWidget(w, 0, text ? Qt::Alignment() : Qt::AlignHCenter);
     if (gapAfter > 0) column->addSpacing(gapAfter);
   };
   column->addSpacing(20);
@@ -138,7 +142,6 @@ LicencesPage::LicencesPage(std::function<void()> back, QWidget* parent)
     const BuiltComponent& c = components[i];
     auto* row = new SettingRow(IconGlyph::Info, c.version.isEmpty() ? c.name : c.name + QLatin1Char(' ') + c.version);
     row->setSubtitle(c.licence);
-    row->setTrailing(new QWidget);
     row->setAction([this, i] { showLicence(i); });
     list->addRow(row);
     entries_.append(row);
@@ -155,6 +158,7 @@ LicencesPage::LicencesPage(std::function<void()> back, QWidget* parent)
   text_->setMinimumHeight(text_->fontMetrics().height() * 18);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   text_->viewport()->setAutoFillBackground(false);
+  text_->setContentsMargins(12, 0, 12, 0);
   card->addRow(text_);
   frame_->addChild(card);
   showLicence(0);

@@ -88,6 +88,8 @@ constexpr std::array<GlyphSpec, static_cast<size_t>(IconGlyph::Count_)> kGlyphs{
     {IconGlyph::Translate, 0, 0xE8E2 /* translate */, nullptr, false},
     {IconGlyph::CheckBox, 0, 0xE834 /* check_box */, nullptr, false},
     {IconGlyph::CheckBoxBlank, 0, 0xE835 /* check_box_outline_blank */, nullptr, false},
+    {IconGlyph::RadioOn, 0, 0xE837 /* radio_button_checked */, nullptr, false},
+    {IconGlyph::RadioOff, 0, 0xE836 /* radio_button_unchecked */, nullptr, false},
     {IconGlyph::OpenExternal, 0, 0xE89E /* open_in_new */, nullptr, true},
     {IconGlyph::ChevronForward, 0, 0xE5CC /* chevron_right */, nullptr, true},
     {IconGlyph::Warning, 0, 0xE002 /* warning */, nullptr, false},

@@ -70,6 +70,8 @@ enum class IconGlyph {
   Translate,
   CheckBox,
   CheckBoxBlank,
+  RadioOn,
+  RadioOff,
   OpenExternal,
   ChevronForward,
   Warning,

@@ -178,6 +178,8 @@ bool OverlayHost::event(QEvent* event) {
     event->accept();
     return true;
   }
+  // A dialog whose content changed asks for a new size.
+  if (event->type() == QEvent::LayoutRequest) relayout();
   return QWidget::event(event);
 }
 

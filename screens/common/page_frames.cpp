@@ -66,22 +66,30 @@ DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent
   title_->setWordWrap(true);
   title_->setMaximumWidth(kMaxContentWidth);
   titleRow_->setSpacing(5);
-  titleRow_->addWidget(title_);
-  titleRow_->addStretch(1);
+  titleRow_->addWidget(title_, 1);
   layout->addLayout(titleRow_);
-  content->setMaximumWidth(kMaxContentWidth);
-  content_->setWidget(content);
+  // A dialog that only asks its title has no content area.
+  if (content == nullptr) content_->hide();
+  else content->setMaximumWidth(kMaxContentWidth);
+  if (content) content_->setWidget(content);
   content_->setWidgetResizable(true);
   content_->setFrameShape(QFrame::NoFrame);
   content_->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
+  if (content) content->setAutoFillBackground(false);
   layout->addWidget(content_, 1);
   actions_->addStretch(1);
   actions_->setSpacing(8);
   layout->addLayout(actions_);
 }
 
-void DialogFrame::setTitleAccessory(QWidget* accessory) { titleRow_->insertWidget(1, accessory); }
+void DialogFrame::setTitleAccessory(QWidget* accessory) {
+  // A title with something after it is a short one: it keeps its width and
+  // the accessory follows it.
+  title_->setWordWrap(false);
+  titleRow_->setStretch(0, 0);
+  titleRow_->addWidget(accessory);
+  titleRow_->addStretch(1);
+}
 
 QAbstractButton* DialogFrame::addAction(const QString& text, const QVariant& result, bool primary) {
   auto* button = new TextButton(text);
@@ -93,9 +101,25 @@ QAbstractButton* DialogFrame::addAction(const QString& text, const QVariant& res
 }
 
 QSize DialogFrame::sizeHint() const {
-  const QSize hint = QWidget::sizeHint();
-  const QSize content = content_->widget() ? content_->widget()->sizeHint() : QSize();
-  return {qMin(kMaxContentWidth + 48, qMax(hint.width(), 280)), hint.height() + content.height()};
+  // As wide as the title, the content or the actions ask, at most 412 inside
+  // the margins; as tall as they are at that width.
+  const QMargins margins = layout()->contentsMargins();
+  const int spacing = layout()->spacing();
+  QWidget* content = content_->isHidden() ? nullptr : content_->widget();
+  const int titleWidth = titleRow_->sizeHint().width() - title_->sizeHint().width() +
+                         QFontMetrics(title_->font()).horizontalAdvance(title_->text()) + 2;
+  int inner = qMax(280 - margins.left() - margins.right(), actions_->sizeHint().width());
+  inner = qMax(inner, titleWidth);
+  if (content) inner = qMax(inner, content->sizeHint().width());
+  inner = qMin(inner, kMaxContentWidth);
+  int height = margins.top() + margins.bottom() + titleRow_->heightForWidth(inner);
+  if (titleRow_->heightForWidth(inner) < 0) height += titleRow_->sizeHint().height();
+  if (content) {
+    const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    height += spacing + h;
+  }
+  height += spacing + actions_->sizeHint().height();
+  return {inner + margins.left() + margins.right(), height};
 }
 
 void DialogFrame::paintEvent(QPaintEvent*) {

@@ -44,7 +44,7 @@ class DialogFrame : public QWidget {
  public:
   static constexpr int kMaxContentWidth = 412;
 
-  // `content` is taken over and may scroll.
+  // `content` is taken over and may scroll; none leaves only the title.
   DialogFrame(const QString& title, QWidget* content, QWidget* parent = nullptr);
   // An action button at the end that closes the dialog with `result`.
   // Returns the button, so a dialog can enable it by its own state.

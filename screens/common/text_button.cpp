@@ -49,15 +49,18 @@ void TextButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme& scheme = themeColorsOf(this);
-  const QColor foreground = foreground_.isValid() ? foreground_ : scheme.primary;
+  QColor foreground = foreground_.isValid() ? foreground_ : scheme.primary;
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = qMin(box.height() / 2, 16.0);
+  // A disabled button is drawn as one: its label and fill in the muted
+  // onSurface of the scheme.
+  if (!isEnabled()) foreground = withAlpha(scheme.onSurface, 0.38);
   if (background_.isValid()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background_);
+    painter.setBrush(isEnabled() ? background_ : withAlpha(scheme.onSurface, 0.12));
     painter.drawRoundedRect(box, radius, radius);
   }
-  if (hovered_ || isDown() || hasFocus()) {
+  if (isEnabled() && (hovered_ || isDown() || hasFocus())) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(foreground, isDown() ? 0.16 : 0.08));
     painter.drawRoundedRect(box, radius, radius);

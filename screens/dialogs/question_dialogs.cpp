@@ -15,14 +15,12 @@ namespace {
 
 // A dialog with a title and, when given, one paragraph.
 DialogFrame* makeQuestion(const QString& title, const QString& message, const QString& no, const QString& yes) {
-  auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QWidget* content = nullptr;
   if (!message.isEmpty()) {
     auto* text = new QLabel(message);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
-    layout->addWidget(text);
+    content = text;
   }
   auto* frame = new DialogFrame(title, content);
   frame->addAction(no, false);

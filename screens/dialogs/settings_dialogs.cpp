@@ -248,10 +248,11 @@ DialogFrame* makeHotkeyRecorderDialog(const QString& title, HotkeyAction action,
                                      {QStringLiteral("modifiers"), modifiers}});
     }
   });
-  const auto update = [ok, box, problem] {
+  const auto update = [frame, ok, box, problem] {
     ok->setEnabled(box->usableHotKey().has_value());
     problem->setText(box->problemText());
     problem->setVisible(!problem->text().isEmpty());
+    frame->updateGeometry();
   };
   QObject::connect(box, &HotkeyRecorderBox::changed, frame, update);
   QObject::connect(box, &HotkeyRecorderBox::cancelRequested, frame, [frame] { closeDialog(frame, {}); });

@@ -217,6 +217,17 @@ SegmentedToggle::SegmentedToggle(const QList<Segment>& segments, bool physicalOr
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SegmentedToggle::paintEvent(QPaintEvent*) {
+  // The track the segments sit in.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& scheme = themeColorsOf(this);
+  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(QPen(withAlpha(scheme.outline, 0.5), 1));
+  painter.setBrush(withAlpha(scheme.onSurface, 0.04));
+  painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+}
+
 void SegmentedToggle::setSelected(int index) {
   selected_ = index;
   for (int i = 0; i < buttons_.size(); ++i) static_cast<SegmentButton*>(buttons_[i])->setSelected(i == index);
@@ -416,6 +427,7 @@ SettingsSection::SettingsSection(const QString& heading, QWidget* parent)
   heading_->setFont(secondaryTextStyleOf(this).font);
   heading_->setWordWrap(true);
   heading_->setContentsMargins(15, 0, 15, 0);
+  heading_->setVisible(!heading.isEmpty());
   layout->addWidget(heading_);
   rows_->setSpacing(0);
   rows_->setContentsMargins(0, 0, 0, 0);

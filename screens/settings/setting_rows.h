@@ -84,6 +84,9 @@ class SegmentedToggle : public QWidget {
  signals:
   void segmentPressed(int index);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QList<QAbstractButton*> buttons_;
   int selected_ = -1;

@@ -21,6 +21,7 @@
 #include "screens/history/history_page.h"
 #include "screens/history/history_top_bar.h"
 #include "screens/testing/memory_services.h"
+#include "screens/tools/settings_screenshots.h"
 #include "settings/settings_notifier.h"
 
 #include <QApplication>
@@ -249,6 +250,17 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         ++written;
       }
+      // The settings screen, its dialogs and the about screen.
+      QStringList settingsShots;
+      if (!renderSettingsScreens(out, QStringLiteral("%1-%2").arg(dark ? "dark" : "light", tag),
+                                 QSize(kPanelWidth, kPanelHeight), &settingsShots)) {
+        return 1;
+      }
+      for (const QString& path : settingsShots) {
+        std::printf("%s\n", qPrintable(path));
+        ++written;
+      }
+      std::fflush(stdout);
     }
   }
   std::fprintf(stderr, "qv_screenshots: %d pictures in %s\n", written, qPrintable(out));

@@ -7,7 +7,11 @@ set -euo pipefail
 script=$1 binary=$2 out=$3
 rm -rf "$out"
 list=$("$script" --binary "$binary" --out "$out")
-screens=(history scrolled filters app-dropdown no-matches empty no-favourites menu notice)
+screens=(history scrolled filters app-dropdown no-matches empty no-favourites menu notice
+         settings-1 settings-2 settings-3 settings-4 settings-5
+         dialog-language dialog-history-limit dialog-hotkey dialog-hotkey-refused dialog-hotkey-taken
+         dialog-color dialog-confirm dialog-clear dialog-accessibility dialog-notifications
+         about-1 about-2 licences)
 missing=0 checked=0
 for lang in en de ar ja ru; do
   for theme in light dark; do
