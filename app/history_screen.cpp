@@ -14,7 +14,13 @@
 #include "i18n/language_settings.h"
 #include "platform/mail_composer.h"
 #include "screens/common/layout_direction.h"
+#include "screens/about/about_page.h"
+#include "screens/dialogs/question_dialogs.h"
 #include "screens/history/history_page.h"
+#include "screens/settings/panel_settings_dialogs.h"
+#include "screens/settings/setter_controls.h"
+#include "screens/settings/settings_page.h"
+#include "app/settings_effects.h"
 #include "settings/settings_notifier.h"
 #include "settings/settings_setters.h"
 
@@ -61,11 +67,48 @@ QWidget* makeHistoryScreen(AppRoot& root) {
     QCoro::Task<SettingsSetters::Result> setting = setters->setKeepOnTop(on);
     Q_UNUSED(setting);
   };
-  // The settings and about pages and the clear dialog come with their own
-  // parts of the program; until then their menu items are off.
+  // The settings and about pages over the history page, and the clear
+  // dialog inside the panel. The pages' controls are the program's setters.
+  auto controls = std::make_shared<SetterControls>(c.read(settingsSettersProvider));
+  auto pageGuard = std::make_shared<QPointer<HistoryPage>>();
+  auto dialogs = std::make_shared<QPointer<PanelSettingsDialogs>>();
+  const auto pageServices = [&c, &root, &settings, controls, pageGuard]() {
+    SettingsPageServices s;
+    s.settings = &settings;
+    s.controls = controls.get();
+    s.accentColor = c.read(accentColorProvider);
+    s.version = c.read(appVersionProvider);
+    s.push = [&root](QWidget* page) { root.push(page); };
+    s.back = [&root] { root.pop(); };
+    s.clearHistory = [pageGuard](QWidget*) {
+      if (HistoryPage* home = *pageGuard) QCoro::connect(home->runClearFlow(), home, [] {});
+    };
+    return s;
+  };
+  services.openSettings = [&root, pageServices, dialogs] {
+    auto* settingsPage = new SettingsPage(pageServices());
+    if (*dialogs) (*dialogs)->setSettingsPage(settingsPage);
+    root.push(settingsPage);
+  };
+  services.openAbout = [&root, pageServices] { root.push(new AboutPage(pageServices())); };
+  services.askClearChoice = [pageGuard]() -> QCoro::Task<std::optional<int>> {
+    QPointer<HistoryPage> home = *pageGuard;
+    if (!home) co_return std::nullopt;
+    co_return co_await askClearHistoryChoice(home);
+  };
 
   auto* page = new HistoryPage(std::move(services));
   QPointer<HistoryPage> guard = page;
+  *pageGuard = page;
+  // The setters' confirmation, prompt and notices appear in this panel.
+  auto* panelDialogs = new PanelSettingsDialogs(page, page);
+  *dialogs = panelDialogs;
+  setSettingsDialogs(panelDialogs);
+  QObject::connect(panelDialogs, &QObject::destroyed, [] { setSettingsDialogs(nullptr); });
+  paste->setShowAccessibilityDialog([guard]() -> QCoro::Task<bool> {
+    if (!guard) co_return false;
+    co_return co_await askAccessibilityPermission(guard);
+  });
   paste->setShowNotice([guard](const QString& text) {
     if (guard) guard->showPanelNotice(text);
   });

@@ -46,6 +46,9 @@ class PasteFlow {
   void setShowNotice(std::function<void(const QString&)> showNotice) { s_.showNotice = std::move(showNotice); }
   // Whether the application's context is mounted, from now on.
   void setMounted(std::function<bool()> mounted) { s_.mounted = std::move(mounted); }
+  void setShowAccessibilityDialog(std::function<QCoro::Task<bool>()> show) {
+    s_.showAccessibilityDialog = std::move(show);
+  }
 
   // Writes the entry; a failure is shown as a notice while mounted. True
   // when the entry is on the clipboard: only then may it be pasted.

@@ -1,9 +1,5 @@
 #include "screens/settings/settings_values.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 
 namespace quorvane {
@@ -49,34 +45,10 @@ ThemeMode nextThemeMode(ThemeMode mode) {
   return order[(order.indexOf(mode) + 1) % order.size()];
 }
 
-}  // namespace quorvane
-
-namespace quorvane {
-namespace {
-
-// Until the hot-key reader is shared: the stored text's key and modifiers,
-// the default for a text that cannot be read.
-HotKey readStoredHotkey(const QString& text, const HotKey& fallback) {
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-  if (!document.isObject()) return fallback;
-  const QJsonValue code = document.object().value(QStringLiteral("usageCode"));
-  if (!code.isDouble() || code.toDouble() != static_cast<double>(code.toInteger())) return fallback;
-  HotKey hotKey{code.toInteger(), {}};
-  for (const QJsonValue& m : document.object().value(QStringLiteral("modifiers")).toArray()) {
-    for (HotKeyModifier known : {HotKeyModifier::Alt, HotKeyModifier::CapsLock, HotKeyModifier::Control,
-                                 HotKeyModifier::Fn, HotKeyModifier::Meta, HotKeyModifier::Shift}) {
-      if (m.toString() == hotKeyModifierName(known)) hotKey.modifiers.append(known);
-    }
-  }
-  return hotKey;
-}
-
-}  // namespace
-
 std::array<HotKey, 3> storedHotkeys(const SettingsState& state) {
-  return {readStoredHotkey(state.showHotkeyMain, defaultShowHotkeyMain()),
-          readStoredHotkey(state.pastePreviousHotkey, defaultPastePreviousHotkey()),
-          readStoredHotkey(state.pasteSequentialHotkey, defaultPasteSequentialHotkey())};
+  return {parseHotkey(state.showHotkeyMain, defaultShowHotkeyMain()),
+          parseHotkey(state.pastePreviousHotkey, defaultPastePreviousHotkey()),
+          parseHotkey(state.pasteSequentialHotkey, defaultPasteSequentialHotkey())};
 }
 
 }  // namespace quorvane
