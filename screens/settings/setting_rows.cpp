@@ -102,6 +102,13 @@ class SegmentButton : public QAbstractButton {
 RoleLabel::RoleLabel(const QString& text, Role role, QWidget* parent) : QLabel(text, parent), role_(role) {
   setTextFormat(Qt::PlainText);
   applyRole();
+  alignToLayout();
+}
+
+void RoleLabel::alignToLayout() {
+  if (alignment() & Qt::AlignHCenter) return;
+  const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+  setAlignment(Qt::AlignAbsolute | side | (alignment() & Qt::AlignVertical_Mask));
 }
 
 void RoleLabel::setRole(Role role) {
@@ -131,6 +138,9 @@ void RoleLabel::changeEvent(QEvent* event) {
   // The theme came in through the application palette: take the role's new
   // colour from the scheme now in force.
   if (event->type() == QEvent::PaletteChange) applyRole();
+  // A text that starts the line starts it on the layout's side, also when
+  // it has no direction of its own (digits, a version).
+  if (event->type() == QEvent::LayoutDirectionChange) alignToLayout();
   QLabel::changeEvent(event);
 }
 
@@ -180,7 +190,9 @@ void SwitchControl::paintEvent(QPaintEvent*) {
   painter.setBrush(on_ ? withAlpha(scheme.primary, alpha) : withAlpha(scheme.surfaceVariant, alpha));
   painter.drawRoundedRect(track, radius, radius);
   const qreal thumb = on_ ? track.height() - 8 : track.height() - 12;
-  const qreal cx = on_ ? track.right() - radius : track.left() + radius;
+  // On is towards the end of the reading direction.
+  const bool atRight = on_ != (layoutDirection() == Qt::RightToLeft);
+  const qreal cx = atRight ? track.right() - radius : track.left() + radius;
   painter.setPen(Qt::NoPen);
   if (hovered_ && isEnabled()) {
     painter.setBrush(withAlpha(on_ ? scheme.primary : scheme.onSurface, 0.12));

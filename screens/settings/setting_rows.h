@@ -37,6 +37,7 @@ class RoleLabel : public QLabel {
 
  private:
   void applyRole();
+  void alignToLayout();
   Role role_;
   bool applying_ = false;
 };
