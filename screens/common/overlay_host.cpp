@@ -43,7 +43,11 @@ void OverlayHost::relayout() {
   setGeometry(parentWidget()->rect());
   for (const auto& dialog : dialogs_) {
     if (!dialog) continue;
-    const QSize size = dialog->sizeHint().boundedTo(rect().size() - QSize(2 * kEdgeMargin, 2 * kEdgeMargin));
+    const QSize room = rect().size() - QSize(2 * kEdgeMargin, 2 * kEdgeMargin);
+    QSize size = dialog->sizeHint();
+    // Narrowed to the window, a dialog whose texts wrap grows taller.
+    if (size.width() > room.width() && dialog->hasHeightForWidth()) size.setHeight(dialog->heightForWidth(room.width()));
+    size = size.boundedTo(room);
     dialog->setGeometry(QRect(QPoint(0, 0), size).translated(rect().center() - QRect(QPoint(0, 0), size).center()));
   }
   placePopup();

@@ -100,11 +100,23 @@ QAbstractButton* DialogFrame::addAction(const QString& text, const QVariant& res
   return button;
 }
 
+int DialogFrame::heightForInnerWidth(int inner) const {
+  const QMargins margins = layout()->contentsMargins();
+  const int spacing = layout()->spacing();
+  QWidget* content = content_->isHidden() ? nullptr : content_->widget();
+  const int titleHeight = titleRow_->hasHeightForWidth() ? titleRow_->heightForWidth(inner) : titleRow_->sizeHint().height();
+  int height = margins.top() + margins.bottom() + titleHeight;
+  if (content) {
+    const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    height += spacing + h;
+  }
+  return height + spacing + actions_->sizeHint().height();
+}
+
 QSize DialogFrame::sizeHint() const {
   // As wide as the title, the content or the actions ask, at most 412 inside
   // the margins; as tall as they are at that width.
   const QMargins margins = layout()->contentsMargins();
-  const int spacing = layout()->spacing();
   QWidget* content = content_->isHidden() ? nullptr : content_->widget();
   const int titleWidth = titleRow_->sizeHint().width() - title_->sizeHint().width() +
                          QFontMetrics(title_->font()).horizontalAdvance(title_->text()) + 2;
@@ -112,14 +124,12 @@ QSize DialogFrame::sizeHint() const {
   inner = qMax(inner, titleWidth);
   if (content) inner = qMax(inner, content->sizeHint().width());
   inner = qMin(inner, kMaxContentWidth);
-  int height = margins.top() + margins.bottom() + titleRow_->heightForWidth(inner);
-  if (titleRow_->heightForWidth(inner) < 0) height += titleRow_->sizeHint().height();
-  if (content) {
-    const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
-    height += spacing + h;
-  }
-  height += spacing + actions_->sizeHint().height();
-  return {inner + margins.left() + margins.right(), height};
+  return {inner + margins.left() + margins.right(), heightForInnerWidth(inner)};
+}
+
+int DialogFrame::heightForWidth(int width) const {
+  const QMargins margins = layout()->contentsMargins();
+  return heightForInnerWidth(qMin(width - margins.left() - margins.right(), kMaxContentWidth));
 }
 
 void DialogFrame::paintEvent(QPaintEvent*) {

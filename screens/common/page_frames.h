@@ -53,11 +53,16 @@ class DialogFrame : public QWidget {
   void setTitleAccessory(QWidget* accessory);
 
   QSize sizeHint() const override;
+  // A narrower window gets a taller dialog: its texts wrap more.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  int heightForInnerWidth(int inner) const;
+
   QLabel* title_;
   QHBoxLayout* titleRow_;
   QScrollArea* content_;
