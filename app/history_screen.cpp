@@ -94,7 +94,8 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   services.askClearChoice = [pageGuard]() -> QCoro::Task<std::optional<int>> {
     QPointer<HistoryPage> home = *pageGuard;
     if (!home) co_return std::nullopt;
-    co_return co_await askClearHistoryChoice(home);
+    QCoro::Task<std::optional<int>> asking = askClearHistoryChoice(home);
+    co_return co_await asking;
   };
 
   auto* page = new HistoryPage(std::move(services));
@@ -107,7 +108,8 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   QObject::connect(panelDialogs, &QObject::destroyed, [] { setSettingsDialogs(nullptr); });
   paste->setShowAccessibilityDialog([guard]() -> QCoro::Task<bool> {
     if (!guard) co_return false;
-    co_return co_await askAccessibilityPermission(guard);
+    QCoro::Task<bool> asking = askAccessibilityPermission(guard);
+    co_return co_await asking;
   });
   paste->setShowNotice([guard](const QString& text) {
     if (guard) guard->showPanelNotice(text);

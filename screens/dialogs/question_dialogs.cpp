@@ -34,7 +34,8 @@ QCoro::Task<bool> ask(QWidget* context, DialogFrame* frame) {
     delete frame;
     co_return false;
   }
-  const QVariant result = co_await host->showDialog(frame);
+  QCoro::Task<QVariant> showing = host->showDialog(frame);
+  const QVariant result = co_await showing;
   co_return result.isValid() && result.toBool();
 }
 
@@ -42,19 +43,25 @@ QCoro::Task<bool> ask(QWidget* context, DialogFrame* frame) {
 
 QCoro::Task<bool> askConfirmation(QWidget* context, QString title) {
   const auto texts = currentAppTexts();
-  co_return co_await ask(context, makeQuestion(title, {}, texts->common().cancel(), texts->common().ok()));
+  DialogFrame* frame = makeQuestion(title, {}, texts->common().cancel(), texts->common().ok());
+  QCoro::Task<bool> asking = ask(context, frame);
+  co_return co_await asking;
 }
 
 QCoro::Task<bool> askAccessibilityPermission(QWidget* context) {
   const auto texts = currentAppTexts();
   const auto& t = texts->accessibilityPermission();
-  co_return co_await ask(context, makeQuestion(t.title(), t.message(), t.notNow(), t.openSettings()));
+  DialogFrame* frame = makeQuestion(t.title(), t.message(), t.notNow(), t.openSettings());
+  QCoro::Task<bool> asking = ask(context, frame);
+  co_return co_await asking;
 }
 
 QCoro::Task<bool> askNotificationsPermission(QWidget* context) {
   const auto texts = currentAppTexts();
   const auto& t = texts->notificationsPermission();
-  co_return co_await ask(context, makeQuestion(t.title(), t.message(), t.notNow(), t.openSettings()));
+  DialogFrame* frame = makeQuestion(t.title(), t.message(), t.notNow(), t.openSettings());
+  QCoro::Task<bool> asking = ask(context, frame);
+  co_return co_await asking;
 }
 
 ClearHistoryChoices::ClearHistoryChoices(QWidget* parent) : QWidget(parent) {
@@ -114,7 +121,8 @@ DialogFrame* makeClearHistoryDialog() {
 QCoro::Task<std::optional<int>> askClearHistoryChoice(QWidget* context) {
   OverlayHost* host = OverlayHost::of(context);
   if (host == nullptr) co_return std::nullopt;
-  const QVariant result = co_await host->showDialog(makeClearHistoryDialog());
+  QCoro::Task<QVariant> showing = host->showDialog(makeClearHistoryDialog());
+  const QVariant result = co_await showing;
   if (!result.isValid()) co_return std::nullopt;
   co_return result.toInt();
 }

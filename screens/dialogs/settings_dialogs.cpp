@@ -140,7 +140,8 @@ DialogFrame* makeHistoryLimitDialog(const QString& title, const QString& value, 
 QCoro::Task<std::optional<QString>> askHistoryLimit(QWidget* context, QString title, QString value, QString hint) {
   OverlayHost* host = OverlayHost::of(context);
   if (host == nullptr) co_return std::nullopt;
-  const QVariant result = co_await host->showDialog(makeHistoryLimitDialog(title, value, hint));
+  QCoro::Task<QVariant> showing = host->showDialog(makeHistoryLimitDialog(title, value, hint));
+  const QVariant result = co_await showing;
   if (!result.isValid()) co_return std::nullopt;
   co_return result.toString();
 }
@@ -151,7 +152,8 @@ namespace {
 
 QCoro::Task<void> chooseLanguage(QPointer<DialogFrame> frame, SettingsControls& controls,
                                  std::optional<AppLocale> choice) {
-  co_await controls.setLocale(choice);
+  QCoro::Task<void> setting = controls.setLocale(choice);
+  co_await setting;
   if (frame && frame->isVisible()) closeDialog(frame, true);
 }
 
@@ -206,7 +208,9 @@ QCoro::Task<void> showLanguageDialog(QWidget* context, SettingsControls& control
                                      std::shared_ptr<SaveFileDialog> saveDialog) {
   OverlayHost* host = OverlayHost::of(context);
   if (host == nullptr) co_return;
-  co_await host->showDialog(makeLanguageDialog(controls, stored, std::move(saveDialog)));
+  DialogFrame* frame = makeLanguageDialog(controls, stored, saveDialog);
+  QCoro::Task<QVariant> showing = host->showDialog(frame);
+  co_await showing;
 }
 
 // --- Hot-key recorder ----------------------------------------------------
@@ -265,7 +269,8 @@ QCoro::Task<std::optional<HotKey>> askHotkey(QWidget* context, QString title, Ho
                                              std::array<HotKey, 3> current) {
   OverlayHost* host = OverlayHost::of(context);
   if (host == nullptr) co_return std::nullopt;
-  const QVariant result = co_await host->showDialog(makeHotkeyRecorderDialog(title, action, current));
+  QCoro::Task<QVariant> showing = host->showDialog(makeHotkeyRecorderDialog(title, action, current));
+  const QVariant result = co_await showing;
   if (!result.isValid()) co_return std::nullopt;
   const QVariantMap map = result.toMap();
   HotKey hotKey;
@@ -379,7 +384,8 @@ QCoro::Task<bool> showPrimaryColorDialog(QWidget* context, SettingsControls& con
                                          std::optional<QColor> accentColor, Clock& clock) {
   OverlayHost* host = OverlayHost::of(context);
   if (host == nullptr) co_return false;
-  const QVariant result = co_await host->showDialog(makePrimaryColorDialog(controls, settings, accentColor, clock));
+  QCoro::Task<QVariant> showing = host->showDialog(makePrimaryColorDialog(controls, settings, accentColor, clock));
+  const QVariant result = co_await showing;
   co_return result.isValid() && result.toBool();
 }
 

@@ -17,13 +17,15 @@ QCoro::Task<bool> PanelSettingsDialogs::confirmEncryptionChange(bool enable) {
       enable ? texts->settings().clearAndEnableEncryption() : texts->settings().clearAndDisableEncryption();
   QWidget* context = page_ ? page_.data() : panel_.data();
   if (context == nullptr) co_return false;
-  co_return co_await askConfirmation(context, title);
+  QCoro::Task<bool> asking = askConfirmation(context, title);
+  co_return co_await asking;
 }
 
 QCoro::Task<bool> PanelSettingsDialogs::promptNotificationsPermission() {
   QWidget* context = page_ ? page_.data() : panel_.data();
   if (context == nullptr) co_return false;
-  co_return co_await askNotificationsPermission(context);
+  QCoro::Task<bool> asking = askNotificationsPermission(context);
+  co_return co_await asking;
 }
 
 void PanelSettingsDialogs::showNotice(const QString& message) {

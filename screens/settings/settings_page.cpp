@@ -155,7 +155,9 @@ void SettingsPage::build() {
   primary->setAction([this] {
     Clock& clock = services_.clock ? *services_.clock : systemClock();
     send([](QPointer<SettingsPage> page, SettingsPageServices services, Clock& clock) -> QCoro::Task<void> {
-      co_await showPrimaryColorDialog(page, *services.controls, *services.settings, services.accentColor, clock);
+      QCoro::Task<bool> showing =
+          showPrimaryColorDialog(page, *services.controls, *services.settings, services.accentColor, clock);
+      co_await showing;
     }(this, services_, clock));
   });
   addRow(appearance, QStringLiteral("primaryColor"), primary);
@@ -185,9 +187,14 @@ void SettingsPage::build() {
   auto* limit = new SettingRow(IconGlyph::HistoryLimit, s.maxHistoryItems());
   limit->setAction([this, title = s.maxHistoryItems()] {
     send([](QPointer<SettingsPage> page, SettingsControls& controls, QString title, QString value) -> QCoro::Task<void> {
-      const std::optional<QString> text = co_await askHistoryLimit(page, title, value, QStringLiteral("10-10000"));
+      const QString hint = QStringLiteral("10-10000");
+      QCoro::Task<std::optional<QString>> asking = askHistoryLimit(page, title, value, hint);
+      const std::optional<QString> text = co_await asking;
       if (!text) co_return;
-      if (const std::optional<qint64> depth = historyDepthFromText(*text)) co_await controls.setHistoryDepth(*depth);
+      if (const std::optional<qint64> depth = historyDepthFromText(*text)) {
+        QCoro::Task<void> setting = controls.setHistoryDepth(*depth);
+        co_await setting;
+      }
     }(this, *services_.controls, title, QString::number(services_.settings->state().historyDepth)));
   });
   addRow(clipboard, QStringLiteral("maxHistoryItems"), limit);
@@ -301,8 +308,13 @@ void SettingsPage::apply(const SettingsState& state) {
 void SettingsPage::recordHotkey(HotkeyAction action, const QString& title) {
   send([](QPointer<SettingsPage> page, SettingsControls& controls, SettingsNotifier& settings, HotkeyAction action,
           QString title) -> QCoro::Task<void> {
-    const std::optional<HotKey> recorded = co_await askHotkey(page, title, action, storedHotkeys(settings.state()));
-    if (recorded) co_await controls.setHotkey(action, *recorded);
+    const std::array<HotKey, 3> current = storedHotkeys(settings.state());
+    QCoro::Task<std::optional<HotKey>> asking = askHotkey(page, title, action, current);
+    const std::optional<HotKey> recorded = co_await asking;
+    if (recorded) {
+      QCoro::Task<void> setting = controls.setHotkey(action, *recorded);
+      co_await setting;
+    }
   }(this, *services_.controls, *services_.settings, action, title));
 }
 
