@@ -42,7 +42,9 @@ void paintRow(QAbstractButton* button, IconGlyph glyph, bool on) {
   const QRect textBox = rtl ? QRect(0, 0, markBox.left() - h / 2, button->height())
                             : QRect(markBox.right() + h / 2, 0, button->width() - markBox.right() - h / 2, button->height());
   painter.setPen(withAlpha(textColorOf(scheme), alpha));
-  painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+  // The painter follows the widget's direction: the leading side is the
+  // right one in a right-to-left layout.
+  painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading,
                    metrics.elidedText(button->text(), Qt::ElideRight, textBox.width()));
   if (button->hasFocus()) {
     painter.setPen(QPen(scheme.primary, 1.5));
