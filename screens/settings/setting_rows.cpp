@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ qreal pixelRatio(const QWidget* widget) { return widget->devicePixelRatioF(); }
 class SegmentButton : public QAbstractButton {
  public:
   SegmentButton(IconGlyph glyph, const QString& label, QWidget* parent = nullptr)
-      : QAbstractButton(parent), glyph_(glyph) {
+      : QAbstractButton(parent), glyph_(glyph), label_(label) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -39,6 +40,12 @@ class SegmentButton : public QAbstractButton {
     update();
   }
   bool isSelected() const { return selected_; }
+  // Without its label, the icon alone (its tooltip still names it).
+  void setCompact(bool compact) {
+    setText(compact ? QString() : label_);
+    updateGeometry();
+  }
+  QString label() const { return label_; }
 
   QSize sizeHint() const override {
     const QFontMetrics metrics = fontMetrics();
@@ -92,6 +99,7 @@ class SegmentButton : public QAbstractButton {
 
  private:
   IconGlyph glyph_;
+  QString label_;
   bool selected_ = false;
 };
 
@@ -240,6 +248,26 @@ void SegmentedToggle::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
 }
 
+void SegmentedToggle::setCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  for (QAbstractButton* b : buttons_) static_cast<SegmentButton*>(b)->setCompact(compact);
+  updateGeometry();
+}
+
+QSize SegmentedToggle::fullSizeHint() const {
+  int width = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  int height = 0;
+  for (QAbstractButton* b : buttons_) {
+    const QFontMetrics metrics = b->fontMetrics();
+    const QString label = static_cast<SegmentButton*>(b)->label();
+    const QSize hint = b->sizeHint();
+    width += hint.width() + (compact_ && !label.isEmpty() ? metrics.horizontalAdvance(label) + metrics.height() / 2 : 0);
+    height = std::max(height, hint.height());
+  }
+  return {width, height};
+}
+
 void SegmentedToggle::setSelected(int index) {
   selected_ = index;
   for (int i = 0; i < buttons_.size(); ++i) static_cast<SegmentButton*>(buttons_[i])->setSelected(i == index);
@@ -320,6 +348,18 @@ QSize SettingRow::minimumSizeHint() const {
   QSize hint = QWidget::minimumSizeHint();
   hint.setWidth(std::min(hint.width(), 200));
   return hint;
+}
+
+void SettingRow::resizeEvent(QResizeEvent* event) {
+  // A long label in a narrow panel: the segments drop their labels before
+  // the row's own label is squeezed.
+  if (auto* segments = qobject_cast<SegmentedToggle*>(trailing_)) {
+    const QMargins m = layout_->contentsMargins();
+    const int room = event->size().width() - m.left() - m.right() - kIconSize - 2 * layout_->spacing() -
+                     segments->fullSizeHint().width();
+    segments->setCompact(room < fontMetrics().averageCharWidth() * 12);
+  }
+  QWidget::resizeEvent(event);
 }
 
 void SettingRow::paintEvent(QPaintEvent*) {

@@ -81,6 +81,11 @@ class SegmentedToggle : public QWidget {
   int selected() const { return selected_; }
   QAbstractButton* segment(int index) const { return buttons_.value(index); }
   int count() const { return static_cast<int>(buttons_.size()); }
+  // The icons alone, without the segments' labels (for a narrow row).
+  void setCompact(bool compact);
+  bool isCompact() const { return compact_; }
+  // The size with the labels shown.
+  QSize fullSizeHint() const;
 
  signals:
   void segmentPressed(int index);
@@ -91,6 +96,7 @@ class SegmentedToggle : public QWidget {
  private:
   QList<QAbstractButton*> buttons_;
   int selected_ = -1;
+  bool compact_ = false;
 };
 
 // A settings row: leading icon, label (wrapping), optional subtitle and a
@@ -124,6 +130,7 @@ class SettingRow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;

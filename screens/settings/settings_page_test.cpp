@@ -215,6 +215,21 @@ TEST_F(SettingsPageTest, SideSegmentsStayWhereTheSidesAre) {
   }
 }
 
+TEST_F(SettingsPageTest, ANarrowPanelShowsTheSideSegmentsWithoutTheirLabels) {
+  open();
+  EXPECT_FALSE(page_->sideSelector()->isCompact());
+  EXPECT_EQ(page_->sideSelector()->segment(1)->text(), QStringLiteral("Right"));
+  window_.resize(280, 800);
+  page_->resize(window_.size());
+  QApplication::processEvents();
+  EXPECT_TRUE(page_->sideSelector()->isCompact());
+  EXPECT_EQ(page_->sideSelector()->segment(1)->text(), QString());
+  EXPECT_EQ(page_->sideSelector()->segment(1)->toolTip(), QStringLiteral("Right")) << "still named";
+  SettingRow* position = page_->row("position");
+  EXPECT_LE(position->trailing()->geometry().right(), position->width());
+  EXPECT_GE(position->findChildren<QLabel*>()[1]->width(), position->fontMetrics().horizontalAdvance("Position"));
+}
+
 TEST_F(SettingsPageTest, LanguageRowNamesTheStoredLanguageInItself) {
   open();
   EXPECT_EQ(page_->row("language")->subtitle(), QStringLiteral("System"));
