@@ -190,9 +190,17 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowNotifications(bool 
     }
   }
   if (permitted || permissionPromptOpen_) co_return std::nullopt;
+  // The flag is down again however the prompt ends, so one that failed
+  // never keeps the next request from asking.
   permissionPromptOpen_ = true;
-  QCoro::Task<bool> prompting = dialogs_.promptNotificationsPermission();
-  const bool open = co_await prompting;
+  bool open = false;
+  try {
+    QCoro::Task<bool> prompting = dialogs_.promptNotificationsPermission();
+    open = co_await prompting;
+  } catch (const std::exception& e) {
+    Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Failed to show the notifications prompt"),
+                                                QString::fromUtf8(e.what()));
+  }
   permissionPromptOpen_ = false;
   if (open && effects_.openNotificationSettings) effects_.openNotificationSettings();
   co_return std::nullopt;

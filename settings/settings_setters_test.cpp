@@ -45,6 +45,7 @@ class DialogsDouble : public SettingsDialogs {
   bool openSettings = true;
   int confirmations = 0;
   int prompts = 0;
+  bool promptFails = false;
   QStringList notices;
   std::function<void()> whilePrompting;
 
@@ -55,6 +56,7 @@ class DialogsDouble : public SettingsDialogs {
   }
   QCoro::Task<bool> promptNotificationsPermission() override {
     ++prompts;
+    if (promptFails) throw std::runtime_error("no window to show it in");
     if (whilePrompting) whilePrompting();
     co_return openSettings;
   }
@@ -296,6 +298,17 @@ TEST_F(SettingsSettersTest, NotificationsTurnedOnAskOnlyWhenNotPermitted) {
   dialogs.whilePrompting = [this] { QCoro::waitFor(setters->setShowNotifications(true)); };
   run(setters->setShowNotifications(true));
   EXPECT_EQ(dialogs.prompts, 1);
+  EXPECT_TRUE(calls.contains("openNotificationSettings"));
+}
+
+TEST_F(SettingsSettersTest, APromptThatFailsLeavesTheNextRequestFreeToAsk) {
+  notificationsPermitted = false;
+  dialogs.promptFails = true;
+  run(setters->setShowNotifications(true));
+  EXPECT_EQ(dialogs.prompts, 1);
+  dialogs.promptFails = false;
+  run(setters->setShowNotifications(true));
+  EXPECT_EQ(dialogs.prompts, 2) << "the failed prompt does not count as open";
   EXPECT_TRUE(calls.contains("openNotificationSettings"));
 }
 

@@ -8,7 +8,9 @@
 #include "screens/common/page_frames.h"
 #include "screens/common/text_button.h"
 #include "screens/dialogs/question_dialogs.h"
+#include "screens/common/notice.h"
 #include "screens/settings/key_caps.h"
+#include "screens/settings/links.h"
 #include "screens/settings/setting_rows.h"
 #include "screens/testing/fake_settings_controls.h"
 
@@ -300,6 +302,14 @@ TEST_F(SettingsPageTest, TheClearRowRunsTheClearFlowAndTheAboutRowPushesTheAbout
   ASSERT_EQ(pushed_.size(), 1);
   EXPECT_EQ(pushed_[0]->objectName(), QStringLiteral("aboutPage"));
   delete pushed_[0];
+}
+
+TEST_F(SettingsPageTest, ALinkThatCannotBeOpenedSaysSo) {
+  open();
+  const QUrl broken(QStringLiteral("http://[not a host"));
+  ASSERT_FALSE(broken.isValid());
+  EXPECT_FALSE(openLink(page_, broken));
+  EXPECT_EQ(shownNoticeText(page_), currentAppTexts()->common().openLinkFailed(broken.toDisplayString()));
 }
 
 }  // namespace
