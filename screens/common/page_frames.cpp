@@ -107,7 +107,10 @@ int DialogFrame::heightForInnerWidth(int inner) const {
   const int titleHeight = titleRow_->hasHeightForWidth() ? titleRow_->heightForWidth(inner) : titleRow_->sizeHint().height();
   int height = margins.top() + margins.bottom() + titleHeight;
   if (content) {
-    const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    // Wrapped texts measure a little short of what they draw; a line's worth
+    // keeps the last one from hiding under a scroll bar.
+    if (content->hasHeightForWidth()) h += content->fontMetrics().height();
     height += spacing + h;
   }
   return height + spacing + actions_->sizeHint().height();
