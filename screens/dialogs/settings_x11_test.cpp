@@ -172,7 +172,8 @@ TEST_F(SettingsX11Test, ChoosingArabicMirrorsThePanel) {
   ASSERT_TRUE(spinUntil([&] { return language && language->label() == currentAppTexts()->settings().language(); }));
   EXPECT_EQ(language->subtitle(), QStringLiteral("العربية"));
   QApplication::processEvents();
-  const auto* icon = language->findChildren<QLabel*>().first();
+  const auto* icon = language->findChild<GlyphView*>();
+  ASSERT_TRUE(icon);
   EXPECT_GT(icon->mapTo(page, QPoint()).x(), page->width() / 2);
 }
 

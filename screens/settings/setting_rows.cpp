@@ -20,8 +20,6 @@ constexpr qreal kCardRadius = 15;
 constexpr int kCardGapBelow = 10;
 constexpr int kShadowSpread = 3;
 
-qreal pixelRatio(const QWidget* widget) { return widget->devicePixelRatioF(); }
-
 // The segment of a segmented toggle: an icon and maybe a label, filled
 // while selected.
 class SegmentButton : public QAbstractButton {
@@ -152,6 +150,25 @@ void RoleLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
 }
 
+// --- GlyphView ----------------------------------------------------------------
+
+GlyphView::GlyphView(IconGlyph glyph, int size, QWidget* parent) : QWidget(parent), glyph_(glyph), size_(size) {
+  setFixedSize(size, size);
+}
+
+void GlyphView::setGlyph(IconGlyph glyph, const QColor& color) {
+  glyph_ = glyph;
+  color_ = color;
+  update();
+}
+
+void GlyphView::paintEvent(QPaintEvent*) {
+  // Painted, not a pixmap: sharp at the pixel ratio of the screen it is on.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintIcon(painter, QRectF(rect()), glyph_, color_, layoutDirection());
+}
+
 // --- SwitchControl ----------------------------------------------------------
 
 SwitchControl::SwitchControl(QWidget* parent) : QAbstractButton(parent) {
@@ -278,7 +295,7 @@ void SegmentedToggle::setSelected(int index) {
 SettingRow::SettingRow(IconGlyph glyph, const QString& label, QWidget* parent)
     : QWidget(parent),
       glyph_(glyph),
-      icon_(new QLabel),
+      icon_(new GlyphView(glyph, kIconSize)),
       label_(new RoleLabel(label)),
       subtitle_(new RoleLabel({}, RoleLabel::Role::Muted)),
       layout_(new QHBoxLayout(this)) {
@@ -312,7 +329,7 @@ void SettingRow::updateIcon() {
   const ColorScheme& scheme = themeColorsOf(this);
   QColor color = iconColorRole_ ? iconColorRole_(scheme) : scheme.onSurfaceVariant;
   if (!isEnabled()) color = withAlpha(color, 0.38);
-  icon_->setPixmap(iconPixmap(glyph_, kIconSize, color, pixelRatio(this), layoutDirection()));
+  icon_->setGlyph(glyph_, color);
 }
 
 void SettingRow::setSubtitle(const QString& subtitle) {

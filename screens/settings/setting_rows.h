@@ -42,6 +42,24 @@ class RoleLabel : public QLabel {
   bool applying_ = false;
 };
 
+// A glyph of the icon font drawn at whatever pixel ratio the window has.
+class GlyphView : public QWidget {
+  Q_OBJECT
+ public:
+  GlyphView(IconGlyph glyph, int size, QWidget* parent = nullptr);
+  void setGlyph(IconGlyph glyph, const QColor& color);
+  IconGlyph glyph() const { return glyph_; }
+  QSize sizeHint() const override { return {size_, size_}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  IconGlyph glyph_;
+  QColor color_;
+  int size_;
+};
+
 // An on/off switch. A click asks for the other value (toggleRequested); the
 // switch moves only when setOn is called.
 class SwitchControl : public QAbstractButton {
@@ -138,7 +156,7 @@ class SettingRow : public QWidget {
  private:
   IconGlyph glyph_;
   std::function<QColor(const ColorScheme&)> iconColorRole_;
-  QLabel* icon_;
+  GlyphView* icon_;
   RoleLabel* label_;
   RoleLabel* subtitle_;
   QHBoxLayout* layout_;

@@ -229,7 +229,7 @@ TEST_F(SettingsPageTest, ANarrowPanelShowsTheSideSegmentsWithoutTheirLabels) {
   EXPECT_EQ(page_->sideSelector()->segment(1)->toolTip(), QStringLiteral("Right")) << "still named";
   SettingRow* position = page_->row("position");
   EXPECT_LE(position->trailing()->geometry().right(), position->width());
-  EXPECT_GE(position->findChildren<QLabel*>()[1]->width(), position->fontMetrics().horizontalAdvance("Position"));
+  EXPECT_GE(position->findChildren<QLabel*>()[0]->width(), position->fontMetrics().horizontalAdvance("Position"));
 }
 
 TEST_F(SettingsPageTest, LanguageRowNamesTheStoredLanguageInItself) {
