@@ -158,7 +158,7 @@ LicencesPage::LicencesPage(std::function<void()> back, QWidget* parent)
   text_->setMinimumHeight(text_->fontMetrics().height() * 18);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   text_->viewport()->setAutoFillBackground(false);
-  text_->setContentsMargins(12, 0, 12, 0);
+  text_->document()->setDocumentMargin(12);
   card->addRow(text_);
   frame_->addChild(card);
   showLicence(0);

@@ -117,6 +117,10 @@ DialogFrame* makeHistoryLimitDialog(const QString& title, const QString& value, 
   field->setPlaceholderText(hint);
   field->setInputMethodHints(Qt::ImhDigitsOnly);
   field->setClearButtonEnabled(true);
+  // Room around the digits, as the other fields of the screens have.
+  const int pad = field->fontMetrics().height() / 2;
+  field->setTextMargins(pad, pad / 2, pad, pad / 2);
+  field->setMinimumHeight(field->fontMetrics().height() * 2 + pad);
   content->layout()->addWidget(field);
   auto* frame = new DialogFrame(title, content);
   const auto texts = currentAppTexts();
