@@ -1,28 +1,19 @@
 #include "platform/x11_key_names.h"
 
 #include "platform/hid_usage.h"
-
-#include <QGuiApplication>
+#include "platform/x11_display.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace quorvane {
-namespace {
-
-Display* toolkitDisplay() {
-  // The toolkit's own connection: the program keeps one X connection.
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->display() : nullptr;
-}
-
-}  // namespace
 
 QString keyLabelOfUsage(qint64 usageCode) {
   const QString usName = usKeyName(usageCode);
   const std::optional<int> keycode = x11KeycodeOfUsage(usageCode);
-  Display* display = toolkitDisplay();
+  const X11Display x11;
+  Display* display = x11.get();
   if (!keycode || display == nullptr || *keycode > 255) return usName;
   XkbStateRec state{};
   const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;

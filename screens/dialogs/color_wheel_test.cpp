@@ -4,7 +4,7 @@
 
 #include "screens/dialogs/color_wheel.h"
 
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -13,7 +13,7 @@
 
 #include "i18n/app_texts.h"
 #include "i18n/language_settings.h"
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 
 #include <QCheckBox>
 #include <QLabel>

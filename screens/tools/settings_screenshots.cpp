@@ -1,6 +1,6 @@
 #include "screens/tools/settings_screenshots.h"
 
-#include "platform/manual_clock.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
 #include "screens/about/about_page.h"
 #include "screens/common/overlay_host.h"
