@@ -374,7 +374,11 @@ void SettingRow::resizeEvent(QResizeEvent* event) {
     const QMargins m = layout_->contentsMargins();
     const int room = event->size().width() - m.left() - m.right() - kIconSize - 2 * layout_->spacing() -
                      segments->fullSizeHint().width();
-    segments->setCompact(room < fontMetrics().averageCharWidth() * 12);
+    // The label needs the room of its first word at least, and of its whole
+    // text when that is short.
+    const QString text = label_->text();
+    const int need = std::min(fontMetrics().horizontalAdvance(text), fontMetrics().averageCharWidth() * 12);
+    segments->setCompact(room < need);
   }
   QWidget::resizeEvent(event);
 }
