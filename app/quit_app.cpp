@@ -4,6 +4,7 @@
 #include "app/clipboard_providers.h"
 #include "app/pending_work.h"
 #include "app/shell_services.h"
+#include "app/start_services.h"
 #include "app/tray_helper.h"
 #include "app/window_presentation.h"
 #include "clipboard/clipboard_service.h"
@@ -41,6 +42,9 @@ QuitSteps programQuitSteps() {
   QuitSteps steps;
   steps.destroyTray = [] {
     systemTray().destroy();
+    // Nothing is shown any more: neither the first show still to come nor
+    // the slide under way.
+    cancelPendingStartStep();
     endSlides();
   };
   steps.releaseHotkeys = [] { releaseGlobalHotkeys(); };

@@ -134,14 +134,19 @@ StartServicesSteps programStartServicesSteps(AppHost host) {
   return steps;
 }
 
+namespace {
+std::unique_ptr<TimerHandle> gFirstShow;
+}  // namespace
+
+void cancelPendingStartStep() { gFirstShow.reset(); }
+
 void startServicesOnce(AppHost host) {
   static bool started = false;
-  static std::unique_ptr<TimerHandle> firstShow;
   if (started) return;
   started = true;
   // A quit before the second is up drops the step with its timer.
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { firstShow.reset(); });
-  QCoro::Task<void> starting = startServices(programStartServicesSteps(host), firstShow);
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { cancelPendingStartStep(); });
+  QCoro::Task<void> starting = startServices(programStartServicesSteps(host), gFirstShow);
   Q_UNUSED(starting);
 }
 

@@ -45,5 +45,7 @@ StartServicesSteps programStartServicesSteps(AppHost host);
 QCoro::Task<void> startServices(StartServicesSteps steps, std::unique_ptr<TimerHandle>& firstShow);
 // The program's start, once per run; later calls do nothing.
 void startServicesOnce(AppHost host);
+// Drops the program's one-second step when it has not run yet (quitting).
+void cancelPendingStartStep();
 
 }  // namespace quorvane
