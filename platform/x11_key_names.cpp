@@ -17,7 +17,17 @@ QString keyLabelOfUsage(qint64 usageCode) {
   if (!keycode || display == nullptr || *keycode > 255) return usName;
   XkbStateRec state{};
   const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
-  const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(*keycode), group, 0);
+  // The keymap is read from the server each time: a cached one would keep
+  // naming the keys of the layout in use before a switch.
+  XkbDescPtr keymap = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+  if (keymap == nullptr) return usName;
+  const auto code = static_cast<KeyCode>(*keycode);
+  KeySym keysym = NoSymbol;
+  if (code >= keymap->min_key_code && code <= keymap->max_key_code && XkbKeyNumGroups(keymap, code) > 0) {
+    const int groups = XkbKeyNumGroups(keymap, code);
+    keysym = XkbKeySymEntry(keymap, code, 0, group < groups ? group : 0);
+  }
+  XkbFreeKeyboard(keymap, 0, True);
   if (keysym == NoSymbol) return usName;
   char text[16] = {};
   const int length = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), text, sizeof text);

@@ -6,6 +6,7 @@
 #include "i18n/language_settings.h"
 #include "platform/clock.h"
 #include "platform/global_hotkeys.h"
+#include "platform/x11_key_names.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
 #include "screens/common/layout_direction.h"
@@ -143,6 +144,22 @@ TEST_F(SettingsX11Test, TheGrabEndsHoweverTheRecorderCloses) {
   xdotool({"key", "super+shift+c"});
   ASSERT_TRUE(spinUntil([&] { return shown == 2; }, 10000));
   hotkeys->unregisterAll();
+}
+
+TEST_F(SettingsX11Test, KeyCapsNameTheKeysAsTheLayoutInUseDoes) {
+  // The key right of Tab: Q on a US keyboard, A on a French one, Й on a
+  // Russian one.
+  const qint64 q = 0x70014;
+  runProgram("setxkbmap", {"us"});
+  EXPECT_EQ(keyLabelOfUsage(q), QStringLiteral("Q"));
+  runProgram("setxkbmap", {"fr"});
+  EXPECT_EQ(keyLabelOfUsage(q), QStringLiteral("A"));
+  runProgram("setxkbmap", {"ru"});
+  EXPECT_EQ(keyLabelOfUsage(q), QStringLiteral("Й"));
+  EXPECT_EQ(keyLabelOfUsage(0x70028), QStringLiteral("Enter")) << "a key that types no character keeps its name";
+  EXPECT_EQ(keyLabelOfUsage(0x7003E), QStringLiteral("F5"));
+  runProgram("setxkbmap", {"us"});
+  EXPECT_EQ(keyLabelOfUsage(q), QStringLiteral("Q"));
 }
 
 TEST_F(SettingsX11Test, ChoosingArabicMirrorsThePanel) {
