@@ -4,6 +4,7 @@
 #include "platform/testing/qt_test_environment.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
+#include "runner/testing/x11_desktop.h"
 #include "runner/x11_native_services.h"
 
 #include <QApplication>
@@ -205,13 +206,8 @@ TEST(X11NativeServicesTest, LaunchAtLoginIsAnAutostartEntryInTheConfigFolder) {
 
 // Last: the window manager stays for the rest of this display's life.
 TEST(X11NativeServicesTest, FrontWindowFollowsTheWindowManagersStacking) {
-  QProcess openbox;
-  openbox.start("openbox", {"--sm-disable"});
-  ASSERT_TRUE(openbox.waitForStarted());
-  const auto managed = [] {
-    return runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-  };
-  ASSERT_TRUE(spinUntil(managed));
+  testing::Openbox openbox;
+  ASSERT_TRUE(openbox.running());
 
   X11NativeServices services;
   HelperWindow alpha({"QvAlpha"});
@@ -232,8 +228,6 @@ TEST(X11NativeServicesTest, FrontWindowFollowsTheWindowManagersStacking) {
   alpha.close();
   beta.close();
   EXPECT_TRUE(spinUntil([&] { return !services.frontWindowNumber().has_value(); }));
-  openbox.kill();
-  openbox.waitForFinished();
 }
 
 }  // namespace

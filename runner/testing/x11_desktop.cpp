@@ -32,6 +32,42 @@ bool wmCheckPresent() {
   return present;
 }
 
+// Whether the window manager's event loop answers: it announces itself
+// (_NET_SUPPORTING_WM_CHECK) while still starting, and a window mapped in
+// that time stays unmapped for good. A request for the frame extents of an
+// unmapped window is answered from the event loop only; one sent during the
+// start-up may be dropped with the rest, so it is asked again until an
+// answer comes.
+bool answersRequests() {
+  Display* d = display();
+  if (d == nullptr) return false;
+  const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  XSelectInput(d, probe, PropertyChangeMask);
+  const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  bool answered = false;
+  QElapsedTimer t;
+  t.start();
+  while (!answered && t.elapsed() < 20000) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = probe;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+    for (int i = 0; i < 20 && !answered; ++i) {
+      while (!answered && XCheckTypedWindowEvent(d, probe, PropertyNotify, &event)) {
+        answered = event.xproperty.atom == extents;
+      }
+      if (!answered) QThread::msleep(10);
+    }
+  }
+  XDestroyWindow(d, probe);
+  XFlush(d);
+  return answered;
+}
+
 }  // namespace
 
 Openbox::Openbox() {
@@ -42,7 +78,7 @@ Openbox::Openbox() {
   t.start();
   while (t.elapsed() < 20000 && process_.state() == QProcess::Running) {
     if (wmCheckPresent()) {
-      running_ = true;
+      running_ = answersRequests();
       return;
     }
     QThread::msleep(20);

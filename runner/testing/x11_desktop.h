@@ -14,7 +14,9 @@
 namespace quorvane::testing {
 
 // Starts openbox and waits until it manages the display
-// (_NET_SUPPORTING_WM_CHECK on the root window). Stops it when destroyed.
+// (_NET_SUPPORTING_WM_CHECK on the root window) and its event loop answers
+// requests, so that windows mapped from then on are managed. Stops it when
+// destroyed.
 class Openbox {
  public:
   Openbox();
