@@ -16,19 +16,20 @@ const Provider<PersistenceService> persistenceProvider{
 const Provider<PreferencesStore> preferencesProvider{
     QStringLiteral("preferencesProvider"), Provider<PreferencesStore>::failing("preferencesProvider not initialized")};
 
-const Provider<QStringList> launchArgumentsProvider{
-    QStringLiteral("launchArgumentsProvider"), [](ProviderContainer&) { return std::make_shared<QStringList>(); }};
+const Provider<QStringList> launchArgumentsProvider{QStringLiteral("launchArgumentsProvider"),
+                                                    [](ProviderContainer&) { return std::make_shared<QStringList>(); }};
 
-const Provider<std::optional<QColor>> accentColorProvider{
-    QStringLiteral("accentColorProvider"), Provider<std::optional<QColor>>::failing("not initialized")};
+const Provider<std::optional<QColor>> accentColorProvider{QStringLiteral("accentColorProvider"),
+                                                          Provider<std::optional<QColor>>::failing("not initialized")};
 
-const Provider<SettingsNotifier> settingsProvider{
-    QStringLiteral("settingsProvider"), [](ProviderContainer& c) {
-      return std::make_shared<SettingsNotifier>(c.read(preferencesProvider), deviceLanguage());
-    }};
+const Provider<SettingsNotifier> settingsProvider{QStringLiteral("settingsProvider"), [](ProviderContainer& c) {
+                                                    return std::make_shared<SettingsNotifier>(
+                                                        c.read(preferencesProvider), deviceLanguage());
+                                                  }};
 
-const Provider<QString> appVersionProvider{
-    QStringLiteral("appVersionProvider"), [](ProviderContainer&) { return std::make_shared<QString>(QStringLiteral(QV_VERSION)); }};
+const Provider<QString> appVersionProvider{QStringLiteral("appVersionProvider"), [](ProviderContainer&) {
+                                             return std::make_shared<QString>(QStringLiteral(QV_VERSION));
+                                           }};
 
 ProviderContainer* appContainer() { return gContainer; }
 void setAppContainer(ProviderContainer* container) { gContainer = container; }

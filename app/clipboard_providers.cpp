@@ -17,13 +17,13 @@ const Provider<HistoryNotifier> historyNotifierProvider{
 const Provider<ClipboardService> clipboardServiceProvider{
     QStringLiteral("clipboardServiceProvider"), [](ProviderContainer& c) {
       SettingsNotifier* settings = &c.read(settingsProvider);
-      return std::make_shared<ClipboardService>(ClipboardService::Services{
-          .persistence = &c.read(persistenceProvider),
-          .history = &c.read(historyNotifierProvider),
-          .channel = nativeChannel(),
-          .settings = [settings] { return settings->state(); },
-          .notificationsAvailable = [] { return notificationsAvailable(); },
-          .showNotification = [](const CopyNotification& n) { showCopyNotification(n); }});
+      return std::make_shared<ClipboardService>(
+          ClipboardService::Services{.persistence = &c.read(persistenceProvider),
+                                     .history = &c.read(historyNotifierProvider),
+                                     .channel = nativeChannel(),
+                                     .settings = [settings] { return settings->state(); },
+                                     .notificationsAvailable = [] { return notificationsAvailable(); },
+                                     .showNotification = [](const CopyNotification& n) { showCopyNotification(n); }});
     }};
 
 const Provider<ClipboardStateNotifier> clipboardStateProvider{

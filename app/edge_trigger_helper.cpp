@@ -62,7 +62,9 @@ QCoro::Task<bool> EdgeTriggerHelper::startEdgeMonitorCall(bool onRight) {
     co_return false;
   }
   const bool running = result.value().toBool().value_or(false);
-  if (running) log().fine(onRight ? QStringLiteral("Edge monitor running on the right") : QStringLiteral("Edge monitor running on the left"));
+  if (running)
+    log().fine(onRight ? QStringLiteral("Edge monitor running on the right")
+                       : QStringLiteral("Edge monitor running on the left"));
   co_return running;
 }
 

@@ -61,8 +61,8 @@ class EdgeTriggerTest : public ::testing::Test {
 
 TEST_F(EdgeTriggerTest, StartSendsTheSideAndTheMonitorsFigures) {
   apply(true, false);
-  EXPECT_EQ(lastArguments, ChannelValue(ChannelMap{
-                               {"onRight", false}, {"threshold", 1}, {"dwellMs", 200}, {"cooldownMs", 800}}));
+  EXPECT_EQ(lastArguments,
+            ChannelValue(ChannelMap{{"onRight", false}, {"threshold", 1}, {"dwellMs", 200}, {"cooldownMs", 800}}));
   EXPECT_TRUE(helper.edgeMonitorRunning());
   EXPECT_FALSE(helper.edgeMonitorSide());
 }
@@ -84,7 +84,11 @@ TEST_F(EdgeTriggerTest, CallsFollowTheSettings) {
        {},
        {"startEdgeMonitor onRight=1", "startEdgeMonitor onRight=0"},
        true},
-      {"off after on stops", {{true, true}, {false, true}}, {}, {"startEdgeMonitor onRight=1", "stopEdgeMonitor"}, false},
+      {"off after on stops",
+       {{true, true}, {false, true}},
+       {},
+       {"startEdgeMonitor onRight=1", "stopEdgeMonitor"},
+       false},
       {"off after a failed start still stops",
        {{true, true}, {false, true}},
        {MethodResult::error("busy", "no display")},

@@ -5,8 +5,8 @@
 
 #include "app/providers.h"
 
-#include <QtGlobal>
 #include <qnamespace.h>
+#include <QtGlobal>
 
 class QWidget;
 

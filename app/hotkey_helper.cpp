@@ -97,8 +97,8 @@ QCoro::Task<void> HotkeyHelper::registerGlobalHotkeys(QString showMainJson, QStr
     std::function<void(std::optional<HotKey>)> store;
   };
   const Slot actionSlots[] = {{&showMain_, &wantShow, storeShow},
-                        {&pastePrevious_, &wantPrevious, storePrevious},
-                        {&pasteSequential_, &wantSequential, storeSequential}};
+                              {&pastePrevious_, &wantPrevious, storePrevious},
+                              {&pasteSequential_, &wantSequential, storeSequential}};
   for (const Slot& leaving : actionSlots) {
     if (!*leaving.current || same(*leaving.current, *leaving.want)) continue;
     for (const Slot& taking : actionSlots) {

@@ -35,8 +35,7 @@ class HotkeyHelper {
   // paste sequentially only when it differs from both of those that are
   // registered. The first call of a run lets every hot key of the program
   // go before it registers anything.
-  QCoro::Task<void> registerGlobalHotkeys(QString showMainJson, QString pastePreviousJson,
-                                          QString pasteSequentialJson);
+  QCoro::Task<void> registerGlobalHotkeys(QString showMainJson, QString pastePreviousJson, QString pasteSequentialJson);
 
   // Moves one action's registration from `current` to `next`: a current key
   // that differs from the next (or a next of none) is let go and `store`

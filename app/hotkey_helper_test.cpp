@@ -33,8 +33,8 @@ struct Stored {
 
 struct SwapCase {
   const char* name;
-  Stored before;  // registered first, from a clean start
-  Stored after;   // then registered again
+  Stored before;                   // registered first, from a clean start
+  Stored after;                    // then registered again
   QList<HotKey> refuse;            // registrations the facility refuses in the second round
   QList<HotKey> refuseUnregister;  // releases it refuses
   QStringList calls;               // the facility's calls in the second round
@@ -44,7 +44,8 @@ struct SwapCase {
 class HotkeyHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setRootListener([this](const LogRecord& r) { logged.append("[" + r.loggerName + "] " + r.message + "|" + r.error); });
+    setRootListener(
+        [this](const LogRecord& r) { logged.append("[" + r.loggerName + "] " + r.message + "|" + r.error); });
   }
   void TearDown() override { setRootListener({}); }
 
@@ -58,27 +59,86 @@ TEST_F(HotkeyHelperTest, SwapRules) {
   const Stored defaults{json(kC), json(kV), json(kAltV)};
   const SwapCase cases[] = {
       {"unchanged settings change nothing", defaults, defaults, {}, {}, {}, kC, kV, kAltV},
-      {"a new show-main key", defaults, {json(kX), json(kV), json(kAltV)}, {}, {},
-       {"unregister " + chord(kC), "register " + chord(kX)}, kX, kV, kAltV},
-      {"paste previous equal to show-main is removed", defaults, {json(kC), json(kC), json(kAltV)}, {}, {},
-       {"unregister " + chord(kV)}, kC, std::nullopt, kAltV},
-      {"paste sequentially equal to paste previous is removed", defaults, {json(kC), json(kV), json(kV)}, {}, {},
-       {"unregister " + chord(kAltV)}, kC, kV, std::nullopt},
-      {"paste sequentially equal to show-main is removed", defaults, {json(kC), json(kV), json(kC)}, {}, {},
-       {"unregister " + chord(kAltV)}, kC, kV, std::nullopt},
-      {"a refused registration is not stored", defaults, {json(kX), json(kV), json(kAltV)}, {kX}, {},
-       {"unregister " + chord(kC), "register " + chord(kX)}, std::nullopt, kV, kAltV},
-      {"paste sequentially may take the key paste previous could not get", {json(kC), json(kX), json(kAltV)},
-       {json(kC), json(kV), json(kV)}, {kV}, {},
+      {"a new show-main key",
+       defaults,
+       {json(kX), json(kV), json(kAltV)},
+       {},
+       {},
+       {"unregister " + chord(kC), "register " + chord(kX)},
+       kX,
+       kV,
+       kAltV},
+      {"paste previous equal to show-main is removed",
+       defaults,
+       {json(kC), json(kC), json(kAltV)},
+       {},
+       {},
+       {"unregister " + chord(kV)},
+       kC,
+       std::nullopt,
+       kAltV},
+      {"paste sequentially equal to paste previous is removed",
+       defaults,
+       {json(kC), json(kV), json(kV)},
+       {},
+       {},
+       {"unregister " + chord(kAltV)},
+       kC,
+       kV,
+       std::nullopt},
+      {"paste sequentially equal to show-main is removed",
+       defaults,
+       {json(kC), json(kV), json(kC)},
+       {},
+       {},
+       {"unregister " + chord(kAltV)},
+       kC,
+       kV,
+       std::nullopt},
+      {"a refused registration is not stored",
+       defaults,
+       {json(kX), json(kV), json(kAltV)},
+       {kX},
+       {},
+       {"unregister " + chord(kC), "register " + chord(kX)},
+       std::nullopt,
+       kV,
+       kAltV},
+      {"paste sequentially may take the key paste previous could not get",
+       {json(kC), json(kX), json(kAltV)},
+       {json(kC), json(kV), json(kV)},
+       {kV},
+       {},
        {"unregister " + chord(kX), "register " + chord(kV), "unregister " + chord(kAltV), "register " + chord(kV)},
-       kC, std::nullopt, std::nullopt},
-      {"a refused release still leaves the action without its key", defaults, {json(kX), json(kV), json(kAltV)},
-       {}, {kC}, {"unregister " + chord(kC), "register " + chord(kX)}, kX, kV, kAltV},
-      {"a key moving to show-main is let go by its old action first", defaults, {json(kV), json(kX), json(kAltV)},
-       {}, {}, {"unregister " + chord(kV), "unregister " + chord(kC), "register " + chord(kV), "register " + chord(kX)},
-       kV, kX, kAltV},
-      {"unreadable texts give the fallbacks", defaults, {"{", "[]", "nonsense"}, {}, {},
-       {"unregister " + chord(kAltV), "register " + chord(HotKey{0x70019, {M::Meta, M::Control}})}, kC, kV,
+       kC,
+       std::nullopt,
+       std::nullopt},
+      {"a refused release still leaves the action without its key",
+       defaults,
+       {json(kX), json(kV), json(kAltV)},
+       {},
+       {kC},
+       {"unregister " + chord(kC), "register " + chord(kX)},
+       kX,
+       kV,
+       kAltV},
+      {"a key moving to show-main is let go by its old action first",
+       defaults,
+       {json(kV), json(kX), json(kAltV)},
+       {},
+       {},
+       {"unregister " + chord(kV), "unregister " + chord(kC), "register " + chord(kV), "register " + chord(kX)},
+       kV,
+       kX,
+       kAltV},
+      {"unreadable texts give the fallbacks",
+       defaults,
+       {"{", "[]", "nonsense"},
+       {},
+       {},
+       {"unregister " + chord(kAltV), "register " + chord(HotKey{0x70019, {M::Meta, M::Control}})},
+       kC,
+       kV,
        HotKey({0x70019, {M::Meta, M::Control}})},
   };
   for (const SwapCase& c : cases) {
@@ -122,7 +182,8 @@ TEST_F(HotkeyHelperTest, FailuresAreLoggedWithTheKeyAndTheReason) {
   facility.refuseUnregisterAll = true;
   facility.refuseRegister.append(chordForHotkey(kV));
   run(helper.registerGlobalHotkeys(json(kC), json(kV), json(kAltV)));
-  EXPECT_TRUE(logged.contains("[HotkeyHelper] Failed to unregister hotkeys on init|refused")) << logged.join("\n").toStdString();
+  EXPECT_TRUE(logged.contains("[HotkeyHelper] Failed to unregister hotkeys on init|refused"))
+      << logged.join("\n").toStdString();
   EXPECT_TRUE(logged.contains("[HotkeyHelper] Failed to register hotkey: " + json(kV) + "|refused"))
       << logged.join("\n").toStdString();
   EXPECT_TRUE(facility.holds(chordForHotkey(kC))) << "the others are registered all the same";

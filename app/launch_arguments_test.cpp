@@ -13,15 +13,9 @@ TEST(LaunchArguments, VerbositySwitches) {
     LogLevel level;
   };
   const std::vector<Case> cases = {
-      {{"--verbose"}, LogLevel::All},
-      {{"-v"}, LogLevel::All},
-      {{"-startup", "-v"}, LogLevel::All},
-      {{"-verbose"}, LogLevel::Info},
-      {{"--v"}, LogLevel::Info},
-      {{"-V"}, LogLevel::Info},
-      {{"-vv"}, LogLevel::Info},
-      {{" -v"}, LogLevel::Info},
-      {{}, LogLevel::Info},
+      {{"--verbose"}, LogLevel::All}, {{"-v"}, LogLevel::All},   {{"-startup", "-v"}, LogLevel::All},
+      {{"-verbose"}, LogLevel::Info}, {{"--v"}, LogLevel::Info}, {{"-V"}, LogLevel::Info},
+      {{"-vv"}, LogLevel::Info},      {{" -v"}, LogLevel::Info}, {{}, LogLevel::Info},
   };
   for (const Case& c : cases)
     EXPECT_EQ(logLevelForArguments(c.arguments), c.level) << c.arguments.join(' ').toStdString();
@@ -33,9 +27,8 @@ TEST(LaunchArguments, LaunchedAtLoginStartsHidden) {
     bool visible;
   };
   const std::vector<Case> cases = {
-      {{"-startup"}, false},   {{"/startup"}, false},   {{"-v", "/startup"}, false},
-      {{}, true},              {{"--startup"}, true},   {{"startup"}, true},
-      {{"-Startup"}, true},    {{"/startup/"}, true},   {{"-v"}, true},
+      {{"-startup"}, false}, {{"/startup"}, false}, {{"-v", "/startup"}, false}, {{}, true},     {{"--startup"}, true},
+      {{"startup"}, true},   {{"-Startup"}, true},  {{"/startup/"}, true},       {{"-v"}, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(startVisibleForArguments(c.arguments), c.visible) << c.arguments.join(' ').toStdString();

@@ -1,5 +1,5 @@
-#include "app/app_providers.h"
 #include "app/providers.h"
+#include "app/app_providers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct Counted {
 
 TEST(ProviderContainer, CreatesLazilyOnceAndKeepsTheObject) {
   int created = 0;
-  const Provider<Counted> counted{"counted", [&](ProviderContainer&) { return std::make_shared<Counted>(Counted{++created}); }};
+  const Provider<Counted> counted{"counted",
+                                  [&](ProviderContainer&) { return std::make_shared<Counted>(Counted{++created}); }};
   ProviderContainer container;
   EXPECT_FALSE(container.has(counted));
   EXPECT_EQ(created, 0);
@@ -30,7 +31,10 @@ TEST(ProviderContainer, CreatesLazilyOnceAndKeepsTheObject) {
 
 TEST(ProviderContainer, OverridesApplyInOrderAndNeverCreate) {
   int created = 0;
-  const Provider<int> number{"number", [&](ProviderContainer&) { ++created; return std::make_shared<int>(-1); }};
+  const Provider<int> number{"number", [&](ProviderContainer&) {
+                               ++created;
+                               return std::make_shared<int>(-1);
+                             }};
   ProviderContainer container({number.overrideWithValue(1), number.overrideWithValue(2)});
   EXPECT_EQ(container.read(number), 2);
   EXPECT_EQ(created, 0);

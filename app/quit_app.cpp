@@ -15,11 +15,11 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <thread>
-#include <unistd.h>
 
 namespace quorvane {
 namespace {
@@ -31,8 +31,8 @@ void step(const char* what, const std::function<void()>& run) {
   try {
     run();
   } catch (const std::exception& e) {
-    Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Quitting: %1 failed").arg(QLatin1String(what)),
-                                                QString::fromUtf8(e.what()));
+    Logger::get(QStringLiteral("Init"))
+        .warning(QStringLiteral("Quitting: %1 failed").arg(QLatin1String(what)), QString::fromUtf8(e.what()));
   }
 }
 
@@ -89,8 +89,8 @@ QCoro::Task<void> runQuit(QuitSteps steps) {
       QCoro::Task<void> draining = steps.drainHistory();
       co_await draining;
     } catch (const std::exception& e) {
-      Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Quitting: finishing the history actions failed"),
-                                                  QString::fromUtf8(e.what()));
+      Logger::get(QStringLiteral("Init"))
+          .warning(QStringLiteral("Quitting: finishing the history actions failed"), QString::fromUtf8(e.what()));
     }
   }
   if (steps.settle) {

@@ -106,8 +106,10 @@ SettingsEffects programSettingsEffects() {
     return entries.first().appName();
   };
   e.removeAllEntries = []() -> QCoro::Task<std::optional<QString>> {
-    QCoro::Task<HistoryActionResult> removing = appContainer()->read(historyNotifierProvider).dispatch(
-        RemoveHistoryEntriesAction{[](const ClipboardEntry&) { return true; }});
+    QCoro::Task<HistoryActionResult> removing =
+        appContainer()->read(historyNotifierProvider).dispatch(RemoveHistoryEntriesAction{[](const ClipboardEntry&) {
+          return true;
+        }});
     const HistoryActionResult result = co_await removing;
     co_return result.error;
   };
@@ -121,8 +123,9 @@ SettingsEffects programSettingsEffects() {
         : HistoryStoreMode::Plain;
   };
   e.recaptureClipboard = [](std::optional<QString> sourceApp) -> QCoro::Task<void> {
-    QCoro::Task<void> reading = appContainer()->read(clipboardStateProvider).dispatch(
-        ClipboardChangedAction{.force = true, .sourceApp = std::move(sourceApp)});
+    QCoro::Task<void> reading = appContainer()
+                                    ->read(clipboardStateProvider)
+                                    .dispatch(ClipboardChangedAction{.force = true, .sourceApp = std::move(sourceApp)});
     co_await reading;
   };
   return e;

@@ -45,29 +45,30 @@ HotkeyHelper& hotkeyHelper() {
   // Both live as long as the process: the grabs belong to the toolkit's X
   // connection, which is gone by the time static objects are destroyed.
   static GlobalHotkeys* facility = makeSystemGlobalHotkeys().release();
-  static HotkeyHelper* helper = new HotkeyHelper(*facility, HotkeyHelper::Actions{
-                                            .toggleWindow = [] { toggleMainWindow(); },
-                                            .pastePrevious =
-                                                [] {
-                                                  if (ClipboardService* s = clipboardService()) {
-                                                    QCoro::Task<void> pasting = tracked(s->paste().pastePrevious());
-                                                    Q_UNUSED(pasting);
-                                                  }
-                                                },
-                                            .pasteSequentially =
-                                                [] {
-                                                  if (ClipboardService* s = clipboardService()) {
-                                                    QCoro::Task<void> pasting = tracked(s->paste().pasteSequentially());
-                                                    Q_UNUSED(pasting);
-                                                  }
-                                                },
-                                        });
+  static HotkeyHelper* helper =
+      new HotkeyHelper(*facility, HotkeyHelper::Actions{
+                                      .toggleWindow = [] { toggleMainWindow(); },
+                                      .pastePrevious =
+                                          [] {
+                                            if (ClipboardService* s = clipboardService()) {
+                                              QCoro::Task<void> pasting = tracked(s->paste().pastePrevious());
+                                              Q_UNUSED(pasting);
+                                            }
+                                          },
+                                      .pasteSequentially =
+                                          [] {
+                                            if (ClipboardService* s = clipboardService()) {
+                                              QCoro::Task<void> pasting = tracked(s->paste().pasteSequentially());
+                                              Q_UNUSED(pasting);
+                                            }
+                                          },
+                                  });
   return *helper;
 }
 
 QCoro::Task<void> registerHotkeysFromSettings(SettingsState state) {
-  QCoro::Task<void> registering = hotkeyHelper().registerGlobalHotkeys(
-      state.showHotkeyMain, state.pastePreviousHotkey, state.pasteSequentialHotkey);
+  QCoro::Task<void> registering = hotkeyHelper().registerGlobalHotkeys(state.showHotkeyMain, state.pastePreviousHotkey,
+                                                                       state.pasteSequentialHotkey);
   co_await registering;
 }
 
@@ -95,12 +96,11 @@ QCoro::Task<bool> initNotifications() {
 
 void showCopyNotification(const CopyNotification& notification) {
   const std::shared_ptr<const AppTexts> texts = currentAppTexts();
-  QCoro::Task<bool> showing = desktopNotifications().show(NotificationRequest{
-      .summary = texts->appName(),
-      .body = notification.body,
-      .payload = notification.payload,
-      .category = notification.category,
-      .sound = notification.sound});
+  QCoro::Task<bool> showing = desktopNotifications().show(NotificationRequest{.summary = texts->appName(),
+                                                                              .body = notification.body,
+                                                                              .payload = notification.payload,
+                                                                              .category = notification.category,
+                                                                              .sound = notification.sound});
   Q_UNUSED(showing);
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/app_providers.h"
 #include "app/app_root.h"
-#include "app/pending_work.h"
 #include "app/edge_trigger_helper.h"
+#include "app/pending_work.h"
 #include "app/settings_effects.h"
 #include "app/shell_services.h"
 #include "app/startup.h"

@@ -3,8 +3,8 @@
 #include "app/quit_app.h"
 #include "app/shell_services.h"
 #include "app/tray_helper.h"
-#include "platform/system_tray.h"
 #include "platform/logging.h"
+#include "platform/system_tray.h"
 #include "platform/testing/manual_clock.h"
 
 #include <qcoro/qcorotask.h>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -115,7 +115,8 @@ TEST(TrayTest, WithoutATrayHostTheFailureIsLoggedAndHandedOn) {
   EXPECT_THROW(initTray(tray), std::runtime_error);
   setRootListener({});
   ASSERT_EQ(logged.size(), 1);
-  EXPECT_TRUE(logged.first().startsWith("[TrayHelper] Failed to init tray|no tray host")) << logged.first().toStdString();
+  EXPECT_TRUE(logged.first().startsWith("[TrayHelper] Failed to init tray|no tray host"))
+      << logged.first().toStdString();
   EXPECT_FALSE(tray.shown());
 }
 

@@ -131,7 +131,9 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   });
   auto* schemeWatcher = new PortalColorSchemeWatcher(QDBusConnection::sessionBus(), gRoot);
   QObject::connect(schemeWatcher, &PortalColorSchemeWatcher::colorSchemeChanged, gRoot,
-                   [root = gRoot](PortalColorScheme scheme) { root->setSystemPrefersDark(scheme == PortalColorScheme::PreferDark); });
+                   [root = gRoot](PortalColorScheme scheme) {
+                     root->setSystemPrefersDark(scheme == PortalColorScheme::PreferDark);
+                   });
   if (environment.steps.attachPanel) environment.steps.attachPanel(*gRoot, gContainer->read(settingsProvider));
   if (environment.steps.homeScreen) gRoot->setHome(environment.steps.homeScreen(*gRoot));
   if (environment.steps.startServices) {

@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -94,8 +94,14 @@ TEST_F(StartupTest, RunsTheStepsInOrderAndBuildsTheRoot) {
     order << "saved language";
     co_return;
   };
-  environment.steps.loadLanguages = [&]() -> QCoro::Task<void> { order << "languages"; co_return; };
-  environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> { order << "tray"; co_return; };
+  environment.steps.loadLanguages = [&]() -> QCoro::Task<void> {
+    order << "languages";
+    co_return;
+  };
+  environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> {
+    order << "tray";
+    co_return;
+  };
   environment.steps.initWindow = [&](AppHost host, PreferencesStore&) -> QCoro::Task<void> {
     EXPECT_EQ(host.window, window.get());
     order << "window";
@@ -144,7 +150,8 @@ TEST_F(StartupTest, TheSavedLanguageIsCurrentBeforeTheFirstScreen) {
     QCoro::waitFor(environment.steps.applySavedLanguage(*preferences));
     EXPECT_EQ(languageSettings().currentLanguage(), c.current);
     EXPECT_EQ(languageSettings().selectedLanguage(), std::optional<AppLocale>(c.current));
-    EXPECT_EQ(readSettings(*preferences, "en").locale, languageTag(c.current)) << "the settings show the language in use";
+    EXPECT_EQ(readSettings(*preferences, "en").locale, languageTag(c.current))
+        << "the settings show the language in use";
   }
 }
 
@@ -183,7 +190,10 @@ TEST_F(StartupTest, TrayFailureIsLoggedAndStartUpGoesOn) {
     throw std::runtime_error("no status notifier host");
     co_return;
   };
-  environment.steps.initWindow = [&](AppHost, PreferencesStore&) -> QCoro::Task<void> { windowReady = true; co_return; };
+  environment.steps.initWindow = [&](AppHost, PreferencesStore&) -> QCoro::Task<void> {
+    windowReady = true;
+    co_return;
+  };
   ASSERT_EQ(start({}), 0) << log.toStdString();
   EXPECT_TRUE(windowReady);
   EXPECT_NE(appRoot(), nullptr);
@@ -209,7 +219,10 @@ TEST_F(StartupTest, UnreadablePreferencesEndStartUpAndStayUntouched) {
     file.write(corrupt);
   }
   bool trayStarted = false;
-  environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> { trayStarted = true; co_return; };
+  environment.steps.initTray = [&](AppHost) -> QCoro::Task<void> {
+    trayStarted = true;
+    co_return;
+  };
   EXPECT_NE(start({}), 0);
   EXPECT_TRUE(log.contains("[SEVERE] [Init] Could not initialize the preferences store: ")) << log.toStdString();
   EXPECT_TRUE(log.contains(environment.preferencesPath)) << log.toStdString();

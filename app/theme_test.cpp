@@ -12,8 +12,8 @@ namespace {
 // Seeds across the wheel and the awkward ones: grey, near-black, near-white,
 // the yellows and cyans whose bright tones sRGB cannot hold at full chroma.
 const std::vector<QRgb> kSeeds = {kDefaultSeedColor, kFallbackAccentColor, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
-                                  0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFF808080, 0xFF000000, 0xFFFFFFFF,
-                                  0xFF3A1F04, 0xFFFFC0CB, 0x00123456};
+                                  0xFFFFFF00,        0xFF00FFFF,           0xFFFF00FF, 0xFF808080, 0xFF000000,
+                                  0xFFFFFFFF,        0xFF3A1F04,           0xFFFFC0CB, 0x00123456};
 
 // The seed's hue carries into the schemes at the tones each role takes
 // (primary 40 in light, 80 in dark), and the palettes show the schemes.

@@ -1,8 +1,8 @@
 // The panel's geometry and its slides, against a window facility without a
 // window and a clock that moves only when the test says so.
 
-#include "app/window_placement.h"
 #include "app/window_presentation.h"
+#include "app/window_placement.h"
 #include "app/window_watcher.h"
 #include "platform/testing/fake_window_facility.h"
 #include "platform/testing/manual_clock.h"
@@ -46,8 +46,7 @@ TEST(ComputeEdgeRect, GluesThePanelToTheVisibleFrameInLogicalUnits) {
        QRectF(64, 0, 400, 1080)},
       {"top panel", display(kScreen, QRectF(0, 30, 1920, 1050)), true, 400, QRectF(1520, 30, 400, 1050)},
       {"wider than the visible frame", display(QRectF(0, 0, 300, 600)), true, 650, QRectF(0, 0, 300, 600)},
-      {"display not at the origin", display(QRectF(1920, 0, 1280, 1024)), true, 400,
-       QRectF(2800, 0, 400, 1024)},
+      {"display not at the origin", display(QRectF(1920, 0, 1280, 1024)), true, 400, QRectF(2800, 0, 400, 1024)},
       {"scaled display", hiDpi, true, 400, QRectF(880, 0, 400, 800)},
   };
   for (const auto& c : cases) {
@@ -298,7 +297,7 @@ TEST(WindowWidth, StoredWidthIsHeldToTheLimitsWhenRead) {
   const struct {
     std::optional<double> stored;
     double expected;
-  } cases[] = {{std::nullopt, 400}, {nan, 400}, {-120, 280}, {0, 280},  {-inf, 280}, {279.5, 280},
+  } cases[] = {{std::nullopt, 400}, {nan, 400}, {-120, 280}, {0, 280},    {-inf, 280}, {279.5, 280},
                {280, 280},          {512, 512}, {650, 650},  {1e12, 650}, {inf, 650}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? *c.stored : -1);
@@ -309,13 +308,12 @@ TEST(WindowWidth, StoredWidthIsHeldToTheLimitsWhenRead) {
 class PlacementTest : public PresentationTest {
  protected:
   PlacementTest()
-      : placement(WindowPreferences{
-            [this] { return storedWidth; },
-            [this](double w) {
-              saved << w;
-              return true;
-            },
-            [this] { return sideOnRight; }}) {}
+      : placement(WindowPreferences{[this] { return storedWidth; },
+                                    [this](double w) {
+                                      saved << w;
+                                      return true;
+                                    },
+                                    [this] { return sideOnRight; }}) {}
 
   std::optional<double> storedWidth;
   QList<double> saved;

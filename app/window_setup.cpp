@@ -54,8 +54,8 @@ QCoro::Task<void> applyEdge(bool enabled, bool onRight) {
   try {
     co_await helper->applyEdgeTrigger(enabled, onRight);
   } catch (const std::exception& e) {
-    Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Initializing edge trigger failed: ") +
-                                                QString::fromUtf8(e.what()));
+    Logger::get(QStringLiteral("Init"))
+        .warning(QStringLiteral("Initializing edge trigger failed: ") + QString::fromUtf8(e.what()));
   }
 }
 

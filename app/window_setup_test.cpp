@@ -2,9 +2,9 @@
 // a stored width, and the edge trigger and the panel's side following the
 // settings, over the real in-process channel with a recording runner side.
 
+#include "app/window_setup.h"
 #include "app/app_root.h"
 #include "app/window_presentation.h"
-#include "app/window_setup.h"
 #include "channel/method_channel.h"
 #include "platform/preferences_store.h"
 #include "platform/testing/qt_test_environment.h"
@@ -25,8 +25,7 @@
 namespace quorvane {
 namespace {
 
-const auto* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("window_setup_test"));
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("window_setup_test"));
 
 void settle() {
   for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
@@ -53,9 +52,7 @@ class WindowSetupTest : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
 
-  void start() {
-    QCoro::waitFor(initWindow({window.get(), contentView, &messenger.applicationEnd()}, *preferences));
-  }
+  void start() { QCoro::waitFor(initWindow({window.get(), contentView, &messenger.applicationEnd()}, *preferences)); }
 
   QTemporaryDir dir{qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/setup-XXXXXX"};
   std::unique_ptr<PreferencesStore> preferences;

@@ -62,9 +62,7 @@ void WindowWatcher::onWindowEvent(WindowEvent event) {
       case WindowEvent::Focus:
         // Qt hands the focus back to the widget that last held it.
         break;
-      case WindowEvent::Close:
-        handleClose();
-        break;
+      case WindowEvent::Close: handleClose(); break;
     }
   } catch (const std::exception& e) {
     log().warning(QStringLiteral("Failed to close window"), QString::fromUtf8(e.what()));

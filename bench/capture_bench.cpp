@@ -38,8 +38,8 @@
 
 #include <cstdio>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 
 namespace quorvane {
 namespace {
@@ -154,11 +154,11 @@ struct Road {
     }
     SettingsState settings;
     settings.historyDepth = kHistorySize;
-    capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-        .history = history.get(),
-        .settings = [settings] { return settings; },
-        .nextEntryId = [this] { return persistence->nextEntryId(); },
-        .imagesFolder = persistence->imagesFolder()});
+    capture = std::make_unique<HistoryCapture>(
+        HistoryCapture::Services{.history = history.get(),
+                                 .settings = [settings] { return settings; },
+                                 .nextEntryId = [this] { return persistence->nextEntryId(); },
+                                 .imagesFolder = persistence->imagesFolder()});
     handler.install(runnerChannel);
     notifier = std::make_unique<ClipboardStateNotifier>(
         clipboard, [this] { return frontAppNameFromRunner(appChannel); },
@@ -290,12 +290,42 @@ void BM_ClipboardRead(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ClipboardRead)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(60));
-BENCHMARK(BM_ClipboardRead)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(30));
-BENCHMARK(BM_ClipboardRead)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(10));
-BENCHMARK(BM_CaptureLatency)->Arg(kShortText)->ArgName("short_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(60));
-BENCHMARK(BM_CaptureLatency)->Arg(kMegabyteText)->ArgName("1MB_text")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(30));
-BENCHMARK(BM_CaptureLatency)->Arg(kPng4k)->ArgName("4K_PNG")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(10));
+BENCHMARK(BM_ClipboardRead)
+    ->Arg(kShortText)
+    ->ArgName("short_text")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(60));
+BENCHMARK(BM_ClipboardRead)
+    ->Arg(kMegabyteText)
+    ->ArgName("1MB_text")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(30));
+BENCHMARK(BM_ClipboardRead)
+    ->Arg(kPng4k)
+    ->ArgName("4K_PNG")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(10));
+BENCHMARK(BM_CaptureLatency)
+    ->Arg(kShortText)
+    ->ArgName("short_text")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(60));
+BENCHMARK(BM_CaptureLatency)
+    ->Arg(kMegabyteText)
+    ->ArgName("1MB_text")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(30));
+BENCHMARK(BM_CaptureLatency)
+    ->Arg(kPng4k)
+    ->ArgName("4K_PNG")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchIterations(10));
 
 // Starts a private X server when there is none, so that the benchmark runs
 // anywhere; stopped at exit.
@@ -322,15 +352,17 @@ int main(int argc, char** argv) {
   using namespace quorvane;
   std::printf("\nCapture latency at %d entries, owner's copy to entry saved (median ms)\n", kHistorySize);
   std::printf("%-12s %12s %10s %10s %14s %12s\n", "clip", "bytes", "median", "aim", "of it syncing", "syncs/copy");
-  const std::pair<Kind, const char*> rows[] = {{kShortText, "short text"}, {kMegabyteText, "1 MB text"}, {kPng4k, "4K PNG"}};
+  const std::pair<Kind, const char*> rows[] = {
+      {kShortText, "short text"}, {kMegabyteText, "1 MB text"}, {kPng4k, "4K PNG"}};
   for (const auto& [kind, name] : rows) {
     if (!medians.count(kind)) continue;
     const QByteArray aim = kind == kPng4k ? QByteArray("-") : QByteArray::number(kTextAimMs, 'f', 1);
     std::printf("%-12s %12lld %10.2f %10s %14.2f %12.1f\n", name, (long long)sizes[kind], medians[kind],
                 aim.constData(), syncMedians[kind], syncsPerCopy[kind]);
   }
-  std::printf("of it syncing: the median time a capture spends syncing the history box to the device "
-              "(fdatasync after each committed write).\n");
+  std::printf(
+      "of it syncing: the median time a capture spends syncing the history box to the device "
+      "(fdatasync after each committed write).\n");
   benchmark::Shutdown();
   if (theRoad) {
     for (auto& [kind, owner] : theRoad->owners) {

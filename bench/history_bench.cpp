@@ -16,8 +16,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,13 +33,11 @@ namespace {
 // A keychain that always holds the same key, so that the benchmark never
 // touches the user's real one.
 class FixedKeyStorage final : public SecureStorage {
-public:
+ public:
   QCoro::Task<ReadResult> read(const QString&) override {
     co_return ReadResult{ReadResult::Outcome::found, QString::fromLatin1(QByteArray(32, '\x5a').toBase64()), {}};
   }
-  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override {
-    co_return std::nullopt;
-  }
+  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override { co_return std::nullopt; }
 };
 
 const char* const kWords[] = {
@@ -53,9 +51,12 @@ QString realisticText(std::mt19937& random, int serial) {
   std::uniform_int_distribution<int> kind(0, 99), word(0, std::size(kWords) - 1);
   int length = 0;
   const int k = kind(random);
-  if (k < 2) length = 100 * 1024;
-  else if (k < 27) length = std::uniform_int_distribution<int>(200, 4096)(random);
-  else length = std::uniform_int_distribution<int>(8, 200)(random);
+  if (k < 2)
+    length = 100 * 1024;
+  else if (k < 27)
+    length = std::uniform_int_distribution<int>(200, 4096)(random);
+  else
+    length = std::uniform_int_distribution<int>(8, 200)(random);
   QString text = QStringLiteral("#%1 ").arg(serial);
   text.reserve(length + 16);
   while (text.size() < length) {
@@ -78,11 +79,10 @@ struct History {
     notifier.reset();
     service.reset();
     engine = std::make_unique<pellik::Pellik>();
-    PersistenceStart started = QCoro::waitFor(initPersistence(
-        {.appSupportFolder = folder.filePath("Quorvane"),
-         .preferencesPath = folder.filePath("preferences.json"),
-         .secureStorage = &keychain,
-         .engine = engine.get()}));
+    PersistenceStart started = QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
+                                                               .preferencesPath = folder.filePath("preferences.json"),
+                                                               .secureStorage = &keychain,
+                                                               .engine = engine.get()}));
     service = std::move(started.service);
     notifier = std::make_unique<HistoryNotifier>(*service);
   }
@@ -90,13 +90,13 @@ struct History {
   void add(std::mt19937& random, int depth) {
     const QString text = realisticText(random, ++serial);
     const qint64 id = service->nextEntryId().value();
-    const HistoryActionResult added = QCoro::waitFor(notifier->dispatch(AddHistoryEntryAction{
-        .id = id,
-        .text = text,
-        .hash = clipContentHash({}, {}, text),
-        .appName = QStringLiteral("Editor"),
-        .timestamp = QDateTime::currentDateTime(),
-        .maxHistory = depth}));
+    const HistoryActionResult added =
+        QCoro::waitFor(notifier->dispatch(AddHistoryEntryAction{.id = id,
+                                                                .text = text,
+                                                                .hash = clipContentHash({}, {}, text),
+                                                                .appName = QStringLiteral("Editor"),
+                                                                .timestamp = QDateTime::currentDateTime(),
+                                                                .maxHistory = depth}));
     if (!added.ok()) std::fprintf(stderr, "add failed: %s\n", qPrintable(*added.error));
   }
 };
@@ -137,9 +137,7 @@ void BM_Add(benchmark::State& state) {
 }
 
 // A search of 1, 3 or 8 characters.
-const char* queryOfLength(int64_t length) {
-  return length == 1 ? "e" : length == 3 ? "the" : "password";
-}
+const char* queryOfLength(int64_t length) { return length == 1 ? "e" : length == 3 ? "the" : "password"; }
 
 // Cold: every entry freshly read, its search text not made yet. Warm: the
 // texts made by an earlier pass.
@@ -167,7 +165,7 @@ void BM_Filter(benchmark::State& state) {
 
 // A history as loaded, for the filtered view the screen keeps.
 class LoadedStore final : public HistoryStore {
-public:
+ public:
   QList<ClipboardEntry> entries;
   QList<ClipboardEntry> loadHistory() override { return entries; }
   QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
@@ -211,9 +209,9 @@ void registerAll() {
       ->Unit(benchmark::kMillisecond);
   minTime(benchmark::RegisterBenchmark("BM_Add", BM_Add)->Arg(small)->Arg(large), 2.0)->Unit(benchmark::kMillisecond);
   benchmark::internal::Benchmark* filter = benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
-                                                ->ArgsProduct({{small, large}, {1, 3, 8}, {0, 1}})
-                                                ->ArgNames({"entries", "chars", "warm"})
-                                                ->Unit(benchmark::kMillisecond);
+                                               ->ArgsProduct({{small, large}, {1, 3, 8}, {0, 1}})
+                                               ->ArgNames({"entries", "chars", "warm"})
+                                               ->Unit(benchmark::kMillisecond);
   if (smokeRun()) filter->Iterations(1);
   for (const std::int64_t size : {small, large}) {
     benchmark::RegisterBenchmark("BM_Typing", BM_Typing)
@@ -229,7 +227,7 @@ void registerAll() {
 // Collects each run's time per iteration, keyed by its name without the
 // entry count, for the side-by-side table.
 class SideBySide : public benchmark::ConsoleReporter {
-public:
+ public:
   SideBySide() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);

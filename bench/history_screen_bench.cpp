@@ -8,8 +8,8 @@
 #include "history/filter_state.h"
 #include "history/filtered_history.h"
 #include "history/history_notifier.h"
-#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/history/entry_list_view.h"
 #include "screens/history/history_page.h"
 #include "screens/testing/memory_services.h"
@@ -37,9 +37,9 @@ using testing::MemoryHistoryStore;
 // 10,000 in a full run, 100 in the test command's smoke run.
 const int kEntries = static_cast<int>(benchSize(10000));
 
-const char* const kWords[] = {"the",    "password", "meeting", "invoice", "error",  "function", "return",
-                              "server", "deploy",   "customer", "review", "please", "thanks",   "config",
-                              "token",  "release",  "address", "monday",  "budget", "draft",    "select"};
+const char* const kWords[] = {"the",    "password", "meeting",  "invoice", "error",  "function", "return",
+                              "server", "deploy",   "customer", "review",  "please", "thanks",   "config",
+                              "token",  "release",  "address",  "monday",  "budget", "draft",    "select"};
 const char* const kApps[] = {"kate", "firefox", "code", "org.gnome.Nautilus", "gimp", "konsole", "thunderbird"};
 
 QList<ClipboardEntry> makeHistory(int count) {
@@ -49,8 +49,11 @@ QList<ClipboardEntry> makeHistory(int count) {
   QList<ClipboardEntry> entries;
   const QDateTime now = QDateTime::currentDateTimeUtc();
   for (int i = count; i >= 1; --i) {
-    ClipboardEntryFields f{.id = i, .hash = i, .appName = QString::fromLatin1(kApps[app(random)]),
-                           .isFavorite = i % 37 == 0, .timestamp = now.addSecs(-(count - i) * 90)};
+    ClipboardEntryFields f{.id = i,
+                           .hash = i,
+                           .appName = QString::fromLatin1(kApps[app(random)]),
+                           .isFavorite = i % 37 == 0,
+                           .timestamp = now.addSecs(-(count - i) * 90)};
     if (kind(random) == 0) {
       f.files = {{QStringLiteral("/home/user/Documents/report-%1.pdf").arg(i), false},
                  {QStringLiteral("/home/user/Pictures/trip-%1").arg(i), true}};
@@ -182,8 +185,11 @@ void BM_NewEntryAtTop(benchmark::State& run) {
   screen.buildPage();
   qint64 id = kEntries + 1;
   for (auto _ : run) {
-    AddHistoryEntryAction add{.id = id, .text = QStringLiteral("a new copy %1").arg(id), .hash = id,
-                              .appName = QStringLiteral("kate"), .timestamp = QDateTime::currentDateTimeUtc(),
+    AddHistoryEntryAction add{.id = id,
+                              .text = QStringLiteral("a new copy %1").arg(id),
+                              .hash = id,
+                              .appName = QStringLiteral("kate"),
+                              .timestamp = QDateTime::currentDateTimeUtc(),
                               .maxHistory = kEntries};
     ++id;
     QCoro::waitFor(screen.history->dispatch(std::move(add)));
@@ -211,10 +217,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   using namespace quorvane;
-  for (const auto& [name, run] : {std::pair{"BM_BuildPageAndFirstFrame", &BM_BuildPageAndFirstFrame},
-                                  std::pair{"BM_SearchKeystroke", &BM_SearchKeystroke},
-                                  std::pair{"BM_ScrollStepPaint", &BM_ScrollStepPaint},
-                                  std::pair{"BM_NewEntryAtTop", &BM_NewEntryAtTop}}) {
+  for (const auto& [name, run] :
+       {std::pair{"BM_BuildPageAndFirstFrame", &BM_BuildPageAndFirstFrame},
+        std::pair{"BM_SearchKeystroke", &BM_SearchKeystroke}, std::pair{"BM_ScrollStepPaint", &BM_ScrollStepPaint},
+        std::pair{"BM_NewEntryAtTop", &BM_NewEntryAtTop}}) {
     minTime(benchmark::RegisterBenchmark(name, run), 2.0)->Unit(benchmark::kMillisecond);
   }
   quorvane::Figures figures;

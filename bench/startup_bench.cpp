@@ -65,13 +65,13 @@ QString entryText(std::mt19937& random, int serial) {
 }
 
 struct Launch {
-  double ms = -1;     // launch to the start-up-finished line; -1: it never came
+  double ms = -1;  // launch to the start-up-finished line; -1: it never came
   double rssAnonKb = -1;
-  QString output;     // what the program printed, for a failure
+  QString output;  // what the program printed, for a failure
 };
 
 class World {
-public:
+ public:
   // One folder per history size below the test environment's root.
   explicit World(int entries)
       : entries_(entries),
@@ -94,8 +94,7 @@ public:
     PersistenceStart started = QCoro::waitFor(initPersistence(std::move(options)));
     if (!started.service || !started.service->historyBox() ||
         started.service->historyBox()->name() != PersistenceService::kEncryptedBoxName.toStdString()) {
-      std::fprintf(stderr, "startup_bench: no encrypted history box could be opened (%s)\n",
-                   qPrintable(started.error));
+      std::fprintf(stderr, "startup_bench: no encrypted history box could be opened (%s)\n", qPrintable(started.error));
       return false;
     }
     std::mt19937 random(entries_);
@@ -148,7 +147,7 @@ public:
     return result;
   }
 
-private:
+ private:
   static double rssAnonKb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -178,8 +177,7 @@ void BM_StartToReady(benchmark::State& state) {
   // as after any earlier run.
   const Launch first = world.launch();
   if (first.ms < 0) {
-    std::fprintf(stderr, "startup_bench: the program did not finish its start-up:\n%s\n",
-                 qPrintable(first.output));
+    std::fprintf(stderr, "startup_bench: the program did not finish its start-up:\n%s\n", qPrintable(first.output));
     state.SkipWithError("no start-up-finished line");
     return;
   }
@@ -229,8 +227,10 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, takeFlag(argc, argv, "runs", benchIterations(15)));
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsEmpty("QV_TEST_ROOT") || qEnvironmentVariableIsEmpty("DISPLAY")) {
-    std::fprintf(stderr, "startup_bench needs a display and a Secret Service of its own:\n"
-                         "  scripts/test-env --x11 --keyring -- %s\n", argv[0]);
+    std::fprintf(stderr,
+                 "startup_bench needs a display and a Secret Service of its own:\n"
+                 "  scripts/test-env --x11 --keyring -- %s\n",
+                 argv[0]);
     return 2;
   }
   benchmark::Initialize(&argc, argv);
@@ -255,15 +255,14 @@ int main(int argc, char** argv) {
     if (size == 0) {
       std::snprintf(peer, sizeof peer, "%.0f ms (ratio %.2f)", kPeerEmptyMs, med / kPeerEmptyMs);
     } else if (size == 10000) {
-      std::snprintf(peer, sizeof peer, "%.0f-%.0f ms (ratio %.2f-%.2f), RssAnon %.1f MB (ratio %.2f)",
-                    kPeerFullLowMs, kPeerFullHighMs, med / kPeerFullHighMs, med / kPeerFullLowMs,
-                    kPeerRssAnonMb, median(figures.rssKb) / 1024.0 / kPeerRssAnonMb);
+      std::snprintf(peer, sizeof peer, "%.0f-%.0f ms (ratio %.2f-%.2f), RssAnon %.1f MB (ratio %.2f)", kPeerFullLowMs,
+                    kPeerFullHighMs, med / kPeerFullHighMs, med / kPeerFullLowMs, kPeerRssAnonMb,
+                    median(figures.rssKb) / 1024.0 / kPeerRssAnonMb);
     } else {
       std::snprintf(peer, sizeof peer, "none at this size");
     }
-    std::printf("%-10d %8.1f %8.1f %8.1f %14.1f   %s\n", size,
-                *std::min_element(figures.ms.begin(), figures.ms.end()), med,
-                *std::max_element(figures.ms.begin(), figures.ms.end()), median(figures.rssKb) / 1024.0, peer);
+    std::printf("%-10d %8.1f %8.1f %8.1f %14.1f   %s\n", size, *std::min_element(figures.ms.begin(), figures.ms.end()),
+                med, *std::max_element(figures.ms.begin(), figures.ms.end()), median(figures.rssKb) / 1024.0, peer);
   }
   const auto empty = gFigures.find(0), full = gFigures.find(entries);
   if (entries != 0 && empty != gFigures.end() && full != gFigures.end() && !empty->second.ms.empty() &&

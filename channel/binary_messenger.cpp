@@ -42,7 +42,8 @@ class InProcessMessenger::End : public BinaryMessenger {
           // of its own, after everything the handler did.
           BinaryReply reply([owner, onReply](const QByteArray& bytes) {
             if (!onReply || !owner) return;
-            QMetaObject::invokeMethod(owner.data(), [onReply, bytes] { onReply(bytes); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner.data(), [onReply, bytes] { onReply(bytes); }, Qt::QueuedConnection);
           });
           const auto it = peer->handlers_.constFind(channel);
           if (it == peer->handlers_.constEnd()) {

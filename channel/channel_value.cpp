@@ -53,12 +53,9 @@ const ChannelMap* ChannelValue::toMap() const {
 bool ChannelValue::operator==(const ChannelValue& other) const {
   if (type() != other.type()) return false;
   switch (type()) {
-    case Type::List:
-      return *toList() == *other.toList();
-    case Type::Map:
-      return *toMap() == *other.toMap();
-    default:
-      return data_ == other.data_;
+    case Type::List: return *toList() == *other.toList();
+    case Type::Map: return *toMap() == *other.toMap();
+    default: return data_ == other.data_;
   }
 }
 
@@ -98,26 +95,16 @@ QString joinNumbers(const QList<T>& values) {
 
 QString ChannelValue::debugString() const {
   switch (type()) {
-    case Type::Null:
-      return QStringLiteral("null");
-    case Type::Bool:
-      return *toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Int:
-      return QString::number(*toInt());
-    case Type::Double:
-      return QString::number(*toDouble(), 'g', 17) + QStringLiteral("d");
-    case Type::Text:
-      return QLatin1Char('"') + *toText() + QLatin1Char('"');
-    case Type::Bytes:
-      return QStringLiteral("bytes[") + QString::fromLatin1(toBytes()->toHex()) + QLatin1Char(']');
-    case Type::Int32List:
-      return QStringLiteral("int32[") + joinNumbers(*toInt32List()) + QLatin1Char(']');
-    case Type::Int64List:
-      return QStringLiteral("int64[") + joinNumbers(*toInt64List()) + QLatin1Char(']');
-    case Type::Float32List:
-      return QStringLiteral("float32[") + joinNumbers(*toFloat32List()) + QLatin1Char(']');
-    case Type::Float64List:
-      return QStringLiteral("float64[") + joinNumbers(*toFloat64List()) + QLatin1Char(']');
+    case Type::Null: return QStringLiteral("null");
+    case Type::Bool: return *toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Int: return QString::number(*toInt());
+    case Type::Double: return QString::number(*toDouble(), 'g', 17) + QStringLiteral("d");
+    case Type::Text: return QLatin1Char('"') + *toText() + QLatin1Char('"');
+    case Type::Bytes: return QStringLiteral("bytes[") + QString::fromLatin1(toBytes()->toHex()) + QLatin1Char(']');
+    case Type::Int32List: return QStringLiteral("int32[") + joinNumbers(*toInt32List()) + QLatin1Char(']');
+    case Type::Int64List: return QStringLiteral("int64[") + joinNumbers(*toInt64List()) + QLatin1Char(']');
+    case Type::Float32List: return QStringLiteral("float32[") + joinNumbers(*toFloat32List()) + QLatin1Char(']');
+    case Type::Float64List: return QStringLiteral("float64[") + joinNumbers(*toFloat64List()) + QLatin1Char(']');
     case Type::List: {
       QStringList parts;
       for (const ChannelValue& v : *toList()) parts << v.debugString();

@@ -90,9 +90,9 @@ class ChannelValue {
   QString debugString() const;
 
  private:
-  using Data = std::variant<std::monostate, bool, qint64, double, QString, QByteArray, QList<qint32>,
-                            QList<qint64>, QList<float>, QList<double>, std::shared_ptr<const ChannelList>,
-                            std::shared_ptr<const ChannelMap>>;
+  using Data =
+      std::variant<std::monostate, bool, qint64, double, QString, QByteArray, QList<qint32>, QList<qint64>,
+                   QList<float>, QList<double>, std::shared_ptr<const ChannelList>, std::shared_ptr<const ChannelMap>>;
   Data data_;
 
   // A value holding `data` as it is (the typed lists have no constructor).

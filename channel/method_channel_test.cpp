@@ -81,7 +81,8 @@ TEST_F(MethodChannelTest, NoHandlerGivesNotImplemented) {
 
 TEST_F(MethodChannelTest, DirectionsAreSeparate) {
   // Each end's handler serves only the calls from the other end.
-  runner.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodResult> { co_return MethodResult::success("runner"); });
+  runner.setMethodCallHandler(
+      [](MethodCall) -> QCoro::Task<MethodResult> { co_return MethodResult::success("runner"); });
   app.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodResult> { co_return MethodResult::success("app"); });
   EXPECT_EQ(QCoro::waitFor(app.invokeMethod("x")).value(), ChannelValue("runner"));
   EXPECT_EQ(QCoro::waitFor(runner.invokeMethod("edgeTrigger")).value(), ChannelValue("app"));

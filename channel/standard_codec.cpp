@@ -66,12 +66,8 @@ class Writer {
   void value(const ChannelValue& v) {
     using Type = ChannelValue::Type;
     switch (v.type()) {
-      case Type::Null:
-        byte(kNull);
-        break;
-      case Type::Bool:
-        byte(*v.toBool() ? kTrue : kFalse);
-        break;
+      case Type::Null: byte(kNull); break;
+      case Type::Bool: byte(*v.toBool() ? kTrue : kFalse); break;
       case Type::Int: {
         const qint64 n = *v.toInt();
         if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) {
@@ -203,12 +199,9 @@ class Reader {
     auto tag = byte();
     if (!tag) return std::nullopt;
     switch (*tag) {
-      case kNull:
-        return ChannelValue();
-      case kTrue:
-        return ChannelValue(true);
-      case kFalse:
-        return ChannelValue(false);
+      case kNull: return ChannelValue();
+      case kTrue: return ChannelValue(true);
+      case kFalse: return ChannelValue(false);
       case kInt32:
         if (auto n = number<qint32>()) return ChannelValue(qint64{*n});
         return std::nullopt;
@@ -271,8 +264,7 @@ class Reader {
         return ChannelValue(map);
       }
       case kLargeInt:
-      default:
-        return fail(QStringLiteral("unknown value type %1 at offset %2").arg(*tag).arg(pos_ - 1));
+      default: return fail(QStringLiteral("unknown value type %1 at offset %2").arg(*tag).arg(pos_ - 1));
     }
   }
 
@@ -328,12 +320,10 @@ MethodResult MethodResult::notImplemented() { return MethodResult(); }
 
 QString MethodResult::describe() const {
   switch (kind_) {
-    case Kind::Success:
-      return QStringLiteral("success");
+    case Kind::Success: return QStringLiteral("success");
     case Kind::Error:
       return QStringLiteral("error ") + code_ + (message_ ? QStringLiteral(": ") + *message_ : QString());
-    case Kind::NotImplemented:
-      return QStringLiteral("not implemented");
+    case Kind::NotImplemented: return QStringLiteral("not implemented");
   }
   return {};
 }
@@ -369,8 +359,7 @@ QByteArray StandardMethodCodec::encodeResult(const MethodResult& result) {
       w.value(result.errorMessage() ? ChannelValue(*result.errorMessage()) : ChannelValue());
       w.value(result.errorDetails());
       break;
-    case MethodResult::Kind::NotImplemented:
-      break;
+    case MethodResult::Kind::NotImplemented: break;
   }
   return w.bytes;
 }

@@ -133,7 +133,10 @@ TEST(StandardMessageCodecTest, AMapOfManyKeysDecodesAndKeepsTheLastValueOfARepea
 
 TEST(StandardMessageCodecTest, EveryPrefixAndRandomBytesDecodeWithoutHarm) {
   const QByteArray full = StandardMethodCodec::encodeMethodCall(
-      {"startEdgeMonitor", ChannelMap{{"onRight", true}, {"threshold", 1}, {"dwellMs", 200}, {"ratio", 0.5},
+      {"startEdgeMonitor", ChannelMap{{"onRight", true},
+                                      {"threshold", 1},
+                                      {"dwellMs", 200},
+                                      {"ratio", 0.5},
                                       {"list", ChannelValue::float64List({1, 2})}}});
   for (qsizetype n = 0; n < full.size(); ++n) {
     EXPECT_FALSE(StandardMethodCodec::decodeMethodCall(full.left(n)).ok()) << n;

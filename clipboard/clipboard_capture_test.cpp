@@ -33,7 +33,9 @@ namespace {
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("clipboard_capture_test"));
 
-QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
+QByteArray readBack(const QString& target) {
+  return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target});
+}
 
 QByteArray encode(const QImage& image, const char* format) {
   QByteArray bytes;
@@ -101,11 +103,11 @@ class ClipboardCaptureTest : public ::testing::Test {
                                  .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; },
                                  .imagesFolder = images}};
   QtSystemClipboard clipboard;
-  ClipboardStateNotifier notifier{
-      clipboard, []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("QvFront"); },
-      [this](ClipboardState s, std::optional<QString> app) {
-        return historyCapture.addClipboardStateToHistory(std::move(s), std::move(app));
-      }};
+  ClipboardStateNotifier notifier{clipboard,
+                                  []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("QvFront"); },
+                                  [this](ClipboardState s, std::optional<QString> app) {
+                                    return historyCapture.addClipboardStateToHistory(std::move(s), std::move(app));
+                                  }};
   QtClipboardWatcher watcher;
   int changes = 0;
   int handled = 0;
@@ -126,22 +128,42 @@ TEST_F(ClipboardCaptureTest, ReadsWhatAnotherApplicationCopied) {
   const QByteArray icon = picture(Qt::magenta);
   const CaptureCase cases[] = {
       {"plain text", {{"UTF8_STRING", "plain words"}}, {}, {.text = "plain words"}, nullptr},
-      {"text with HTML", {{"UTF8_STRING", "hello"}, {"text/html", "<b>hello</b>"}}, {}, {.text = "hello", .html = "<b>hello</b>"}, nullptr},
+      {"text with HTML",
+       {{"UTF8_STRING", "hello"}, {"text/html", "<b>hello</b>"}},
+       {},
+       {.text = "hello", .html = "<b>hello</b>"},
+       nullptr},
       {"a PNG", {{"image/png", png}}, {}, {.image = png, .imageFormat = ImageFormat::png}, nullptr},
-      {"PNG first among several image formats", {{"image/bmp", encode(QImage(2, 2, QImage::Format_RGB32), "BMP")}, {"image/png", png}}, {},
-       {.image = png, .imageFormat = ImageFormat::png}, nullptr},
+      {"PNG first among several image formats",
+       {{"image/bmp", encode(QImage(2, 2, QImage::Format_RGB32), "BMP")}, {"image/png", png}},
+       {},
+       {.image = png, .imageFormat = ImageFormat::png},
+       nullptr},
       {"a file list with an icon: files win",
-       {{"text/uri-list", "file:///home/me/a.txt\r\nfile:///home/me/My%20Folder/\r\n"}, {"image/png", icon}}, {},
-       {.files = {"/home/me/a.txt", "/home/me/My Folder/"}}, nullptr},
-      {"a web link", {{"text/uri-list", "https://example.com/page\r\n"}, {"UTF8_STRING", "https://example.com/page"}}, {},
-       {.text = "https://example.com/page"}, "Failed to parse URI: "},
-      {"a file URI of another host among local ones",
-       {{"text/uri-list", "file://server/etc/passwd\r\nfile:///tmp/mine\r\n"}}, {}, {.files = {"/tmp/mine"}},
+       {{"text/uri-list", "file:///home/me/a.txt\r\nfile:///home/me/My%20Folder/\r\n"}, {"image/png", icon}},
+       {},
+       {.files = {"/home/me/a.txt", "/home/me/My Folder/"}},
+       nullptr},
+      {"a web link",
+       {{"text/uri-list", "https://example.com/page\r\n"}, {"UTF8_STRING", "https://example.com/page"}},
+       {},
+       {.text = "https://example.com/page"},
        "Failed to parse URI: "},
-      {"an image that is there only at the second read", {{"image/png", png}}, {"--refuse-first", "image/png"},
-       {.image = png, .imageFormat = ImageFormat::png}, "Failed to read clipboard: "},
-      {"an image that no decoder reads", {{"image/png", "\x89PNG but no picture"}, {"UTF8_STRING", "alt text"}}, {},
-       {.text = "alt text"}, "Failed to read clipboard image: "},
+      {"a file URI of another host among local ones",
+       {{"text/uri-list", "file://server/etc/passwd\r\nfile:///tmp/mine\r\n"}},
+       {},
+       {.files = {"/tmp/mine"}},
+       "Failed to parse URI: "},
+      {"an image that is there only at the second read",
+       {{"image/png", png}},
+       {"--refuse-first", "image/png"},
+       {.image = png, .imageFormat = ImageFormat::png},
+       "Failed to read clipboard: "},
+      {"an image that no decoder reads",
+       {{"image/png", "\x89PNG but no picture"}, {"UTF8_STRING", "alt text"}},
+       {},
+       {.text = "alt text"},
+       "Failed to read clipboard image: "},
   };
   for (const CaptureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +217,9 @@ TEST_F(ClipboardCaptureTest, TheLogShowsKindsAndSizesButNoContentAtTheDefaultLev
   capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "hunter2-is-my-password"); });
   QStringList all;
   for (const LogRecord& r : log) all << r.message;
-  EXPECT_TRUE(all.contains("Clipboard state: ClipboardState(text: 22 chars, html: null, image: null, imageFormat: "
-                           "null, files: 0)"))
+  EXPECT_TRUE(
+      all.contains("Clipboard state: ClipboardState(text: 22 chars, html: null, image: null, imageFormat: "
+                   "null, files: 0)"))
       << all.join("\n").toStdString();
   EXPECT_FALSE(all.join("\n").contains("hunter2"));
 
@@ -223,16 +246,21 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
     QList<std::pair<QString, QByteArray>> readBack;
     QStringList absentTargets;
   } cases[] = {
-      {"text", {.id = 100, .text = "written back", .hash = 1, .timestamp = t}, {{"UTF8_STRING", "written back"}}, {"text/html"}},
+      {"text",
+       {.id = 100, .text = "written back", .hash = 1, .timestamp = t},
+       {{"UTF8_STRING", "written back"}},
+       {"text/html"}},
       {"text with HTML",
        {.id = 101, .text = "rich", .html = "<i>rich</i>", .hash = 2, .timestamp = t},
-       {{"UTF8_STRING", "rich"}, {"text/html", "<i>rich</i>"}}, {}},
+       {{"UTF8_STRING", "rich"}, {"text/html", "<i>rich</i>"}},
+       {}},
       {"a PNG", {.id = 102, .imageFile = "shot.png", .hash = 3, .timestamp = t}, {{"image/png", png}}, {"image/jpeg"}},
       {"a GIF", {.id = 103, .imageFile = "anim.gif", .hash = 4, .timestamp = t}, {{"image/gif", gif}}, {}},
       {"files",
        {.id = 104, .files = {{"/home/me/a b.txt", false}, {"/home/me/dir", true}}, .hash = 5, .timestamp = t},
        {{"text/uri-list", "file:///home/me/a%20b.txt\r\nfile:///home/me/dir\r\n"},
-        {"x-special/gnome-copied-files", "copy\nfile:///home/me/a%20b.txt\nfile:///home/me/dir"}}, {}},
+        {"x-special/gnome-copied-files", "copy\nfile:///home/me/a%20b.txt\nfile:///home/me/dir"}},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,8 +285,8 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
 }
 
 TEST_F(ClipboardCaptureTest, WithFormattingOffTheHtmlStaysBehind) {
-  const ClipboardEntry entry({.id = 7, .text = "plain", .html = "<b>plain</b>", .hash = 7,
-                              .timestamp = QDateTime::currentDateTime()});
+  const ClipboardEntry entry(
+      {.id = 7, .text = "plain", .html = "<b>plain</b>", .hash = 7, .timestamp = QDateTime::currentDateTime()});
   capture([&] { ASSERT_EQ(writeEntry(clipboard, entry, false, images), std::nullopt); });
   EXPECT_EQ(readBack("UTF8_STRING"), "plain");
   EXPECT_FALSE(readBack("TARGETS").contains("text/html"));

@@ -9,13 +9,13 @@ namespace quorvane {
 ClipboardService::ClipboardService(Services s, QObject* parent)
     : QObject(parent), watcher_(new QtClipboardWatcher(this)) {
   PersistenceService* persistence = s.persistence;
-  capture_ = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-      .history = s.history,
-      .settings = s.settings,
-      .nextEntryId = [persistence] { return persistence->nextEntryId(); },
-      .imagesFolder = persistence->imagesFolder(),
-      .notificationsAvailable = s.notificationsAvailable,
-      .showNotification = s.showNotification});
+  capture_ = std::make_unique<HistoryCapture>(
+      HistoryCapture::Services{.history = s.history,
+                               .settings = s.settings,
+                               .nextEntryId = [persistence] { return persistence->nextEntryId(); },
+                               .imagesFolder = persistence->imagesFolder(),
+                               .notificationsAvailable = s.notificationsAvailable,
+                               .showNotification = s.showNotification});
   const MethodChannel* channel = s.channel;
   ClipboardStateNotifier::FrontAppName frontApp;
   if (channel) frontApp = [channel] { return frontAppNameFromRunner(*channel); };

@@ -27,8 +27,8 @@ bool offersText(const QStringList& formats) {
 
 QString checkImageBytes(const QByteArray& bytes, ImageFormat format) {
   if (bytes.size() > kMaxClipboardImageBytes)
-    return QStringLiteral("image of %1 exceeds the limit of %2").arg(byteSizeText(bytes.size()),
-                                                                     byteSizeText(kMaxClipboardImageBytes));
+    return QStringLiteral("image of %1 exceeds the limit of %2")
+        .arg(byteSizeText(bytes.size()), byteSizeText(kMaxClipboardImageBytes));
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

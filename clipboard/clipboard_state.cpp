@@ -46,20 +46,20 @@ QString formatText(const std::optional<ImageFormat>& format) { return format ? e
 }  // namespace
 
 QString ClipboardState::toString() const {
-  return QStringLiteral("ClipboardState(text: ") + (f_.text ? f_.text->left(64) : kNull) +
-         QStringLiteral(", html: ") + (f_.html ? byteSizeText(f_.html->size()) : kNull) +
-         QStringLiteral(", image: ") + (f_.image ? byteSizeText(f_.image->size()) : kNull) +
-         QStringLiteral(", imageFormat: ") + formatText(f_.imageFormat) + QStringLiteral(", files: [") +
-         f_.files.join(QStringLiteral(", ")) + QStringLiteral("])");
+  return QStringLiteral("ClipboardState(text: ") + (f_.text ? f_.text->left(64) : kNull) + QStringLiteral(", html: ") +
+         (f_.html ? byteSizeText(f_.html->size()) : kNull) + QStringLiteral(", image: ") +
+         (f_.image ? byteSizeText(f_.image->size()) : kNull) + QStringLiteral(", imageFormat: ") +
+         formatText(f_.imageFormat) + QStringLiteral(", files: [") + f_.files.join(QStringLiteral(", ")) +
+         QStringLiteral("])");
 }
 
 QString ClipboardState::toLogSummary() const {
   return QStringLiteral("ClipboardState(text: ") +
-         (f_.text ? QString::number(f_.text->size()) + QStringLiteral(" chars") : kNull) +
-         QStringLiteral(", html: ") + (f_.html ? byteSizeText(f_.html->size()) : kNull) +
-         QStringLiteral(", image: ") + (f_.image ? byteSizeText(f_.image->size()) : kNull) +
-         QStringLiteral(", imageFormat: ") + formatText(f_.imageFormat) + QStringLiteral(", files: ") +
-         QString::number(f_.files.size()) + QStringLiteral(")");
+         (f_.text ? QString::number(f_.text->size()) + QStringLiteral(" chars") : kNull) + QStringLiteral(", html: ") +
+         (f_.html ? byteSizeText(f_.html->size()) : kNull) + QStringLiteral(", image: ") +
+         (f_.image ? byteSizeText(f_.image->size()) : kNull) + QStringLiteral(", imageFormat: ") +
+         formatText(f_.imageFormat) + QStringLiteral(", files: ") + QString::number(f_.files.size()) +
+         QStringLiteral(")");
 }
 
 }  // namespace quorvane

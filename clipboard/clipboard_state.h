@@ -19,7 +19,7 @@ class ClipboardState {
     std::optional<QString> html;
     std::optional<QByteArray> image;  // bytes in imageFormat
     std::optional<ImageFormat> imageFormat;
-    QStringList files;  // file-system paths of copied files and folders
+    QStringList files;                // file-system paths of copied files and folders
     std::optional<qint64> historyId;  // the history entry made from this state
 
     bool operator==(const Fields&) const = default;

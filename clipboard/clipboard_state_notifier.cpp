@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-
 #include <coroutine>
 #include <iterator>
 #include <vector>
@@ -23,7 +22,8 @@ struct ClipboardStateNotifier::Turn {
   void finish() {
     done = true;
     for (std::coroutine_handle<> h : waiters)
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     waiters.clear();
   }
 };

@@ -67,9 +67,8 @@ class ClipboardStateNotifier : public QObject {
   // The clipboard watcher's listener.
   void onClipboardChanged();
 
-  static constexpr std::chrono::milliseconds kRetryDelays[] = {std::chrono::milliseconds(100),
-                                                               std::chrono::milliseconds(200),
-                                                               std::chrono::milliseconds(400)};
+  static constexpr std::chrono::milliseconds kRetryDelays[] = {
+      std::chrono::milliseconds(100), std::chrono::milliseconds(200), std::chrono::milliseconds(400)};
 
   struct Turn;
 

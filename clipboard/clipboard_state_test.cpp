@@ -1,12 +1,12 @@
-#include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state.h"
+#include "clipboard/clipboard_snapshot.h"
 #include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/file_uri.h"
 #include "clipboard/image_format.h"
 #include "clipboard/image_store.h"
 #include "platform/logging.h"
-#include "platform/testing/manual_clock.h"
 #include "platform/system_clipboard.h"
+#include "platform/testing/manual_clock.h"
 #include "platform/testing/qt_test_environment.h"
 
 #include <QBuffer>
@@ -30,8 +30,10 @@ TEST(ClipboardStateTest, EmptinessAndSameContent) {
   EXPECT_FALSE(ClipboardState({.html = "<b>x</b>"}).isEmpty());
   EXPECT_FALSE(ClipboardState({.files = {"/tmp/a"}}).isEmpty());
 
-  const ClipboardState a({.text = "a", .image = QByteArray("\x89PNG"), .imageFormat = ImageFormat::png, .historyId = 1});
-  EXPECT_TRUE(a.hasSameContent(ClipboardState({.text = "a", .image = QByteArray("\x89PNG"), .imageFormat = ImageFormat::gif})));
+  const ClipboardState a(
+      {.text = "a", .image = QByteArray("\x89PNG"), .imageFormat = ImageFormat::png, .historyId = 1});
+  EXPECT_TRUE(
+      a.hasSameContent(ClipboardState({.text = "a", .image = QByteArray("\x89PNG"), .imageFormat = ImageFormat::gif})));
   EXPECT_FALSE(a.hasSameContent(ClipboardState({.text = "a", .image = QByteArray("\x89PNH")})));
   EXPECT_FALSE(ClipboardState({.files = {"/a", "/b"}}).hasSameContent(ClipboardState({.files = {"/b", "/a"}})));
   EXPECT_EQ(a.withHistoryId(9).historyId(), 9);
@@ -40,8 +42,10 @@ TEST(ClipboardStateTest, EmptinessAndSameContent) {
 }
 
 TEST(ClipboardStateTest, FullTextFormAndTheSummaryThatHoldsNoContent) {
-  const ClipboardState secret({.text = "hunter2 is my password", .html = QString(2000, 'h'),
-                               .image = QByteArray(3 * 1048576 / 2, 'i'), .imageFormat = ImageFormat::jpeg,
+  const ClipboardState secret({.text = "hunter2 is my password",
+                               .html = QString(2000, 'h'),
+                               .image = QByteArray(3 * 1048576 / 2, 'i'),
+                               .imageFormat = ImageFormat::jpeg,
                                .files = {"/home/me/Private Letter.odt", "/home/me/Taxes/"}});
   EXPECT_EQ(secret.toString(),
             "ClipboardState(text: hunter2 is my password, html: 2 KB, image: 1.5 MB, imageFormat: jpg, files: "
@@ -108,7 +112,8 @@ TEST(ClipboardStateTest, ImageFormatsExtensionsAndReadOrder) {
       {"tiff", ImageFormat::tiff}, {"tif", ImageFormat::jpeg},  {"webp", ImageFormat::webp},
       {"bmp", ImageFormat::bmp},   {"ico", ImageFormat::ico},   {"heic", ImageFormat::heic},
       {"heif", ImageFormat::heif}, {"jpeg", ImageFormat::jpeg}, {"", ImageFormat::jpeg}};
-  for (const auto& [extension, format] : byExtension) EXPECT_EQ(imageFormatForExtension(extension), format) << extension;
+  for (const auto& [extension, format] : byExtension)
+    EXPECT_EQ(imageFormatForExtension(extension), format) << extension;
   EXPECT_EQ(extensionOf(ImageFormat::jpeg), "jpg");
   EXPECT_EQ(mimeTypeOf(ImageFormat::png), "image/png");
 }
@@ -221,12 +226,11 @@ class ClipboardNotifierTest : public ::testing::Test {
   FlakyClipboard clipboard;
   QStringList added;
   qint64 lastId = 0;
-  ClipboardStateNotifier notifier{clipboard, nullptr,
-                                  [this](ClipboardState state, std::optional<QString>)
-                                      -> QCoro::Task<std::optional<qint64>> {
-                                    added << state.text().value_or(QString());
-                                    co_return ++lastId;
-                                  }};
+  ClipboardStateNotifier notifier{
+      clipboard, nullptr, [this](ClipboardState state, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> {
+        added << state.text().value_or(QString());
+        co_return ++lastId;
+      }};
   QStringList warnings;
 };
 

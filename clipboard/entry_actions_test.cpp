@@ -24,7 +24,9 @@ namespace {
 const auto* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("entry_actions_test"));
 
-QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
+QByteArray readBack(const QString& target) {
+  return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target});
+}
 
 // Another process takes the clipboard with `text`. xclip claims it from a
 // child it leaves running, so wait until the claim is in place: a late one
@@ -56,12 +58,11 @@ class EntryActionsTest : public ::testing::Test {
     }
     QDir().mkpath(root.filePath("Folder"));
     store.stored = {ClipboardEntry({.id = 2, .text = "current", .hash = 2}),
-                     ClipboardEntry({.id = 1, .text = "older", .hash = 1})};
+                    ClipboardEntry({.id = 1, .text = "older", .hash = 1})};
     history = std::make_unique<HistoryNotifier>(store);
     state = std::make_unique<ClipboardStateNotifier>(
-        stateSource, nullptr, [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> {
-          co_return 2;
-        });
+        stateSource, nullptr,
+        [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 2; });
     QCoro::waitFor(state->dispatch({}));
   }
 
@@ -228,8 +229,7 @@ TEST_F(ShareTest, NothingToShareStartsNothing) {
   actions().onShareEntry(ClipboardEntry({.id = 8, .text = "last"}), control);
   EXPECT_EQ(recordedArguments(), (QStringList{"--utf8", "--body", "last"})) << "only the last one started";
   EXPECT_EQ(notices, (QStringList{"The image file of this entry cannot be found",
-                                  "The files of this entry no longer exist",
-                                  "Folders cannot be attached to a mail"}));
+                                  "The files of this entry no longer exist", "Folders cannot be attached to a mail"}));
 }
 
 TEST_F(ShareTest, AMissingOrFailingXdgEmailShowsTheReason) {

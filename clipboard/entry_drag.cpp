@@ -73,8 +73,6 @@ std::unique_ptr<QMimeData> mimeDataForEntryDrag(const ClipboardEntry& entry, con
   return dragMimeData(extendDragWithFiles(std::move(*drag), entry, imagesFolder));
 }
 
-bool isOwnEntryDrag(const QMimeData* data) {
-  return data && data->hasFormat(QString::fromLatin1(kEntryDragMimeType));
-}
+bool isOwnEntryDrag(const QMimeData* data) { return data && data->hasFormat(QString::fromLatin1(kEntryDragMimeType)); }
 
 }  // namespace quorvane

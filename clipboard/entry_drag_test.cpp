@@ -1,9 +1,9 @@
+#include "clipboard/entry_drag.h"
 #include "clipboard/entry_actions.h"
 #include "clipboard/entry_caption.h"
-#include "clipboard/entry_drag.h"
 #include "clipboard/entry_paths.h"
-#include "platform/testing/qt_test_environment.h"
 #include "history/entry_utilities.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +20,7 @@
 namespace quorvane {
 namespace {
 
-const auto* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("entry_drag_test"));
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("entry_drag_test"));
 
 // A folder with an images folder holding one stored PNG, a few files around
 // it, and things a drag must never hand out.
@@ -61,8 +60,8 @@ class EntryDragTest : public ::testing::Test {
 };
 
 TEST_F(EntryDragTest, DragContentByKind) {
-  const ClipboardEntry files(ClipboardEntryFields{
-      .id = 7, .files = {{path("b.pdf"), false}, {path("Folder"), true}, {path("a.txt"), false}}});
+  const ClipboardEntry files(
+      ClipboardEntryFields{.id = 7, .files = {{path("b.pdf"), false}, {path("Folder"), true}, {path("a.txt"), false}}});
   EXPECT_EQ(dragUrls(files), (QStringList{url(path("b.pdf")), url(path("Folder") + "/"), url(path("a.txt"))}))
       << "three files with a folder, in the entry's order, the folder as a folder address";
 
@@ -108,7 +107,8 @@ TEST_F(EntryDragTest, OnlyExistingFilesAndFoldersAreDragged) {
   EXPECT_EQ(dragUrls(mixed), (QStringList{url(path("a.txt")), url(path("Folder") + "/")}))
       << "a missing first file does not stop the others";
 
-  const ClipboardEntry allGone(ClipboardEntryFields{.id = 2, .files = {{path("gone.txt"), false}, {path("pipe"), false}}});
+  const ClipboardEntry allGone(
+      ClipboardEntryFields{.id = 2, .files = {{path("gone.txt"), false}, {path("pipe"), false}}});
   EXPECT_EQ(mimeDataForEntryDrag(allGone, images), nullptr);
 
   for (const char* name : {"escape.png", "gone.png", "../secret.png", "..", ""}) {
@@ -147,7 +147,8 @@ TEST_F(EntryDragTest, DropsThePanelTakes) {
   QMimeData webLink;
   webLink.setData("text/uri-list", "https://example.org/\r\n");
   QMimeData mixedLinks;
-  mixedLinks.setData("text/uri-list", "https://example.org/\r\n# comment\r\nfile:///tmp/a%20b.txt\r\nfile://otherhost/x\r\n");
+  mixedLinks.setData("text/uri-list",
+                     "https://example.org/\r\n# comment\r\nfile:///tmp/a%20b.txt\r\nfile://otherhost/x\r\n");
   QMimeData other;
   other.setData("application/x-unknown", "?");
 

@@ -2,8 +2,8 @@
 
 #include "clipboard/image_store.h"
 #include "history/content_hash.h"
-#include "history/preview_text.h"
 #include "history/history_store.h"
+#include "history/preview_text.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ std::optional<QString> capturedText(const ClipboardState& state) {
 HistoryCapture::HistoryCapture(Services services) : s_(std::move(services)) {}
 
 QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(ClipboardState state,
-                                                                             std::optional<QString> sourceApp) {
+                                                                              std::optional<QString> sourceApp) {
   if (state.isEmpty() || !s_.history) co_return std::nullopt;
   const SettingsState settings = s_.settings ? s_.settings() : SettingsState();
   if (settings.ignoreImages && state.image()) co_return std::nullopt;
@@ -99,8 +99,8 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   action.isFavorite = false;
   action.timestamp = timestamp;
   action.maxHistory = static_cast<int>(std::clamp<qint64>(settings.historyDepth, 10, 10000));
-  const bool notify = settings.showNotifications && s_.notificationsAvailable && s_.notificationsAvailable() &&
-                      s_.showNotification;
+  const bool notify =
+      settings.showNotifications && s_.notificationsAvailable && s_.notificationsAvailable() && s_.showNotification;
   if (notify) {
     action.onAdded = [show = s_.showNotification, folder = s_.imagesFolder,
                       sound = settings.notificationSound](const ClipboardEntry& entry) {

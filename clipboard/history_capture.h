@@ -15,9 +15,9 @@ namespace quorvane {
 
 // The local notification announcing a new entry.
 struct CopyNotification {
-  int id = 0;         // every copy notification replaces the previous one
+  int id = 0;  // every copy notification replaces the previous one
   QString body;
-  QString payload;    // the entry id in decimal
+  QString payload;  // the entry id in decimal
   bool sound = false;
   QString category = QStringLiteral("clipboard_history");
 };
@@ -57,8 +57,7 @@ class HistoryCapture {
   // Gives none when the state is empty, its kind is ignored by the settings,
   // no entry id can be had, its image cannot be stored, or the history could
   // not save it (the image stored for it is then removed again).
-  QCoro::Task<std::optional<qint64>> addClipboardStateToHistory(ClipboardState state,
-                                                                std::optional<QString> sourceApp);
+  QCoro::Task<std::optional<qint64>> addClipboardStateToHistory(ClipboardState state, std::optional<QString> sourceApp);
 
  private:
   Services s_;

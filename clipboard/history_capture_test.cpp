@@ -34,9 +34,7 @@ QByteArray imageBytes(const char* format, QColor color = Qt::blue, QSize size = 
   return bytes;
 }
 
-QStringList imageFiles(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+QStringList imageFiles(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 class HistoryCaptureTest : public ::testing::Test {
  protected:
@@ -338,7 +336,8 @@ TEST_F(HistoryCaptureTest, NotificationBodies) {
   } cases[] = {
       {"text trimmed with white space runs made one space", {.text = "  hello \n\n world\t "}, "hello world"},
       {"long text cut after trimming", {.text = longText}, QString(512, 'z')},
-      {"a cut never splits a surrogate pair", {.text = QString(511, 'z') + QString::fromUtf8("\xF0\x9F\x98\x80")},
+      {"a cut never splits a surrogate pair",
+       {.text = QString(511, 'z') + QString::fromUtf8("\xF0\x9F\x98\x80")},
        QString(511, 'z')},
       {"no text", {}, "-"},
       {"files by base name", {.files = {{"/home/me/a.txt", false}, {"/home/me/Folder/", true}}}, "a.txt\nFolder"},

@@ -3,8 +3,8 @@
 namespace quorvane {
 
 const QList<ImageFormat>& imageFormatsInReadOrder() {
-  static const QList<ImageFormat> order{ImageFormat::png,  ImageFormat::tiff, ImageFormat::jpeg, ImageFormat::webp,
-                                        ImageFormat::gif,  ImageFormat::heic, ImageFormat::heif, ImageFormat::bmp};
+  static const QList<ImageFormat> order{ImageFormat::png, ImageFormat::tiff, ImageFormat::jpeg, ImageFormat::webp,
+                                        ImageFormat::gif, ImageFormat::heic, ImageFormat::heif, ImageFormat::bmp};
   return order;
 }
 

@@ -120,7 +120,11 @@ QString imageCaption(const QString& path) {
   reader.setAllocationLimit(kImageAllocationLimitMiB);
   const QSize size = info.exists() ? reader.size() : QSize();
   if (!size.isValid()) return extension;
-  return QStringLiteral("%1 %2x%3 (%4)").arg(extension).arg(size.width()).arg(size.height()).arg(byteSizeText(info.size()));
+  return QStringLiteral("%1 %2x%3 (%4)")
+      .arg(extension)
+      .arg(size.width())
+      .arg(size.height())
+      .arg(byteSizeText(info.size()));
 }
 
 }  // namespace quorvane

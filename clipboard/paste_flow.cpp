@@ -19,8 +19,7 @@ qsizetype indexOfId(const QList<ClipboardEntry>& entries, qint64 id) {
 
 }  // namespace
 
-std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& entries,
-                                                std::optional<qint64> currentId) {
+std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& entries, std::optional<qint64> currentId) {
   if (entries.isEmpty()) return std::nullopt;
   if (entries.size() == 1) return entries.first();
   const qsizetype current = currentId ? indexOfId(entries, *currentId) : -1;
@@ -32,8 +31,7 @@ PasteFlow::PasteFlow(Services services) : s_(std::move(services)) {}
 
 QCoro::Task<bool> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
   const SettingsState settings = s_.settings ? s_.settings() : SettingsState();
-  const std::optional<QString> error =
-      writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
+  const std::optional<QString> error = writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
   if (error && mounted() && s_.showNotice) s_.showNotice(*error);
   co_return !error;
 }

@@ -18,8 +18,7 @@ namespace quorvane {
 // history id of the clipboard state): the only entry; the second when there
 // is no current id or it is not in the list; else the one after the current
 // one, the second again after the last. None for an empty list.
-std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& entries,
-                                                std::optional<qint64> currentId);
+std::optional<ClipboardEntry> pickPreviousEntry(const QList<ClipboardEntry>& entries, std::optional<qint64> currentId);
 
 class PasteFlow {
  public:

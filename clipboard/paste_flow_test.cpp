@@ -1,6 +1,6 @@
+#include "clipboard/paste_flow.h"
 #include "clipboard/clipboard_writer.h"
 #include "clipboard/history_capture.h"
-#include "clipboard/paste_flow.h"
 #include "history/content_hash.h"
 #include "history/testing/memory_history_store.h"
 #include "platform/logging.h"
@@ -19,13 +19,13 @@
 namespace quorvane {
 namespace {
 
-const auto* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("paste_flow_test"));
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("paste_flow_test"));
 
 // An entry as capture makes it, with the content hash of its text.
 ClipboardEntry entry(qint64 id) {
   const QString text = QString::number(id);
-  return ClipboardEntry({.id = id, .text = text, .hash = contentHash(text.toUtf8()), .timestamp = QDateTime::currentDateTime()});
+  return ClipboardEntry(
+      {.id = id, .text = text, .hash = contentHash(text.toUtf8()), .timestamp = QDateTime::currentDateTime()});
 }
 
 TEST(PickPreviousEntryTest, Table) {
@@ -37,14 +37,10 @@ TEST(PickPreviousEntryTest, Table) {
     std::optional<qint64> current;
     std::optional<qint64> picked;
   } cases[] = {
-      {"empty history", {}, 1, std::nullopt},
-      {"one entry", {entry(5)}, 5, 5},
-      {"clipboard holds the first of two", two, 2, 1},
-      {"clipboard holds the second of two", two, 1, 1},
-      {"no current id", three, std::nullopt, 2},
-      {"current id not in the list", three, 99, 2},
-      {"current in the middle", three, 2, 1},
-      {"current is the last", three, 1, 2},
+      {"empty history", {}, 1, std::nullopt},          {"one entry", {entry(5)}, 5, 5},
+      {"clipboard holds the first of two", two, 2, 1}, {"clipboard holds the second of two", two, 1, 1},
+      {"no current id", three, std::nullopt, 2},       {"current id not in the list", three, 99, 2},
+      {"current in the middle", three, 2, 1},          {"current is the last", three, 1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,28 +103,30 @@ class PasteFlowTest : public ::testing::Test {
 
   void build() {
     history = std::make_unique<HistoryNotifier>(store);
-    capture = std::make_unique<HistoryCapture>(HistoryCapture::Services{
-        .history = history.get(), .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; }, .imagesFolder = images.path()});
+    capture = std::make_unique<HistoryCapture>(
+        HistoryCapture::Services{.history = history.get(),
+                                 .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; },
+                                 .imagesFolder = images.path()});
     clipboardState = std::make_unique<ClipboardStateNotifier>(
         clipboard, nullptr, [this](ClipboardState s, std::optional<QString> app) {
           return capture->addClipboardStateToHistory(std::move(s), std::move(app));
         });
-    flow = std::make_unique<PasteFlow>(PasteFlow::Services{
-        .channel = &app,
-        .clipboard = &clipboard,
-        .history = history.get(),
-        .clipboardState = clipboardState.get(),
-        .imagesFolder = images.path(),
-        .mounted = [this] { return mounted; },
-        .showWindow = [this] { ++windowShown; },
-        .showAccessibilityDialog = [this]() -> QCoro::Task<bool> {
-          ++dialog.shown;
-          if (dialogFails) throw std::runtime_error("no window to show it in");
-          PendingDialog::Awaiter answer{&dialog};
-          const bool openSettings = co_await answer;
-          co_return openSettings;
-        },
-        .showNotice = [this](const QString& text) { notices << text; }});
+    flow = std::make_unique<PasteFlow>(
+        PasteFlow::Services{.channel = &app,
+                            .clipboard = &clipboard,
+                            .history = history.get(),
+                            .clipboardState = clipboardState.get(),
+                            .imagesFolder = images.path(),
+                            .mounted = [this] { return mounted; },
+                            .showWindow = [this] { ++windowShown; },
+                            .showAccessibilityDialog = [this]() -> QCoro::Task<bool> {
+                              ++dialog.shown;
+                              if (dialogFails) throw std::runtime_error("no window to show it in");
+                              PendingDialog::Awaiter answer{&dialog};
+                              const bool openSettings = co_await answer;
+                              co_return openSettings;
+                            },
+                            .showNotice = [this](const QString& text) { notices << text; }});
   }
 
   // Copies text as another application would: the clipboard changes, the
@@ -296,7 +294,8 @@ TEST_F(PasteFlowTest, AFailedPermissionCheckIsLoggedAndPastesNothing) {
 
 TEST_F(PasteFlowTest, AWriteThatFailsIsShownAsANoticeWhileMounted) {
   build();
-  const ClipboardEntry missingImage({.id = 1, .imageFile = "gone.png", .hash = 1, .timestamp = QDateTime::currentDateTime()});
+  const ClipboardEntry missingImage(
+      {.id = 1, .imageFile = "gone.png", .hash = 1, .timestamp = QDateTime::currentDateTime()});
   QCoro::waitFor(flow->writeEntryToClipboard(missingImage));
   ASSERT_EQ(notices.size(), 1);
   clipboard.refuseWrites = true;
@@ -323,7 +322,8 @@ TEST(EntryMimeDataTest, EachKindInTheFormItWasCaptured) {
                  {"g.heic", "image/heic"}, {"h.jpeg", "image/jpeg"}, {"i", "image/jpeg"}};
   for (const auto& c : images_) {
     SCOPED_TRACE(c.image);
-    EntryMimeData m = mimeDataForEntry(ClipboardEntry({.id = 1, .imageFile = c.image, .timestamp = t}), false, images.path());
+    EntryMimeData m =
+        mimeDataForEntry(ClipboardEntry({.id = 1, .imageFile = c.image, .timestamp = t}), false, images.path());
     ASSERT_TRUE(m.data);
     EXPECT_EQ(m.data->formats(), QStringList({c.mime}));
     EXPECT_EQ(m.data->data(c.mime), QByteArray("bytes of ") + c.image);
@@ -333,7 +333,8 @@ TEST(EntryMimeDataTest, EachKindInTheFormItWasCaptured) {
   EXPECT_EQ(mimeDataForEntry(rich, true, images.path()).data->html(), "<b>t</b>");
   for (const char* bad : {"../outside.png", "gone.png", ""}) {
     SCOPED_TRACE(bad);
-    EntryMimeData m = mimeDataForEntry(ClipboardEntry({.id = 3, .imageFile = QString(bad), .timestamp = t}), false, images.path());
+    EntryMimeData m =
+        mimeDataForEntry(ClipboardEntry({.id = 3, .imageFile = QString(bad), .timestamp = t}), false, images.path());
     EXPECT_FALSE(m.data);
     EXPECT_FALSE(m.error.isEmpty());
   }

@@ -19,10 +19,8 @@ bool shouldCompactAfterClear(qsizetype before, qsizetype after) {
   return removed > 199 || (before > 0 && double(removed) / double(before) >= 0.2);
 }
 
-QCoro::Task<HistoryActionResult> clearHistory(std::optional<int> mask,
-                                              std::optional<qint64> currentClipboardId,
-                                              HistoryNotifier& notifier,
-                                              ClearHistoryEffects effects) {
+QCoro::Task<HistoryActionResult> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
+                                              HistoryNotifier& notifier, ClearHistoryEffects effects) {
   // Named locals only around co_await: g++ 12 mishandles temporaries in
   // co_await operands.
   if (!mask || *mask == 0) co_return HistoryActionResult{};

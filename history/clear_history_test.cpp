@@ -50,7 +50,7 @@ TEST(CompactAfterClear, Thresholds) {
     qsizetype before, after;
     bool compact;
   } cases[] = {
-      {1000, 801, false}, {1000, 800, true}, {10, 8, true},  {10, 9, false},
+      {1000, 801, false}, {1000, 800, true},   {10, 8, true}, {10, 9, false},
       {5000, 4800, true}, {5000, 4801, false}, {0, 0, false}, {3, 3, false},
   };
   for (const auto& c : cases) {

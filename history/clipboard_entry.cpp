@@ -6,9 +6,7 @@ namespace quorvane {
 
 namespace {
 
-QVariant optionalText(const std::optional<QString>& text) {
-  return text ? QVariant(*text) : QVariant();
-}
+QVariant optionalText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
 
 }  // namespace
 
@@ -72,15 +70,12 @@ QVariantMap ClipboardEntry::toMap() const {
   };
 }
 
-QString ClipboardEntry::toString() const {
-  return QStringLiteral("ClipboardEntry(id: %1)").arg(d_->fields.id);
-}
+QString ClipboardEntry::toString() const { return QStringLiteral("ClipboardEntry(id: %1)").arg(d_->fields.id); }
 
 size_t qHash(const ClipboardEntry& entry, size_t seed) noexcept {
   const auto& f = entry.fields();
-  seed = qHashMulti(seed, f.id, f.text.value_or(QString()), f.text.has_value(),
-                    f.html.value_or(QString()), f.html.has_value(),
-                    f.imageFile.value_or(QString()), f.imageFile.has_value());
+  seed = qHashMulti(seed, f.id, f.text.value_or(QString()), f.text.has_value(), f.html.value_or(QString()),
+                    f.html.has_value(), f.imageFile.value_or(QString()), f.imageFile.has_value());
   seed = qHashRange(f.files.begin(), f.files.end(), seed);
   return qHashMulti(seed, f.hash, f.appName, f.isFavorite, f.timestamp);
 }

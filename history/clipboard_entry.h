@@ -72,9 +72,8 @@ struct ClipboardEntryChanges {
 // The fields are shared between copies, so a list of 10,000 entries copies
 // as cheaply as a list of pointers.
 class ClipboardEntry {
-public:
-  explicit ClipboardEntry(ClipboardEntryFields fields)
-      : d_(std::make_shared<const Shared>(std::move(fields))) {}
+ public:
+  explicit ClipboardEntry(ClipboardEntryFields fields) : d_(std::make_shared<const Shared>(std::move(fields))) {}
 
   qint64 id() const { return d_->fields.id; }
   const std::optional<QString>& text() const { return d_->fields.text; }
@@ -109,11 +108,9 @@ public:
   // reaches a log line through an entry.
   QString toString() const;
 
-  bool operator==(const ClipboardEntry& other) const {
-    return d_ == other.d_ || d_->fields == other.d_->fields;
-  }
+  bool operator==(const ClipboardEntry& other) const { return d_ == other.d_ || d_->fields == other.d_->fields; }
 
-private:
+ private:
   struct Shared {
     explicit Shared(ClipboardEntryFields f) : fields(std::move(f)) {}
     ClipboardEntryFields fields;

@@ -28,8 +28,8 @@ TEST(ClipboardEntryRecord, TextFormShowsOnlyTheId) {
 
 TEST(ClipboardEntryRecord, MapFormHasExactlyTheFieldNames) {
   const QVariantMap map = sample().toMap();
-  EXPECT_EQ(map.keys(), (QStringList{"appName", "files", "hash", "html", "id", "imageFile",
-                                     "isFavorite", "text", "timestamp"}));
+  EXPECT_EQ(map.keys(),
+            (QStringList{"appName", "files", "hash", "html", "id", "imageFile", "isFavorite", "text", "timestamp"}));
   EXPECT_TRUE(map.value("imageFile").isNull());
   EXPECT_EQ(map.value("text").toString(), QStringLiteral("hello"));
 }
@@ -61,11 +61,10 @@ TEST(ClipboardEntryRecord, TypeFollowsFilesThenImageThenText) {
 }
 
 TEST(EntryUtilities, FileNamesAndExtensions) {
-  const ClipboardEntry entry({.id = 1,
-                              .files = {{"/home/u/Report.Final.PDF", false},
-                                        {"/home/u/photos/", true},
-                                        {"plain", false}},
-                              .timestamp = kTime});
+  const ClipboardEntry entry(
+      {.id = 1,
+       .files = {{"/home/u/Report.Final.PDF", false}, {"/home/u/photos/", true}, {"plain", false}},
+       .timestamp = kTime});
   EXPECT_EQ(fileNames(entry), (QStringList{"Report.Final.PDF", "photos", "plain"}));
   EXPECT_EQ(extensionOf(QStringLiteral("Report.Final.PDF")), QStringLiteral("final.pdf"));
   EXPECT_EQ(extensionOf(QStringLiteral("Makefile")), QString());
@@ -87,7 +86,10 @@ TEST(EntryUtilities, PreviewText) {
       {"empty text stays empty", QString(), ""},
       {"only white space", QString(" \n\t "), ""},
       {"trimmed, runs made one space", QString("  one \n\n two\t\tthree  "), "one two three"},
-      {"other white space counts too", QString::fromUtf8("a\xC2\xA0\xE2\x80\x83" "b"), "a b"},
+      {"other white space counts too",
+       QString::fromUtf8("a\xC2\xA0\xE2\x80\x83"
+                         "b"),
+       "a b"},
       {"cut at 512 after trimming", "   " + QString(600, 'z'), QString(512, 'z')},
       {"a pair across the cut is left out whole", pairAt511, QString(511, 'a')},
       {"a pair before the cut is kept", pairAt510, QString(510, 'a') + emoji},
@@ -110,11 +112,20 @@ TEST(EntryUtilities, ByteSizes) {
     qint64 size;
     const char* text;
   } cases[] = {
-      {0, "0 B"},          {1023, "1023 B"},        {1024, "1 KB"},
-      {1535, "1 KB"},      {1536, "2 KB"},          {1'047'552, "1023 KB"},
-      {1'048'063, "1023 KB"}, {1'048'064, "1024 KB"}, {1'048'575, "1024 KB"},
-      {1'048'576, "1.0 MB"}, {1'572'864, "1.5 MB"}, {1'073'741'823, "1024.0 MB"},
-      {1'073'741'824, "1.0 GB"}, {5'905'580'032LL, "5.5 GB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1 KB"},
+      {1535, "1 KB"},
+      {1536, "2 KB"},
+      {1'047'552, "1023 KB"},
+      {1'048'063, "1023 KB"},
+      {1'048'064, "1024 KB"},
+      {1'048'575, "1024 KB"},
+      {1'048'576, "1.0 MB"},
+      {1'572'864, "1.5 MB"},
+      {1'073'741'823, "1024.0 MB"},
+      {1'073'741'824, "1.0 GB"},
+      {5'905'580'032LL, "5.5 GB"},
   };
   for (const auto& c : cases) EXPECT_EQ(byteSizeText(c.size), QString::fromUtf8(c.text)) << c.size;
 }
@@ -126,10 +137,8 @@ TEST(ContentHash, Xxh3Vectors) {
     QByteArray input;
     quint64 hash;
   } cases[] = {
-      {"", 0x2d06800538d394c2ULL},
-      {"a", 0xe6c632b61e964e1fULL},
-      {"abc", 0x78af5f94892f3950ULL},
-      {"Hello, world!", 0xf3c34bf11915e869ULL},
+      {"", 0x2d06800538d394c2ULL},       {"a", 0xe6c632b61e964e1fULL},
+      {"abc", 0x78af5f94892f3950ULL},    {"Hello, world!", 0xf3c34bf11915e869ULL},
       {"clip 3", 0xd52ab17091119123ULL},  // top bit set: negative as a signed value
   };
   for (const auto& c : cases) {
@@ -140,12 +149,9 @@ TEST(ContentHash, Xxh3Vectors) {
 
 TEST(ContentHash, ChoosesFilesThenImageThenText) {
   const QStringList uris{"file:///tmp/a.txt", "file:///tmp/b"};
-  EXPECT_EQ(clipContentHash(uris, "img", QStringLiteral("t")),
-            static_cast<qint64>(0x3aca66182c9c4d3cULL));
-  EXPECT_EQ(clipContentHash({}, "img", QStringLiteral("one")),
-            clipContentHash({}, "img", QStringLiteral("two")));
-  EXPECT_EQ(clipContentHash({}, {}, QStringLiteral("Hello, world!")),
-            static_cast<qint64>(0xf3c34bf11915e869ULL));
+  EXPECT_EQ(clipContentHash(uris, "img", QStringLiteral("t")), static_cast<qint64>(0x3aca66182c9c4d3cULL));
+  EXPECT_EQ(clipContentHash({}, "img", QStringLiteral("one")), clipContentHash({}, "img", QStringLiteral("two")));
+  EXPECT_EQ(clipContentHash({}, {}, QStringLiteral("Hello, world!")), static_cast<qint64>(0xf3c34bf11915e869ULL));
   EXPECT_EQ(clipContentHash({}, {}, std::nullopt), contentHash(""));
   // Text is hashed as UTF-8.
   EXPECT_EQ(clipContentHash({}, {}, QStringLiteral("é")), contentHash("\xc3\xa9"));

@@ -20,8 +20,7 @@ qint64 contentHash(QByteArrayView bytes);
 // The hash of a clip: over the UTF-8 of the file URIs joined with "\n" when
 // there are any; else over the image bytes when there are any; else over the
 // UTF-8 of the text ("" when none). HTML never takes part.
-qint64 clipContentHash(const QStringList& fileUris, const QByteArray& imageBytes,
-                       const std::optional<QString>& text);
+qint64 clipContentHash(const QStringList& fileUris, const QByteArray& imageBytes, const std::optional<QString>& text);
 
 // A clip's text and HTML as an entry keeps them.
 struct CappedClipText {
@@ -43,7 +42,7 @@ struct PreparedClip {
   std::optional<QString> html;
   qint64 hash = 0;
 };
-PreparedClip prepareClip(const QStringList& fileUris, const QByteArray& imageBytes,
-                         std::optional<QString> text, std::optional<QString> html);
+PreparedClip prepareClip(const QStringList& fileUris, const QByteArray& imageBytes, std::optional<QString> text,
+                         std::optional<QString> html);
 
 }  // namespace quorvane

@@ -60,9 +60,7 @@ bool flag(const Fields& fields, int number, const char* name) {
   return v->asBool();
 }
 
-Value optionalValue(const std::optional<QString>& text) {
-  return text ? Value(text->toStdString()) : Value();
-}
+Value optionalValue(const std::optional<QString>& text) { return text ? Value(text->toStdString()) : Value(); }
 
 // Type bytes of the value codec that entries use.
 constexpr std::uint8_t kNullType = 0;
@@ -189,18 +187,10 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
   const int count = reader.readByte();
   for (int i = 0; i < count; ++i) {
     switch (reader.readByte()) {
-      case 0:
-        readSlot(reader, id, kIntType, [&] { return reader.readInt(); });
-        break;
-      case 1:
-        readSlot(reader, text, kStringType, string);
-        break;
-      case 2:
-        readSlot(reader, html, kStringType, string);
-        break;
-      case 3:
-        readSlot(reader, imageFile, kStringType, string);
-        break;
+      case 0: readSlot(reader, id, kIntType, [&] { return reader.readInt(); }); break;
+      case 1: readSlot(reader, text, kStringType, string); break;
+      case 2: readSlot(reader, html, kStringType, string); break;
+      case 3: readSlot(reader, imageFile, kStringType, string); break;
       case 4: {
         const Value list = reader.read();
         if (list.isNull()) {
@@ -218,8 +208,10 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
             }
             items.append(*file);
           }
-          if (ok) files.set(std::move(items));
-          else files.wrong();
+          if (ok)
+            files.set(std::move(items));
+          else
+            files.wrong();
         }
         break;
       }
@@ -237,22 +229,18 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
           return sharedAppName(reader.viewBytes(n));
         });
         break;
-      case 7:
-        readSlot(reader, isFavorite, kBoolType, [&] { return reader.readBool(); });
-        break;
+      case 7: readSlot(reader, isFavorite, kBoolType, [&] { return reader.readBool(); }); break;
       case 8:
         readSlot(reader, timestamp, kDateTimeType, [&] {
           const std::int64_t ms = reader.readInt();
-          if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch ||
-              ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
+          if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch || ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
             throw StorageError("Stored date-time out of range");
           }
           return reader.readBool() ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
                                    : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
         });
         break;
-      default:
-        reader.read();  // a field of a newer version: skipped
+      default: reader.read();  // a field of a newer version: skipped
     }
   }
 
@@ -283,8 +271,7 @@ ClipboardEntryFile ClipboardEntryFileAdapter::read(pellik::ByteReader& reader) c
   return {optionalText(fields, 0, "path").value_or(QString()), flag(fields, 1, "isDirectory")};
 }
 
-void ClipboardEntryFileAdapter::write(pellik::ByteWriter& writer,
-                                      const ClipboardEntryFile& file) const {
+void ClipboardEntryFileAdapter::write(pellik::ByteWriter& writer, const ClipboardEntryFile& file) const {
   writer.writeByte(2);
   writer.writeByte(0);
   writer.writeValue(Value(file.path.toStdString()));
@@ -296,9 +283,7 @@ bool ClipboardEntryAdapter::isExactType(const pellik::Object& object) const {
   return typeid(object) == typeid(pellik::Boxed<ClipboardEntry>);
 }
 
-bool ClipboardEntryAdapter::accepts(const pellik::Object& object) const {
-  return isExactType(object);
-}
+bool ClipboardEntryAdapter::accepts(const pellik::Object& object) const { return isExactType(object); }
 
 Value ClipboardEntryAdapter::readValue(pellik::ByteReader& reader) const {
   try {
@@ -310,8 +295,7 @@ Value ClipboardEntryAdapter::readValue(pellik::ByteReader& reader) const {
   }
 }
 
-void ClipboardEntryAdapter::writeObject(pellik::ByteWriter& writer,
-                                        const pellik::Object& object) const {
+void ClipboardEntryAdapter::writeObject(pellik::ByteWriter& writer, const pellik::Object& object) const {
   write(writer, static_cast<const pellik::Boxed<ClipboardEntry>&>(object).value);
 }
 

@@ -36,7 +36,7 @@ struct UnreadableClipboardEntry {
 inline constexpr qint64 kMaxStoredId = 0xFFFF'FFFFLL;
 
 class ClipboardEntryFileAdapter final : public pellik::TypeAdapter<ClipboardEntryFile> {
-public:
+ public:
   static constexpr int kTypeId = 1;
   int typeId() const override { return kTypeId; }
   ClipboardEntryFile read(pellik::ByteReader& reader) const override;
@@ -44,7 +44,7 @@ public:
 };
 
 class ClipboardEntryAdapter final : public pellik::AnyTypeAdapter {
-public:
+ public:
   static constexpr int kTypeId = 0;
   int typeId() const override { return kTypeId; }
   std::string name() const override { return "ClipboardEntryAdapter"; }

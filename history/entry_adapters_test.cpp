@@ -15,7 +15,7 @@ namespace {
 using pellik::Value;
 
 class EntryAdapterTest : public ::testing::Test {
-protected:
+ protected:
   EntryAdapterTest() { registerEntryAdapters(registry); }
 
   std::vector<uint8_t> encode(const Value& value) {
@@ -43,9 +43,7 @@ protected:
     }
     return {writer.bytes().begin(), writer.bytes().end()};
   }
-  static Value utc(int64_t ms) {
-    return Value::of(pellik::DateTime::fromMillisecondsSinceEpoch(ms, true));
-  }
+  static Value utc(int64_t ms) { return Value::of(pellik::DateTime::fromMillisecondsSinceEpoch(ms, true)); }
 
   pellik::AdapterRegistry registry;
 };
@@ -59,17 +57,17 @@ TEST_F(EntryAdapterTest, GoldenBytes) {
                               .isFavorite = true,
                               .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
   const std::vector<uint8_t> expected{
-      0x20, 0x09,                                                  // type id 0, 9 fields
-      0x00, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                    // 0 id: integer 1
-      0x01, 0x04, 0x02, 0, 0, 0, 'h', 'i',                         // 1 text
-      0x02, 0x00,                                                  // 2 html: null
-      0x03, 0x00,                                                  // 3 imageFile: null
-      0x04, 0x0A, 0x01, 0, 0, 0,                                   // 4 files: list of 1
-      0x21, 0x02, 0x00, 0x04, 0x02, 0, 0, 0, '/', 'a', 0x01, 0x03, 0x00,  // file, type id 1
-      0x05, 0x11, 0x02, '-', '1',                                  // 5 hash: big integer -1
-      0x06, 0x04, 0x02, 0, 0, 0, 'E', 'd',                         // 6 appName
-      0x07, 0x03, 0x01,                                            // 7 isFavorite
-      0x08, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x01,                    // 8 timestamp: 0 ms, UTC
+      0x20, 0x09,                                                               // type id 0, 9 fields
+      0x00, 0x01, 0,    0,    0,    0, 0,   0,   0xF0, 0x3F,                    // 0 id: integer 1
+      0x01, 0x04, 0x02, 0,    0,    0, 'h', 'i',                                // 1 text
+      0x02, 0x00,                                                               // 2 html: null
+      0x03, 0x00,                                                               // 3 imageFile: null
+      0x04, 0x0A, 0x01, 0,    0,    0,                                          // 4 files: list of 1
+      0x21, 0x02, 0x00, 0x04, 0x02, 0, 0,   0,   '/',  'a',  0x01, 0x03, 0x00,  // file, type id 1
+      0x05, 0x11, 0x02, '-',  '1',                                              // 5 hash: big integer -1
+      0x06, 0x04, 0x02, 0,    0,    0, 'E', 'd',                                // 6 appName
+      0x07, 0x03, 0x01,                                                         // 7 isFavorite
+      0x08, 0x12, 0,    0,    0,    0, 0,   0,   0,    0,    0x01,              // 8 timestamp: 0 ms, UTC
   };
   EXPECT_EQ(encode(toStoredValue(entry)), expected);
   const auto back = decodeEntry(expected);
@@ -115,9 +113,7 @@ TEST_F(EntryAdapterTest, ReadsOlderAndForeignRecords) {
   EXPECT_EQ(entry->hash(), LLONG_MIN) << "saturated";
   EXPECT_EQ(entry->timestamp(), QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC));
 
-  const auto big = record({{0, Value(6)},
-                           {5, Value::of(pellik::BigInt::parse("18446744073709551616"))},
-                           {8, utc(0)}});
+  const auto big = record({{0, Value(6)}, {5, Value::of(pellik::BigInt::parse("18446744073709551616"))}, {8, utc(0)}});
   EXPECT_EQ(decodeEntry(big)->hash(), LLONG_MAX);
 }
 

@@ -4,13 +4,9 @@
 
 namespace quorvane {
 
-QString displayText(const ClipboardEntry& entry) {
-  return entry.text() ? *entry.text() : QStringLiteral("-");
-}
+QString displayText(const ClipboardEntry& entry) { return entry.text() ? *entry.text() : QStringLiteral("-"); }
 
-bool isTextEntry(const ClipboardEntry& entry) {
-  return !entry.imageFile() && entry.files().isEmpty() && entry.text();
-}
+bool isTextEntry(const ClipboardEntry& entry) { return !entry.imageFile() && entry.files().isEmpty() && entry.text(); }
 
 QStringList fileNames(const ClipboardEntry& entry) {
   QStringList names;
@@ -31,13 +27,10 @@ QString extensionOf(const QString& name) {
 
 QString byteSizeText(qint64 size) {
   constexpr qint64 kKb = 1024, kMb = 1024 * 1024, kGb = 1024LL * 1024 * 1024;
-  const auto oneDecimal = [](double value) {
-    return QString::number(std::floor(value * 10 + 0.5) / 10, 'f', 1);
-  };
+  const auto oneDecimal = [](double value) { return QString::number(std::floor(value * 10 + 0.5) / 10, 'f', 1); };
   if (size < kKb) return QString::number(size) + QStringLiteral(" B");
   if (size < kMb) {
-    return QString::number(static_cast<qint64>(std::floor(double(size) / kKb + 0.5))) +
-           QStringLiteral(" KB");
+    return QString::number(static_cast<qint64>(std::floor(double(size) / kKb + 0.5))) + QStringLiteral(" KB");
   }
   if (size >= kGb) return oneDecimal(double(size) / kGb) + QStringLiteral(" GB");
   return oneDecimal(double(size) / kMb) + QStringLiteral(" MB");

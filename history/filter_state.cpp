@@ -12,8 +12,7 @@ FilterState FilterState::copyWith(const Changes& c) const {
 }
 
 bool FilterState::isNarrowing() const {
-  return !searchString.trimmed().isEmpty() || filterAppName.has_value() ||
-         filterTypeIndex.has_value();
+  return !searchString.trimmed().isEmpty() || filterAppName.has_value() || filterTypeIndex.has_value();
 }
 
 bool FilterState::isActive() const { return filterFavorites || isNarrowing(); }
@@ -33,9 +32,7 @@ void FilterNotifier::setState(FilterState state) {
   emit changed(state_);
 }
 
-void FilterNotifier::setSearchString(const QString& text) {
-  setState(state_.copyWith({.searchString = text}));
-}
+void FilterNotifier::setSearchString(const QString& text) { setState(state_.copyWith({.searchString = text})); }
 
 void FilterNotifier::setFilterAppName(std::optional<QString> name) {
   setState(state_.copyWith({.filterAppName = std::move(name)}));
@@ -45,8 +42,6 @@ void FilterNotifier::setFilterTypeIndex(std::optional<int> index) {
   setState(state_.copyWith({.filterTypeIndex = index}));
 }
 
-void FilterNotifier::setFilterFavorites(bool on) {
-  setState(state_.copyWith({.filterFavorites = on}));
-}
+void FilterNotifier::setFilterFavorites(bool on) { setState(state_.copyWith({.filterFavorites = on})); }
 
 }  // namespace quorvane

@@ -40,7 +40,7 @@ struct FilterState {
 // Holds the one FilterState of the run; setters replace it whole.
 class FilterNotifier : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit FilterNotifier(QObject* parent = nullptr) : QObject(parent) {}
 
   const FilterState& state() const { return state_; }
@@ -50,10 +50,10 @@ public:
   void setFilterTypeIndex(std::optional<int> index);
   void setFilterFavorites(bool on);
 
-signals:
+ signals:
   void changed(const quorvane::FilterState& state);
 
-private:
+ private:
   FilterState state_;
 };
 

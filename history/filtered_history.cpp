@@ -2,8 +2,7 @@
 
 namespace quorvane {
 
-FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, FilterNotifier& filter,
-                                                 QObject* parent)
+FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, FilterNotifier& filter, QObject* parent)
     : QObject(parent), history_(history), filter_(filter) {
   state_ = filterHistory(history_.state(), filter_.state());
   filteredFrom_ = history_.state();

@@ -14,18 +14,18 @@ namespace quorvane {
 
 class FilteredHistoryNotifier : public QObject {
   Q_OBJECT
-public:
+ public:
   // Both notifiers must outlive this one.
   FilteredHistoryNotifier(HistoryNotifier& history, FilterNotifier& filter, QObject* parent = nullptr);
 
   const FilteredHistory& state() const { return state_; }
   const QStringList& sourceAppNames() const { return appNames_; }
 
-signals:
+ signals:
   void changed(const quorvane::FilteredHistory& state);
   void sourceAppNamesChanged(const QStringList& names);
 
-private:
+ private:
   void refilter();
 
   HistoryNotifier& history_;

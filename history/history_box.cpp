@@ -25,8 +25,7 @@ Logger& log() { return Logger::get(QStringLiteral("PersistenceService")); }
 std::vector<std::int64_t> orderItems(const Value& order) {
   switch (order.kind()) {
     case ValueKind::IntList:
-    case ValueKind::IntSet:
-      return order.asInts();
+    case ValueKind::IntSet: return order.asInts();
     case ValueKind::List:
     case ValueKind::Set: {
       std::vector<std::int64_t> ids;
@@ -35,19 +34,15 @@ std::vector<std::int64_t> orderItems(const Value& order) {
       }
       return ids;
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
-Value idList(const QList<qint64>& ids) {
-  return Value::intList(std::vector<std::int64_t>(ids.begin(), ids.end()));
-}
+Value idList(const QList<qint64>& ids) { return Value::intList(std::vector<std::int64_t>(ids.begin(), ids.end())); }
 
 }  // namespace
 
-void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order,
-                              const QList<qint64>& removedIds, bool emptied,
+void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds, bool emptied,
                               const QList<ClipboardEntry>& written) {
   std::vector<std::pair<Key, Value>> puts;
   puts.reserve(written.size() + 3);
@@ -120,9 +115,7 @@ QList<ClipboardEntry> HistoryBox::loadEntries() const {
       if (entry->id() == id) {
         entries.append(*entry);
       } else {
-        log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2")
-                          .arg(id)
-                          .arg(entry->id()));
+        log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2").arg(id).arg(entry->id()));
       }
     } else if (const auto* damaged = value.objectAs<UnreadableClipboardEntry>()) {
       log().warning(QStringLiteral("Skipping unreadable history entry %1: %2")

@@ -18,7 +18,7 @@
 namespace quorvane {
 
 class HistoryBox {
-public:
+ public:
   static inline const char* const kNextIdKey = "__next_id__";
   static inline const char* const kSchemaVersionKey = "__schema_version__";
   static inline const char* const kOrderKey = "__order__";
@@ -35,8 +35,8 @@ public:
   // keeps a prefix of it), then, in a second append, the deletes. The schema
   // version is written only when the box does not hold it yet. Deletes
   // that failed are tried again with the next save.
-  void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds,
-                    bool emptied, const QList<ClipboardEntry>& written);
+  void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds, bool emptied,
+                    const QList<ClipboardEntry>& written);
 
   // The entries the stored order lists, in that order. Skipped: order items
   // that are no valid id, ids listed twice, ids without a readable entry, and
@@ -62,7 +62,7 @@ public:
   // Raises StorageError when no id is left.
   qint64 peekNextId() const;
 
-private:
+ private:
   std::shared_ptr<pellik::Box> box_;
   // Entries a save removed from the order whose records are still stored.
   QList<qint64> unlisted_;

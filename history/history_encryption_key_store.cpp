@@ -12,20 +12,16 @@ Logger& log() { return Logger::get(QStringLiteral("HistoryEncryptionKeyStore"));
 
 bool isBase64Letter(QChar c) {
   const char16_t u = c.unicode();
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
-         u == '/';
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/';
 }
 
 }  // namespace
 
 QString toString(HistoryEncryptionKeyStatus status) {
   switch (status) {
-    case HistoryEncryptionKeyStatus::available:
-      return QStringLiteral("HistoryEncryptionKeyStatus.available");
-    case HistoryEncryptionKeyStatus::missing:
-      return QStringLiteral("HistoryEncryptionKeyStatus.missing");
-    case HistoryEncryptionKeyStatus::invalid:
-      return QStringLiteral("HistoryEncryptionKeyStatus.invalid");
+    case HistoryEncryptionKeyStatus::available: return QStringLiteral("HistoryEncryptionKeyStatus.available");
+    case HistoryEncryptionKeyStatus::missing: return QStringLiteral("HistoryEncryptionKeyStatus.missing");
+    case HistoryEncryptionKeyStatus::invalid: return QStringLiteral("HistoryEncryptionKeyStatus.invalid");
     case HistoryEncryptionKeyStatus::storageUnavailable:
       return QStringLiteral("HistoryEncryptionKeyStatus.storageUnavailable");
   }
@@ -35,8 +31,10 @@ QString toString(HistoryEncryptionKeyStatus status) {
 std::optional<QByteArray> decodeStrictBase64(const QString& text) {
   if (text.size() % 4 != 0) return std::nullopt;
   qsizetype padding = 0;
-  if (text.endsWith(QStringLiteral("=="))) padding = 2;
-  else if (text.endsWith(u'=')) padding = 1;
+  if (text.endsWith(QStringLiteral("==")))
+    padding = 2;
+  else if (text.endsWith(u'='))
+    padding = 1;
   for (qsizetype i = 0; i < text.size() - padding; ++i) {
     if (!isBase64Letter(text.at(i))) return std::nullopt;
   }
@@ -55,8 +53,7 @@ QCoro::Task<HistoryEncryptionKeyResult> HistoryEncryptionKeyStore::readKey() {
       co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::storageUnavailable};
     case SecureStorage::ReadResult::Outcome::absent:
       co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::missing};
-    case SecureStorage::ReadResult::Outcome::found:
-      break;
+    case SecureStorage::ReadResult::Outcome::found: break;
   }
   if (read.value.isEmpty()) co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::missing};
   const std::optional<QByteArray> key = decodeStrictBase64(read.value);
@@ -90,8 +87,7 @@ QCoro::Task<HistoryEncryptionKeyResult> HistoryEncryptionKeyStore::loadOrCreateK
     co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::storageUnavailable};
   }
   for (const auto& listener : listeners_) listener(text);
-  co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::available, key, true,
-                                       current.status};
+  co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::available, key, true, current.status};
 }
 
 void HistoryEncryptionKeyStore::addListener(std::function<void(const QString&)> listener) {

@@ -33,7 +33,7 @@ struct HistoryEncryptionKeyResult {
 inline constexpr int kHistoryKeyLength = 32;
 
 class HistoryEncryptionKeyStore {
-public:
+ public:
   // The item that holds the Base64 text of the key.
   static inline const QString kItemKey = QStringLiteral("history_encryption_key_v1");
 
@@ -53,7 +53,7 @@ public:
   // Called with the new Base64 text whenever a new key was written.
   void addListener(std::function<void(const QString&)> listener);
 
-private:
+ private:
   SecureStorage& storage_;
   std::vector<std::function<void(const QString&)>> listeners_;
 };

@@ -17,7 +17,7 @@ namespace quorvane {
 namespace {
 
 class KeyStoreTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     QKeychain::DeletePasswordJob job(QStringLiteral("Quorvane"));
     job.setAutoDelete(false);
@@ -103,10 +103,9 @@ TEST(StrictBase64, Cases) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"AAAA", true},      {"AA==", true},      {"AAA=", true},      {"", true},
-      {"AA", false},       {"AA=", false},      {"A===", false},     {"AA=A", false},
-      {"AA AA", false},    {"AAAA\n", false},   {"-_AA", false},     {"AB==", false},
-      {"AAAA====", false}, {"YWJj", true},
+      {"AAAA", true},  {"AA==", true},  {"AAA=", true},      {"", true},       {"AA", false},
+      {"AA=", false},  {"A===", false}, {"AA=A", false},     {"AA AA", false}, {"AAAA\n", false},
+      {"-_AA", false}, {"AB==", false}, {"AAAA====", false}, {"YWJj", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decodeStrictBase64(QString::fromLatin1(c.text)).has_value(), c.valid) << c.text;

@@ -45,8 +45,7 @@ bool containsBytes(const char* hay, size_t hayLength, const char* needle, size_t
   }
 #endif
   for (; i < positions; ++i) {
-    if (hay[i] == needle[0] && hay[i + last] == needle[last] &&
-        std::memcmp(hay + i + 1, needle + 1, last - 1) == 0) {
+    if (hay[i] == needle[0] && hay[i + last] == needle[last] && std::memcmp(hay + i + 1, needle + 1, last - 1) == 0) {
       return true;
     }
   }
@@ -66,7 +65,7 @@ bool lowersToAscii(char16_t c) { return c == u'\u0130' || c == u'\u212A'; }
 // in its lower-case form, without making that form. A text is read only as
 // far as the first match.
 class AsciiQuery {
-public:
+ public:
   explicit AsciiQuery(const QString& query) {
     for (const QChar c : query) {
       const char16_t u = c.unicode();
@@ -120,13 +119,12 @@ public:
     return Direct::absent;
   }
 
-private:
+ private:
 #if QV_SEARCH_AVX2
   // The same scan sixteen characters at a time, from position `i` on as long
   // as sixteen start positions are left; `i` ends where it stopped. Absent
   // here means: not found so far.
-  __attribute__((target("avx2"))) Direct findAvx2(const char16_t* hay, size_t positions, size_t last,
-                                                  size_t& i) const {
+  __attribute__((target("avx2"))) Direct findAvx2(const char16_t* hay, size_t positions, size_t last, size_t& i) const {
     const __m256i first = _mm256_set1_epi16(short(chars_[0]));
     const __m256i firstFold = _mm256_set1_epi16(short(folds_[0]));
     const __m256i final = _mm256_set1_epi16(short(chars_[last]));
@@ -140,9 +138,9 @@ private:
         }
       }
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + last));
-      unsigned mask = unsigned(_mm256_movemask_epi8(
-          _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(a, firstFold), first),
-                           _mm256_cmpeq_epi16(_mm256_or_si256(b, finalFold), final))));
+      unsigned mask =
+          unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(a, firstFold), first),
+                                                         _mm256_cmpeq_epi16(_mm256_or_si256(b, finalFold), final))));
       while (mask != 0) {
         const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
         if (matchesAt(hay + i + lane)) return Direct::found;
@@ -168,7 +166,7 @@ private:
 // text entry's own characters; everything else is matched against the
 // entry's lower-case search text, as UTF-8.
 class QueryMatcher {
-public:
+ public:
   explicit QueryMatcher(const QString& query) : query_(query.toUtf8()) {
     const bool ascii = std::all_of(query.begin(), query.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii && !query.isEmpty()) ascii_.emplace(query);
@@ -182,7 +180,7 @@ public:
     return foundIn(entry.searchText());
   }
 
-private:
+ private:
   bool foundIn(const QByteArray& text) const {
     if (query_.size() == 1) {
       return std::memchr(text.constData(), query_[0], size_t(text.size())) != nullptr;
@@ -242,8 +240,8 @@ QByteArray lowerUtf8(QStringView text) {
 
 const QByteArray& ClipboardEntry::searchText() const {
   if (!d_->searchText) {
-    d_->searchText = isTextEntry(*this) ? lowerUtf8(QStringView(*text()).left(kSearchTextLength))
-                                        : searchTextOf(*this).toUtf8();
+    d_->searchText =
+        isTextEntry(*this) ? lowerUtf8(QStringView(*text()).left(kSearchTextLength)) : searchTextOf(*this).toUtf8();
   }
   return *d_->searchText;
 }

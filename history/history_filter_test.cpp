@@ -1,5 +1,5 @@
-#include "history/filtered_history.h"
 #include "history/history_filter.h"
+#include "history/filtered_history.h"
 
 #include "history/content_hash.h"
 #include "history/testing/memory_history_store.h"
@@ -11,8 +11,7 @@ namespace {
 
 const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
 
-ClipboardEntry textEntry(qint64 id, const QString& text, const QString& app = {},
-                         bool favorite = false) {
+ClipboardEntry textEntry(qint64 id, const QString& text, const QString& app = {}, bool favorite = false) {
   return ClipboardEntry({.id = id,
                          .text = text,
                          .hash = contentHash(text.toUtf8()),
@@ -28,11 +27,10 @@ QList<qint64> ids(const QList<ClipboardEntry>& entries) {
 }
 
 class HistoryFilterTest : public ::testing::Test {
-protected:
+ protected:
   QList<ClipboardEntry> history{
       textEntry(1, QStringLiteral("Some abc here"), QStringLiteral("Editor")),
-      textEntry(2, QString(kSearchTextLength, u'x') + QStringLiteral("needle"),
-                QStringLiteral("Editor")),
+      textEntry(2, QString(kSearchTextLength, u'x') + QStringLiteral("needle"), QStringLiteral("Editor")),
       ClipboardEntry({.id = 3,
                       .text = QStringLiteral("abc"),  // an image's text is never searched
                       .imageFile = QStringLiteral("Quorvane_2026.png"),
@@ -65,12 +63,15 @@ TEST_F(HistoryFilterTest, Cases) {
       {"app name", {.filterAppName = QStringLiteral("Editor")}, {1, 2}},
       {"empty app name", {.filterAppName = QString()}, {5}},
       {"image type", {.filterTypeIndex = int(ClipboardEntryType::image)}, {3}},
-      {"files type and search", {.searchString = QStringLiteral("abc"),
-                                 .filterTypeIndex = int(ClipboardEntryType::files)}, {4}},
-      {"all at once", {.searchString = QStringLiteral("abc"),
-                       .filterAppName = QStringLiteral("Files"),
-                       .filterTypeIndex = int(ClipboardEntryType::files),
-                       .filterFavorites = true}, {4}},
+      {"files type and search",
+       {.searchString = QStringLiteral("abc"), .filterTypeIndex = int(ClipboardEntryType::files)},
+       {4}},
+      {"all at once",
+       {.searchString = QStringLiteral("abc"),
+        .filterAppName = QStringLiteral("Files"),
+        .filterTypeIndex = int(ClipboardEntryType::files),
+        .filterFavorites = true},
+       {4}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ids(filterHistory(history, c.filter).entries), c.expected) << c.name;
@@ -90,15 +91,12 @@ TEST_F(HistoryFilterTest, FewEntriesFlag) {
 // the new entry 1 the text of the old entry 1.
 TEST_F(HistoryFilterTest, CacheDoesNotOutliveTheEntryOfAnId) {
   const FilterState secret{.searchString = QStringLiteral("secret")};
-  const QList<ClipboardEntry> before{textEntry(1, QStringLiteral("my secret")),
-                                     textEntry(2, QStringLiteral("other"))};
+  const QList<ClipboardEntry> before{textEntry(1, QStringLiteral("my secret")), textEntry(2, QStringLiteral("other"))};
   EXPECT_EQ(ids(filterHistory(before, secret).entries), (QList<qint64>{1}));
 
-  const QList<ClipboardEntry> after{textEntry(1, QStringLiteral("groceries")),
-                                    textEntry(2, QStringLiteral("other"))};
+  const QList<ClipboardEntry> after{textEntry(1, QStringLiteral("groceries")), textEntry(2, QStringLiteral("other"))};
   EXPECT_EQ(ids(filterHistory(after, secret).entries), QList<qint64>{});
-  EXPECT_EQ(ids(filterHistory(after, {.searchString = QStringLiteral("groc")}).entries),
-            (QList<qint64>{1}));
+  EXPECT_EQ(ids(filterHistory(after, {.searchString = QStringLiteral("groc")}).entries), (QList<qint64>{1}));
 }
 
 TEST_F(HistoryFilterTest, ASearchTextIsKeptWithItsEntry) {
@@ -149,11 +147,13 @@ TEST(SearchMatching, AsciiQueriesMatchAsTheLowerCaseTextWould) {
     bool found;
   } cases[] = {
       {"upper-case text", QStringLiteral("HELLO World"), QStringLiteral("hello w"), true},
-      {"a letter's case bit does not make punctuation match", QStringLiteral("a@b [x] {y}"), QStringLiteral("a`b"), false},
+      {"a letter's case bit does not make punctuation match", QStringLiteral("a@b [x] {y}"), QStringLiteral("a`b"),
+       false},
       {"brackets are not braces", QStringLiteral("[x]"), QStringLiteral("{x}"), false},
       {"digits and symbols exactly", QStringLiteral("Order #1234-B"), QStringLiteral("#1234-b"), true},
       {"the Kelvin sign lowers to k", QStringLiteral("273 \u212Aelvin"), QStringLiteral("kelvin"), true},
-      {"a dotted capital I lowers to i", QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"), QStringLiteral("\u0130stanbul").toLower().contains(QStringLiteral("istanbul"))},
+      {"a dotted capital I lowers to i", QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"),
+       QStringLiteral("\u0130stanbul").toLower().contains(QStringLiteral("istanbul"))},
       {"other letters do not lower to ASCII", QStringLiteral("\u00C5ngstr\u00F6m"), QStringLiteral("angstr"), false},
       {"a match after other letters", QStringLiteral("gr\u00FC\u00DFe ABC"), QStringLiteral("abc"), true},
       {"a query longer than the text", QStringLiteral("ab"), QStringLiteral("abc"), false},
@@ -190,11 +190,10 @@ TEST(SourceAppNames, SortedCaseInsensitivelyEmptyLast) {
 }
 
 TEST(FilterStateRecord, CopyCanClearTheOptionalFields) {
-  const FilterState state{.searchString = QStringLiteral("q"),
-                          .filterAppName = QStringLiteral("App"),
-                          .filterTypeIndex = 1};
-  const FilterState cleared = state.copyWith({.filterAppName = std::optional<QString>(),
-                                              .filterTypeIndex = std::optional<int>()});
+  const FilterState state{
+      .searchString = QStringLiteral("q"), .filterAppName = QStringLiteral("App"), .filterTypeIndex = 1};
+  const FilterState cleared =
+      state.copyWith({.filterAppName = std::optional<QString>(), .filterTypeIndex = std::optional<int>()});
   EXPECT_EQ(cleared, FilterState{.searchString = QStringLiteral("q")});
   EXPECT_EQ(state.copyWith({.filterFavorites = true}).filterAppName, QStringLiteral("App"));
   EXPECT_TRUE(state.toMap().value("filterTypeIndex").isValid());
@@ -211,16 +210,25 @@ TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
     bool narrows;
   } cases[] = {
       {"a longer search", {.searchString = QStringLiteral("ab")}, {.searchString = QStringLiteral("abc")}, true},
-      {"a search inside the new one", {.searchString = QStringLiteral("b")}, {.searchString = QStringLiteral(" ABC")}, true},
+      {"a search inside the new one",
+       {.searchString = QStringLiteral("b")},
+       {.searchString = QStringLiteral(" ABC")},
+       true},
       {"a first search", {}, {.searchString = QStringLiteral("a")}, true},
       {"a shorter search", {.searchString = QStringLiteral("abc")}, {.searchString = QStringLiteral("ab")}, false},
       {"another search", {.searchString = QStringLiteral("abc")}, {.searchString = QStringLiteral("pla")}, false},
-      {"favourites on", {.searchString = QStringLiteral("a")}, {.searchString = QStringLiteral("a"), .filterFavorites = true}, true},
+      {"favourites on",
+       {.searchString = QStringLiteral("a")},
+       {.searchString = QStringLiteral("a"), .filterFavorites = true},
+       true},
       {"favourites off", {.filterFavorites = true}, {}, false},
       {"an app chosen", {}, {.filterAppName = QStringLiteral("Editor")}, true},
       {"another app", {.filterAppName = QStringLiteral("Editor")}, {.filterAppName = QStringLiteral("Files")}, false},
       {"the app cleared", {.filterAppName = QStringLiteral("Editor")}, {}, false},
-      {"a type chosen", {.searchString = QStringLiteral("a")}, {.searchString = QStringLiteral("a"), .filterTypeIndex = 2}, true},
+      {"a type chosen",
+       {.searchString = QStringLiteral("a")},
+       {.searchString = QStringLiteral("a"), .filterTypeIndex = 2},
+       true},
       {"the type cleared", {.filterTypeIndex = 2}, {}, false},
       {"half of a surrogate pair, then the pair", {.searchString = smile.left(1)}, {.searchString = smile}, false},
   };
@@ -241,7 +249,7 @@ TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
 TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
   MemoryHistoryStore store;
   store.stored = {textEntry(2, QStringLiteral("beta"), QStringLiteral("zeta")),
-                   textEntry(1, QStringLiteral("alpha"), QStringLiteral("Alpha"))};
+                  textEntry(1, QStringLiteral("alpha"), QStringLiteral("Alpha"))};
   HistoryNotifier history(store);
   FilterNotifier filter;
   FilteredHistoryNotifier filtered(history, filter);
@@ -269,8 +277,8 @@ TEST(FilteredHistoryNotifier, TypingAfterAHistoryChangeSeesTheNewEntries) {
   FilteredHistoryNotifier filtered(history, filter);
   filter.setSearchString(QStringLiteral("b"));
   EXPECT_TRUE(filtered.state().entries.isEmpty());
-  const HistoryActionResult added = QCoro::waitFor(history.dispatch(AddHistoryEntryAction{
-      .id = 2, .text = QStringLiteral("beta"), .hash = 2, .timestamp = kTime, .maxHistory = 10}));
+  const HistoryActionResult added = QCoro::waitFor(history.dispatch(
+      AddHistoryEntryAction{.id = 2, .text = QStringLiteral("beta"), .hash = 2, .timestamp = kTime, .maxHistory = 10}));
   ASSERT_TRUE(added.ok());
   EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{2});
   filter.setSearchString(QStringLiteral("be"));

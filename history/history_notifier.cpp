@@ -14,7 +14,7 @@ namespace quorvane {
 // Marks the end of one action; the next action waits for it.
 class HistoryNotifier::Turn : public QObject {
   Q_OBJECT
-public:
+ public:
   bool done = false;
   void finish() {
     done = true;
@@ -22,7 +22,7 @@ public:
     // previous one's stack.
     QMetaObject::invokeMethod(this, &Turn::finished, Qt::QueuedConnection);
   }
-signals:
+ signals:
   void finished();
 };
 
@@ -49,8 +49,7 @@ QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
 
 }  // namespace
 
-HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent)
-    : QObject(parent), store_(store) {
+HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent) : QObject(parent), store_(store) {
   state_ = withoutRepeatedIds(store_.loadHistory());
   rebuildIndex();
 }
@@ -93,8 +92,8 @@ void HistoryNotifier::unindex(const ClipboardEntry& entry) {
 void HistoryNotifier::index(const ClipboardEntry& entry) { idByHash_.insert(entry.hash(), entry.id()); }
 
 void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
-  const bool anyImage = std::any_of(gone.begin(), gone.end(),
-                                    [](const ClipboardEntry& e) { return e.imageFile().has_value(); });
+  const bool anyImage =
+      std::any_of(gone.begin(), gone.end(), [](const ClipboardEntry& e) { return e.imageFile().has_value(); });
   if (!anyImage) return;
   // A file that an entry still in the history names stays.
   QSet<QString> inUse;
@@ -127,8 +126,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   }
   if (position >= 0) {
     const ClipboardEntry old = state_[position];
-    const ClipboardEntry moved =
-        old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
+    const ClipboardEntry moved = old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
     QList<ClipboardEntry> next = state_;
     next.removeAt(position);
     next.prepend(moved);

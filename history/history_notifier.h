@@ -67,8 +67,8 @@ struct RemoveHistoryEntriesAction {
   EntryPredicate shouldRemove;  // true = remove
 };
 
-using HistoryAction = std::variant<AddHistoryEntryAction, SetFavoriteAction,
-                                   DeleteHistoryEntryAction, RemoveHistoryEntriesAction>;
+using HistoryAction =
+    std::variant<AddHistoryEntryAction, SetFavoriteAction, DeleteHistoryEntryAction, RemoveHistoryEntriesAction>;
 
 struct HistoryActionResult {
   // The store write failed: the history did not change.
@@ -78,7 +78,7 @@ struct HistoryActionResult {
 
 class HistoryNotifier : public QObject {
   Q_OBJECT
-public:
+ public:
   // Starts from the store's history (ids listed twice are kept once). The
   // store must outlive the notifier.
   explicit HistoryNotifier(HistoryStore& store, QObject* parent = nullptr);
@@ -93,10 +93,10 @@ public:
   // Completes once every action dispatched before the call has run.
   QCoro::Task<void> whenIdle();
 
-signals:
+ signals:
   void stateChanged(const QList<quorvane::ClipboardEntry>& entries);
 
-private:
+ private:
   class Turn;
 
   QCoro::Task<HistoryActionResult> reduce(AddHistoryEntryAction action);

@@ -1,5 +1,5 @@
-#include "history/clear_history.h"
 #include "history/history_notifier.h"
+#include "history/clear_history.h"
 #include "history/testing/memory_history_store.h"
 
 #include <QDir>
@@ -65,8 +65,10 @@ TEST(HistoryNotifierAdd, KeepsEveryFavouriteAndTheNewestOthersUpToTheDepth) {
   keptOthers.append(others.mid(0, 9));
   QList<qint64> expected;
   for (const auto& e : notifier.state()) {
-    if (e.isFavorite()) EXPECT_TRUE(favorites.contains(e.id()));
-    else EXPECT_TRUE(keptOthers.contains(e.id())) << e.id();
+    if (e.isFavorite())
+      EXPECT_TRUE(favorites.contains(e.id()));
+    else
+      EXPECT_TRUE(keptOthers.contains(e.id())) << e.id();
     expected.append(e.id());
   }
   EXPECT_EQ(notifier.state().size(), 22);
@@ -118,10 +120,9 @@ TEST(HistoryNotifierAdd, FilePathsBecomeFilesAndFolders) {
   AddHistoryEntryAction add = addText(1, 7);
   add.files = {dir.filePath("a.txt"), dir.path(), dir.filePath("gone")};
   ASSERT_TRUE(run(notifier, add).ok());
-  EXPECT_EQ(notifier.state().first().files(),
-            (QList<ClipboardEntryFile>{{dir.filePath("a.txt"), false},
-                                       {dir.path(), true},
-                                       {dir.filePath("gone"), false}}));
+  EXPECT_EQ(
+      notifier.state().first().files(),
+      (QList<ClipboardEntryFile>{{dir.filePath("a.txt"), false}, {dir.path(), true}, {dir.filePath("gone"), false}}));
 }
 
 TEST(HistoryNotifierChanges, DeleteSetFavouriteAndRemove) {
@@ -138,9 +139,7 @@ TEST(HistoryNotifierChanges, DeleteSetFavouriteAndRemove) {
   EXPECT_FALSE(store.saves.last().withOrder);
   EXPECT_EQ(ids(store.saves.last().written), QList<qint64>{2});
 
-  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{
-                                [](const ClipboardEntry& e) { return !e.isFavorite(); }})
-                  .ok());
+  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{[](const ClipboardEntry& e) { return !e.isFavorite(); }}).ok());
   EXPECT_EQ(ids(notifier.state()), QList<qint64>{2});
   EXPECT_EQ(store.saves.last().removedIds, (QList<qint64>{3, 1}));
   EXPECT_FALSE(store.saves.last().emptied);
@@ -197,16 +196,12 @@ TEST(HistoryNotifierChanges, ImagesOfEntriesThatLeaveAreDeletedAfterTheSave) {
     QFile(images.filePath(QStringLiteral("imgs/") + name)).open(QIODevice::WriteOnly);
   }
   QFile(outside).open(QIODevice::WriteOnly);
-  store.stored = {entry(5, false, QStringLiteral("removed.png")),
-                  entry(4, false, QStringLiteral("../outside.png")),
-                  entry(3, true, QStringLiteral("deleted.png")),
-                  entry(2, false, QStringLiteral("kept.png")),
+  store.stored = {entry(5, false, QStringLiteral("removed.png")), entry(4, false, QStringLiteral("../outside.png")),
+                  entry(3, true, QStringLiteral("deleted.png")), entry(2, false, QStringLiteral("kept.png")),
                   entry(1, false, QStringLiteral("trimmed.png"))};
   HistoryNotifier notifier(store);
 
-  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{
-                                [](const ClipboardEntry& e) { return e.id() >= 4; }})
-                  .ok());
+  ASSERT_TRUE(run(notifier, RemoveHistoryEntriesAction{[](const ClipboardEntry& e) { return e.id() >= 4; }}).ok());
   EXPECT_FALSE(QFile::exists(images.filePath("imgs/removed.png")));
   EXPECT_TRUE(QFile::exists(outside)) << "a stored name with a path is never followed";
 
@@ -229,8 +224,7 @@ TEST(HistoryNotifierQueue, ActionsRunOneAtATimeInDispatchOrder) {
   EXPECT_TRUE(QCoro::waitFor(third).ok());
   EXPECT_TRUE(QCoro::waitFor(first).ok());
   EXPECT_TRUE(QCoro::waitFor(second).ok());
-  EXPECT_EQ(store.log, (QStringList{"save start", "save end", "save start", "save end",
-                                    "save start", "save end"}));
+  EXPECT_EQ(store.log, (QStringList{"save start", "save end", "save start", "save end", "save start", "save end"}));
   EXPECT_EQ(ids(notifier.state()), QList<qint64>{2});
 }
 
@@ -260,8 +254,7 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
       {"199 of 1000 does not", kClearFavorites, 801, 199, std::nullopt, 801, false, false},
       {"200 of 1000 compacts", kClearFavorites, 800, 200, std::nullopt, 800, true, false},
       {"the current favourite stays", kClearFavorites, 1, 2, 2, 2, true, false},
-      {"everything with the clipboard", kClearClipboard | kClearHistory | kClearFavorites, 5, 5,
-       2, 0, true, true},
+      {"everything with the clipboard", kClearClipboard | kClearHistory | kClearFavorites, 5, 5, 2, 0, true, true},
   };
   for (const auto& c : cases) {
     MemoryHistoryStore store;
@@ -269,9 +262,9 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
     for (int i = 0; i < c.others; ++i) store.stored.append(entry(store.stored.size() + 1));
     HistoryNotifier notifier(store);
     bool compacted = false, emptied = false;
-    const HistoryActionResult result = QCoro::waitFor(clearHistory(
-        c.mask, c.current, notifier,
-        {.startCompaction = [&] { compacted = true; }, .emptyClipboard = [&] { emptied = true; }}));
+    const HistoryActionResult result = QCoro::waitFor(
+        clearHistory(c.mask, c.current, notifier,
+                     {.startCompaction = [&] { compacted = true; }, .emptyClipboard = [&] { emptied = true; }}));
     EXPECT_TRUE(result.ok()) << c.name;
     EXPECT_EQ(notifier.state().size(), c.left) << c.name;
     EXPECT_EQ(compacted, c.compacted) << c.name;

@@ -30,7 +30,7 @@ struct HistorySave {
 };
 
 class HistoryStore {
-public:
+ public:
   virtual ~HistoryStore() = default;
 
   // The history as stored, newest first; empty when nothing was stored.

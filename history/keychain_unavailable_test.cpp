@@ -46,16 +46,15 @@ void expectUnavailable(const HistoryEncryptionKeyResult& result) {
 
 bool secretServiceRuns() {
   return QDBusConnection::sessionBus().interface() &&
-         QDBusConnection::sessionBus().interface()->isServiceRegistered(
-             QStringLiteral("org.freedesktop.secrets"));
+         QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
 }
 
 void lockKeychain() {
   QDBusMessage lock = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
-  lock << QVariant::fromValue(QList<QDBusObjectPath>{
-      QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
+  lock << QVariant::fromValue(
+      QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/aliases/default"))});
   const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }
@@ -96,9 +95,9 @@ TEST(KeychainUnavailable, TheHistoryStaysInMemoryAndNeverGoesToThePlainBox) {
   auto service = start(folders, engine, true);
   ASSERT_TRUE(service);
   EXPECT_TRUE(service->isInMemory());
-  EXPECT_TRUE(log.contains(
-      "PersistenceService: History encryption requested but key unavailable "
-      "(HistoryEncryptionKeyStatus.storageUnavailable); keeping the history in memory"))
+  EXPECT_TRUE(
+      log.contains("PersistenceService: History encryption requested but key unavailable "
+                   "(HistoryEncryptionKeyStatus.storageUnavailable); keeping the history in memory"))
       << log.all().toStdString();
 
   HistoryNotifier notifier(*service);

@@ -92,8 +92,7 @@ void PersistenceService::prepareEngine() {
 QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox() {
   const HistoryEncryptionKeyResult key = co_await keys_->loadOrCreateKey();
   if (key.status != HistoryEncryptionKeyStatus::available) {
-    log().warning(QStringLiteral("History encryption requested but key unavailable (") +
-                  toString(key.status) +
+    log().warning(QStringLiteral("History encryption requested but key unavailable (") + toString(key.status) +
                   QStringLiteral("); keeping the history in memory for this run instead of "
                                  "writing it unencrypted."));
     co_return std::shared_ptr<pellik::Box>();
@@ -137,9 +136,8 @@ QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
     prepareEngine();
     co_await openStoreBox(encrypt);
   } catch (const std::exception& error) {
-    log().warning(
-        QStringLiteral("Pellik history store initialization failed, keeping in-memory history for now: ") +
-        errorText(error));
+    log().warning(QStringLiteral("Pellik history store initialization failed, keeping in-memory history for now: ") +
+                  errorText(error));
     box_.reset();
     engineInitialised_ = false;
   }
@@ -169,9 +167,7 @@ std::optional<qint64> PersistenceService::nextEntryId() {
   return id;
 }
 
-QList<ClipboardEntry> PersistenceService::loadHistory() {
-  return box_ ? box_->loadEntries() : memoryEntries_;
-}
+QList<ClipboardEntry> PersistenceService::loadHistory() { return box_ ? box_->loadEntries() : memoryEntries_; }
 
 QCoro::Task<std::optional<QString>> PersistenceService::saveHistory(HistorySave save) {
   if (!box_) {
@@ -255,9 +251,9 @@ QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
   QString error;
   const QString preferencesPath =
       options.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : options.preferencesPath;
-  service->preferences_ = options.preferences ? options.preferences
-                                              : std::shared_ptr<PreferencesStore>(
-                                                    PreferencesStore::open(preferencesPath, &error));
+  service->preferences_ = options.preferences
+                              ? options.preferences
+                              : std::shared_ptr<PreferencesStore>(PreferencesStore::open(preferencesPath, &error));
   if (!service->preferences_) {
     co_return PersistenceStart{nullptr, error};
   }
@@ -269,8 +265,7 @@ QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
 
   service->appSupportFolder_ =
       options.appSupportFolder.isEmpty()
-          ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                QStringLiteral("/Quorvane")
+          ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvane")
           : options.appSupportFolder;
   service->imagesFolder_ = service->appSupportFolder_ + QStringLiteral("/images");
   if (!service->ensureImagesFolder()) {

@@ -46,7 +46,7 @@ struct PersistenceOptions {
 struct PersistenceStart;
 
 class PersistenceService final : public HistoryStore {
-public:
+ public:
   static inline const QString kEncryptedBoxName = QStringLiteral("history_enc");
   static inline const QString kPlainBoxName = QStringLiteral("history_plain");
 
@@ -87,7 +87,7 @@ public:
   // The same, as the clear flow names it.
   void startCompaction();
 
-private:
+ private:
   friend QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options);
   PersistenceService() = default;
 

@@ -27,7 +27,7 @@ using pellik::Value;
 // A keychain that cannot be reached: encryption on then keeps the history
 // in memory.
 class FailingKeychain final : public SecureStorage {
-public:
+ public:
   QCoro::Task<ReadResult> read(const QString&) override {
     co_return ReadResult{ReadResult::Outcome::failed, {}, QStringLiteral("no keychain here")};
   }
@@ -56,8 +56,7 @@ TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
   }
   EXPECT_TRUE(QFile::exists(folders.file("history_enc.pellik")));
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
-  EXPECT_FALSE(fileBytes(folders.file("history_enc.pellik")).contains("second"))
-      << "the history is encrypted on disk";
+  EXPECT_FALSE(fileBytes(folders.file("history_enc.pellik")).contains("second")) << "the history is encrypted on disk";
   EXPECT_EQ(modeOf(folders.store()), 0700);
   EXPECT_EQ(modeOf(folders.app() + "/images"), 0700);
 
@@ -77,10 +76,10 @@ TEST(PersistenceService, EveryFolderItMakesIsPrivateWhateverTheUmask) {
   const QString config = folders.root.filePath(QStringLiteral("config"));
   pellik::Pellik engine;
   const mode_t previous = ::umask(0);
-  PersistenceStart started = QCoro::waitFor(initPersistence(
-      {.appSupportFolder = share + QStringLiteral("/Quorvane"),
-       .preferencesPath = config + QStringLiteral("/Quorvane/preferences.json"),
-       .engine = &engine}));
+  PersistenceStart started =
+      QCoro::waitFor(initPersistence({.appSupportFolder = share + QStringLiteral("/Quorvane"),
+                                      .preferencesPath = config + QStringLiteral("/Quorvane/preferences.json"),
+                                      .engine = &engine}));
   ::umask(previous);
   ASSERT_TRUE(started.service) << started.error.toStdString();
   ASSERT_FALSE(started.service->isInMemory());
@@ -96,22 +95,23 @@ TEST(PersistenceService, EveryFolderItMakesIsPrivateWhateverTheUmask) {
 
 TEST(PersistenceService, EveryFieldSurvivesAnEncryptedBoxFile) {
   Folders folders;
-  const ClipboardEntry full({.id = 41,
-                             .text = QStringLiteral("grüße 😀"),
-                             .html = QStringLiteral("<b>grüße</b>"),
-                             .imageFile = QStringLiteral("Quorvane_2026-12-31_09.15.00.png"),
-                             .files = {{QStringLiteral("/home/u/dir"), true}, {QStringLiteral("/home/u/a b.txt"), false}},
-                             .hash = static_cast<qint64>(0xd52ab17091119123ULL),  // top bit set
-                             .appName = QStringLiteral("Firefox"),
-                             .isFavorite = true,
-                             .timestamp = QDateTime::fromMSecsSinceEpoch(1'767'000'000'123, Qt::LocalTime)});
+  const ClipboardEntry full(
+      {.id = 41,
+       .text = QStringLiteral("grüße 😀"),
+       .html = QStringLiteral("<b>grüße</b>"),
+       .imageFile = QStringLiteral("Quorvane_2026-12-31_09.15.00.png"),
+       .files = {{QStringLiteral("/home/u/dir"), true}, {QStringLiteral("/home/u/a b.txt"), false}},
+       .hash = static_cast<qint64>(0xd52ab17091119123ULL),  // top bit set
+       .appName = QStringLiteral("Firefox"),
+       .isFavorite = true,
+       .timestamp = QDateTime::fromMSecsSinceEpoch(1'767'000'000'123, Qt::LocalTime)});
   const ClipboardEntry bare({.id = 7, .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
   {
     pellik::Pellik engine;
     auto service = start(folders, engine, true);
     ASSERT_FALSE(service->isInMemory());
-    const std::optional<QString> error = QCoro::waitFor(
-        service->saveHistory({.entries = {full, bare}, .written = {full, bare}}));
+    const std::optional<QString> error =
+        QCoro::waitFor(service->saveHistory({.entries = {full, bare}, .written = {full, bare}}));
     ASSERT_EQ(error, std::nullopt);
   }
   pellik::Pellik engine;
@@ -135,7 +135,7 @@ struct BadRecord {
   bool operator==(const BadRecord&) const = default;
 };
 class BadRecordAdapter final : public pellik::TypeAdapter<BadRecord> {
-public:
+ public:
   int typeId() const override { return 0; }
   BadRecord read(pellik::ByteReader&) const override { return {}; }
   void write(pellik::ByteWriter& writer, const BadRecord&) const override {
@@ -171,8 +171,8 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
     auto box = other.openBox("history_plain");
     box->put(Key(8), Value::of(BadRecord{}));
     box->put(Key(HistoryBox::kOrderKey),
-             Value::list({Value(5), Value(3), Value(3), Value(0), Value(-1), Value(int64_t(1) << 40),
-                          Value("2"), Value(8), Value(6), Value(1)}));
+             Value::list({Value(5), Value(3), Value(3), Value(0), Value(-1), Value(int64_t(1) << 40), Value("2"),
+                          Value(8), Value(6), Value(1)}));
     box->close();
   }
 
@@ -191,10 +191,7 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
     qint64 expected;
   } cases[] = {
       {Value(), 9},  // the order lists 8: new ids stay clear of it
-      {Value("abc"), 9},
-      {Value(-5), 9},
-      {Value(int64_t(1) << 40), 9},
-      {Value(20), 21},
+      {Value("abc"), 9}, {Value(-5), 9}, {Value(int64_t(1) << 40), 9}, {Value(20), 21},
   };
   for (const auto& c : cases) {
     box.put(Key(HistoryBox::kNextIdKey), c.nextId);
@@ -231,7 +228,8 @@ TEST(PersistenceService, NoIdWhenTheInMemoryIdsRunOut) {
   pellik::Pellik engine;
   auto service = start(folders, engine, true, &keychain);
   ASSERT_TRUE(service->isInMemory());
-  const ClipboardEntry last({.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
+  const ClipboardEntry last(
+      {.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
   ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})), std::nullopt);
   EXPECT_EQ(service->nextEntryId(), std::nullopt);
 }
@@ -274,8 +272,7 @@ TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
       const qint64 id = service->nextEntryId().value();
       env.failWrite(c.failingWrite, c.bytesFirst);
       // Depth 1: adding trims both older entries.
-      const HistoryActionResult added =
-          QCoro::waitFor(notifier.dispatch(textClip(id, QStringLiteral("new"), 1)));
+      const HistoryActionResult added = QCoro::waitFor(notifier.dispatch(textClip(id, QStringLiteral("new"), 1)));
       EXPECT_FALSE(added.ok()) << c.name;
       EXPECT_EQ(texts(notifier.state()), (QStringList{"two", "one"})) << c.name;
     }
@@ -331,9 +328,8 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("b")).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());  // a re-copy: id 3
   EXPECT_EQ(texts(notifier.state()), (QStringList{"a", "b"}));
-  ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(RemoveHistoryEntriesAction{
-                                  [](const ClipboardEntry&) { return true; }}))
-                  .ok());
+  ASSERT_TRUE(
+      QCoro::waitFor(notifier.dispatch(RemoveHistoryEntriesAction{[](const ClipboardEntry&) { return true; }})).ok());
   EXPECT_EQ(service->nextEntryId(), 1);
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(textClip(1, QStringLiteral("kept")))).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("also kept")).ok());
@@ -366,15 +362,17 @@ TEST(PersistenceService, AHistoryBoxThatIsNotARegularFileKeepsTheHistoryInMemory
     auto service = start(folders, engine, encrypt);
     ASSERT_TRUE(service);
     EXPECT_TRUE(service->isInMemory());
-    EXPECT_TRUE(log.contains("PersistenceService: Pellik history store initialization failed, keeping in-memory "
-                             "history for now: PellikError: open failed for \"" +
-                             box + "\": not a regular file"))
+    EXPECT_TRUE(
+        log.contains("PersistenceService: Pellik history store initialization failed, keeping in-memory "
+                     "history for now: PellikError: open failed for \"" +
+                     box + "\": not a regular file"))
         << log.all().toStdString();
     HistoryNotifier notifier(*service);
     ASSERT_TRUE(copy(*service, notifier, QStringLiteral("kept in memory")).ok());
     EXPECT_EQ(texts(service->loadHistory()), QStringList{"kept in memory"});
     struct stat st {};
-    EXPECT_TRUE(::stat(QFile::encodeName(box).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO is still there";
+    EXPECT_TRUE(::stat(QFile::encodeName(box).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+        << "the FIFO is still there";
   }
 }
 
@@ -415,8 +413,9 @@ TEST(PersistenceService, AFailedMoveIntoTheBoxKeepsTheHistoryInMemory) {
   env.clearFaults();
   EXPECT_TRUE(service->isInMemory());
   EXPECT_EQ(texts(service->loadHistory()), QStringList{"only in memory"});
-  EXPECT_TRUE(log.contains("PersistenceService: Failed to move the in-memory history into the store, keeping it "
-                           "in memory: "))
+  EXPECT_TRUE(
+      log.contains("PersistenceService: Failed to move the in-memory history into the store, keeping it "
+                   "in memory: "))
       << log.all().toStdString();
   // A later reset that works moves it after all.
   QCoro::waitFor(service->resetHistoryStore(false));
@@ -496,8 +495,8 @@ TEST(PersistenceService, ClearingMuchCompactsTheBox) {
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(copy(*service, notifier, QStringLiteral("clip %1").arg(i)).ok());
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(SetFavoriteAction{3, true})).ok());
   const qint64 before = QFileInfo(folders.file("history_plain.pellik")).size();
-  const HistoryActionResult cleared = QCoro::waitFor(clearHistory(
-      kClearHistory, std::nullopt, notifier, {.startCompaction = [&] { service->startCompaction(); }}));
+  const HistoryActionResult cleared = QCoro::waitFor(
+      clearHistory(kClearHistory, std::nullopt, notifier, {.startCompaction = [&] { service->startCompaction(); }}));
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(texts(notifier.state()), QStringList{"clip 2"});
   EXPECT_EQ(service->historyBox()->box().deletedFrameCount(), 0);
@@ -552,8 +551,8 @@ TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
   ASSERT_FALSE(service->isInMemory());
   EXPECT_TRUE(log.contains("HistoryEncryptionKeyStore: Invalid key length for history_encryption_key_v1: 31"));
   const QString sideFile = folders.file("history_enc.pellik.corrupt");
-  EXPECT_TRUE(log.contains("the history encrypted under the previous key (" +
-                           QString::number(oldBytes.size()) + " bytes) was kept in " + sideFile))
+  EXPECT_TRUE(log.contains("the history encrypted under the previous key (" + QString::number(oldBytes.size()) +
+                           " bytes) was kept in " + sideFile))
       << log.all().toStdString();
   EXPECT_EQ(fileBytes(sideFile), oldBytes);
   EXPECT_TRUE(service->loadHistory().isEmpty());

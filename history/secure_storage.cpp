@@ -35,14 +35,12 @@ QCoro::Task<void> run(QKeychain::Job& job) {
 // error that makes the answer untrustworthy, or none.
 QCoro::Task<std::optional<QString>> lockedOrUnreachable() {
   QDBusMessage get = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.secrets"),
-      QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+      QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
   const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(get);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    co_return QStringLiteral("The keychain cannot be asked whether it is locked: ") +
-        reply.errorMessage();
+    co_return QStringLiteral("The keychain cannot be asked whether it is locked: ") + reply.errorMessage();
   }
   const QVariant locked = reply.arguments().constFirst().value<QDBusVariant>().variant();
   if (locked.typeId() != QMetaType::Bool) {
@@ -65,20 +63,17 @@ QCoro::Task<SecureStorage::ReadResult> SecretServiceStorage::read(const QString&
   job->setKey(key);
   co_await run(*job);
   switch (job->error()) {
-    case QKeychain::NoError:
-      co_return ReadResult{ReadResult::Outcome::found, job->textData(), {}};
+    case QKeychain::NoError: co_return ReadResult{ReadResult::Outcome::found, job->textData(), {}};
     case QKeychain::EntryNotFound:
       if (const auto error = co_await lockedOrUnreachable()) {
         co_return ReadResult{ReadResult::Outcome::failed, {}, *error};
       }
       co_return ReadResult{ReadResult::Outcome::absent, {}, {}};
-    default:
-      co_return ReadResult{ReadResult::Outcome::failed, {}, job->errorString()};
+    default: co_return ReadResult{ReadResult::Outcome::failed, {}, job->errorString()};
   }
 }
 
-QCoro::Task<std::optional<QString>> SecretServiceStorage::write(const QString& key,
-                                                                const QString& value) {
+QCoro::Task<std::optional<QString>> SecretServiceStorage::write(const QString& key, const QString& value) {
   auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
   job->setKey(key);
   job->setTextData(value);

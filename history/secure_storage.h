@@ -12,7 +12,7 @@
 namespace quorvane {
 
 class SecureStorage {
-public:
+ public:
   virtual ~SecureStorage() = default;
 
   struct ReadResult {
@@ -39,14 +39,13 @@ public:
 // item key; qtkeychain's plain-text fallback into a settings file stays off,
 // so a missing Secret Service is an error, never a key written to disk.
 class SecretServiceStorage final : public SecureStorage {
-public:
-  explicit SecretServiceStorage(QString service = QStringLiteral("Quorvane"))
-      : service_(std::move(service)) {}
+ public:
+  explicit SecretServiceStorage(QString service = QStringLiteral("Quorvane")) : service_(std::move(service)) {}
 
   QCoro::Task<ReadResult> read(const QString& key) override;
   QCoro::Task<std::optional<QString>> write(const QString& key, const QString& value) override;
 
-private:
+ private:
   QString service_;
 };
 

@@ -18,17 +18,17 @@ struct LocaleCodes {
 };
 
 constexpr std::array<LocaleCodes, 22> kLocales = {{
-    {AppLocale::en, "en", "en", nullptr},          {AppLocale::ar, "ar", "ar", nullptr},
-    {AppLocale::cs, "cs", "cs", nullptr},          {AppLocale::de, "de", "de", nullptr},
-    {AppLocale::el, "el", "el", nullptr},          {AppLocale::es, "es", "es", nullptr},
-    {AppLocale::fi, "fi", "fi", nullptr},          {AppLocale::fr, "fr", "fr", nullptr},
-    {AppLocale::id, "id", "id", nullptr},          {AppLocale::it, "it", "it", nullptr},
-    {AppLocale::ja, "ja", "ja", nullptr},          {AppLocale::ko, "ko", "ko", nullptr},
-    {AppLocale::nl, "nl", "nl", nullptr},          {AppLocale::pl, "pl", "pl", nullptr},
-    {AppLocale::pt, "pt", "pt", nullptr},          {AppLocale::ro, "ro", "ro", nullptr},
-    {AppLocale::ru, "ru", "ru", nullptr},          {AppLocale::sv, "sv", "sv", nullptr},
-    {AppLocale::tr, "tr", "tr", nullptr},          {AppLocale::uk, "uk", "uk", nullptr},
-    {AppLocale::zhHans, "zhHans", "zh", "Hans"},  {AppLocale::zhHant, "zhHant", "zh", "Hant"},
+    {AppLocale::en, "en", "en", nullptr},        {AppLocale::ar, "ar", "ar", nullptr},
+    {AppLocale::cs, "cs", "cs", nullptr},        {AppLocale::de, "de", "de", nullptr},
+    {AppLocale::el, "el", "el", nullptr},        {AppLocale::es, "es", "es", nullptr},
+    {AppLocale::fi, "fi", "fi", nullptr},        {AppLocale::fr, "fr", "fr", nullptr},
+    {AppLocale::id, "id", "id", nullptr},        {AppLocale::it, "it", "it", nullptr},
+    {AppLocale::ja, "ja", "ja", nullptr},        {AppLocale::ko, "ko", "ko", nullptr},
+    {AppLocale::nl, "nl", "nl", nullptr},        {AppLocale::pl, "pl", "pl", nullptr},
+    {AppLocale::pt, "pt", "pt", nullptr},        {AppLocale::ro, "ro", "ro", nullptr},
+    {AppLocale::ru, "ru", "ru", nullptr},        {AppLocale::sv, "sv", "sv", nullptr},
+    {AppLocale::tr, "tr", "tr", nullptr},        {AppLocale::uk, "uk", "uk", nullptr},
+    {AppLocale::zhHans, "zhHans", "zh", "Hans"}, {AppLocale::zhHant, "zhHant", "zh", "Hant"},
 }};
 
 const LocaleCodes& codes(AppLocale locale) { return kLocales[static_cast<std::size_t>(locale)]; }

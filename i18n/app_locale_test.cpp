@@ -40,18 +40,18 @@ TEST(AppLocale, MatchingATag) {
       {"zh-HK", AppLocale::zhHant},
       {"zh-MO", AppLocale::zhHant},
       {"zh_TW.UTF-8", AppLocale::zhHant},
-      {"zh-Hant-CN", AppLocale::zhHant},   // the script says more than the country
+      {"zh-Hant-CN", AppLocale::zhHant},  // the script says more than the country
       {"zh-Hans-TW", AppLocale::zhHans},
       {"zh", AppLocale::zhHans},
       {"zh-CN", AppLocale::zhHans},
       {"zh-SG", AppLocale::zhHans},
-      {"zh-Latn", AppLocale::zhHans},      // no Chinese of ours in that script: same language first
+      {"zh-Latn", AppLocale::zhHans},  // no Chinese of ours in that script: same language first
       {"pt-BR", AppLocale::pt},
       {"pt_PT", AppLocale::pt},
       {"de_DE.UTF-8@euro", AppLocale::de},
       {"en-US", AppLocale::en},
       {"sv-FI", AppLocale::sv},
-      {"in", AppLocale::id},               // the old code for Indonesian
+      {"in", AppLocale::id},  // the old code for Indonesian
       {" ru ", AppLocale::ru},
       {"sr", std::nullopt},
       {"sr-Latn-RS", std::nullopt},

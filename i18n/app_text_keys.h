@@ -46,56 +46,56 @@
   TEXT(tipDrop, "tips.tipDrop")           \
   TEXT(languageName, "tips.languageName")
 
-#define QV_HISTORY_KEYS(TEXT, PARAM, PLURAL)            \
-  TEXT(favorites, "history.favorites")                  \
-  TEXT(keepOnTop, "history.keepOnTop")                  \
-  TEXT(filters, "history.filters")                      \
-  TEXT(clear, "history.clear")                          \
-  TEXT(delete_, "history.delete")                       \
-  TEXT(copy, "history.copy")                            \
-  TEXT(share, "history.share")                          \
-  TEXT(addToFavorites, "history.addToFavorites")        \
+#define QV_HISTORY_KEYS(TEXT, PARAM, PLURAL)               \
+  TEXT(favorites, "history.favorites")                     \
+  TEXT(keepOnTop, "history.keepOnTop")                     \
+  TEXT(filters, "history.filters")                         \
+  TEXT(clear, "history.clear")                             \
+  TEXT(delete_, "history.delete")                          \
+  TEXT(copy, "history.copy")                               \
+  TEXT(share, "history.share")                             \
+  TEXT(addToFavorites, "history.addToFavorites")           \
   TEXT(removeFromFavorites, "history.removeFromFavorites") \
-  TEXT(dropToCopy, "history.dropToCopy")                \
-  TEXT(noItems, "history.noItems")                      \
-  TEXT(noMatchingItems, "history.noMatchingItems")      \
-  TEXT(clearFilters, "history.clearFilters")            \
-  TEXT(search, "history.search")                        \
-  TEXT(filterByType, "history.filterByType")            \
-  TEXT(type, "history.type")                            \
-  TEXT(allTypes, "history.allTypes")                    \
-  TEXT(text, "history.text")                            \
-  TEXT(image, "history.image")                          \
-  TEXT(files, "history.files")                          \
-  TEXT(filterByApp, "history.filterByApp")              \
-  TEXT(app, "history.app")                              \
-  TEXT(allApps, "history.allApps")                      \
-  TEXT(unknown, "history.unknown")                      \
-  TEXT(file, "history.file")                            \
+  TEXT(dropToCopy, "history.dropToCopy")                   \
+  TEXT(noItems, "history.noItems")                         \
+  TEXT(noMatchingItems, "history.noMatchingItems")         \
+  TEXT(clearFilters, "history.clearFilters")               \
+  TEXT(search, "history.search")                           \
+  TEXT(filterByType, "history.filterByType")               \
+  TEXT(type, "history.type")                               \
+  TEXT(allTypes, "history.allTypes")                       \
+  TEXT(text, "history.text")                               \
+  TEXT(image, "history.image")                             \
+  TEXT(files, "history.files")                             \
+  TEXT(filterByApp, "history.filterByApp")                 \
+  TEXT(app, "history.app")                                 \
+  TEXT(allApps, "history.allApps")                         \
+  TEXT(unknown, "history.unknown")                         \
+  TEXT(file, "history.file")                               \
   TEXT(empty, "history.empty")
 
-#define QV_SETTINGS_KEYS(TEXT, PARAM, PLURAL)                         \
-  TEXT(title, "settings.title")                                       \
-  TEXT(language, "settings.language")                                 \
-  TEXT(system, "settings.system")                                     \
-  TEXT(primaryColor, "settings.primaryColor")                         \
-  TEXT(position, "settings.position")                                 \
-  TEXT(theme, "settings.theme")                                       \
-  TEXT(animateSlide, "settings.animateSlide")                         \
-  TEXT(showOnMouseToEdge, "settings.showOnMouseToEdge")               \
-  TEXT(showNotifications, "settings.showNotifications")               \
-  TEXT(notificationSound, "settings.notificationSound")               \
-  TEXT(keepPlainTextOnly, "settings.keepPlainTextOnly")               \
-  TEXT(ignoreImages, "settings.ignoreImages")                         \
-  TEXT(ignoreFiles, "settings.ignoreFiles")                           \
-  TEXT(maxHistoryItems, "settings.maxHistoryItems")                   \
-  TEXT(encryptHistory, "settings.encryptHistory")                     \
-  TEXT(encryptionChangeWarning, "settings.encryptionChangeWarning")   \
+#define QV_SETTINGS_KEYS(TEXT, PARAM, PLURAL)                           \
+  TEXT(title, "settings.title")                                         \
+  TEXT(language, "settings.language")                                   \
+  TEXT(system, "settings.system")                                       \
+  TEXT(primaryColor, "settings.primaryColor")                           \
+  TEXT(position, "settings.position")                                   \
+  TEXT(theme, "settings.theme")                                         \
+  TEXT(animateSlide, "settings.animateSlide")                           \
+  TEXT(showOnMouseToEdge, "settings.showOnMouseToEdge")                 \
+  TEXT(showNotifications, "settings.showNotifications")                 \
+  TEXT(notificationSound, "settings.notificationSound")                 \
+  TEXT(keepPlainTextOnly, "settings.keepPlainTextOnly")                 \
+  TEXT(ignoreImages, "settings.ignoreImages")                           \
+  TEXT(ignoreFiles, "settings.ignoreFiles")                             \
+  TEXT(maxHistoryItems, "settings.maxHistoryItems")                     \
+  TEXT(encryptHistory, "settings.encryptHistory")                       \
+  TEXT(encryptionChangeWarning, "settings.encryptionChangeWarning")     \
   TEXT(clearAndDisableEncryption, "settings.clearAndDisableEncryption") \
-  TEXT(clearAndEnableEncryption, "settings.clearAndEnableEncryption") \
-  TEXT(learnMoreEncryption, "settings.learnMoreEncryption")           \
-  TEXT(autostart, "settings.autostart")                               \
-  TEXT(homepage, "settings.homepage")                                 \
+  TEXT(clearAndEnableEncryption, "settings.clearAndEnableEncryption")   \
+  TEXT(learnMoreEncryption, "settings.learnMoreEncryption")             \
+  TEXT(autostart, "settings.autostart")                                 \
+  TEXT(homepage, "settings.homepage")                                   \
   TEXT(sendFeedback, "settings.sendFeedback")
 
 #define QV_SETTINGS_SECTIONS_KEYS(TEXT, PARAM, PLURAL) \
@@ -124,13 +124,13 @@
   TEXT(on, "settings.encryption.on")                     \
   TEXT(off, "settings.encryption.off")
 
-#define QV_HOTKEYS_KEYS(TEXT, PARAM, PLURAL)             \
-  TEXT(showMain, "hotkeys.showMain")                     \
-  TEXT(pastePrevious, "hotkeys.pastePrevious")           \
-  TEXT(pasteSequentially, "hotkeys.pasteSequentially")   \
-  TEXT(pressKeySequence, "hotkeys.pressKeySequence")     \
-  TEXT(notSelected, "hotkeys.notSelected")               \
-  TEXT(needsModifier, "hotkeys.needsModifier")           \
+#define QV_HOTKEYS_KEYS(TEXT, PARAM, PLURAL)           \
+  TEXT(showMain, "hotkeys.showMain")                   \
+  TEXT(pastePrevious, "hotkeys.pastePrevious")         \
+  TEXT(pasteSequentially, "hotkeys.pasteSequentially") \
+  TEXT(pressKeySequence, "hotkeys.pressKeySequence")   \
+  TEXT(notSelected, "hotkeys.notSelected")             \
+  TEXT(needsModifier, "hotkeys.needsModifier")         \
   PARAM(alreadyUsed, "hotkeys.alreadyUsed", action)
 
 #define QV_ACCESSIBILITY_PERMISSION_KEYS(TEXT, PARAM, PLURAL) \
@@ -161,24 +161,24 @@
   TEXT(noFavorites, "emptyList.noFavorites")
 
 // All lists, for code that walks every key.
-#define QV_ALL_TEXT_KEYS(TEXT, PARAM, PLURAL)              \
-  QV_ROOT_KEYS(TEXT, PARAM, PLURAL)                        \
-  QV_COMMON_KEYS(TEXT, PARAM, PLURAL)                      \
-  QV_TRAY_KEYS(TEXT, PARAM, PLURAL)                        \
-  QV_ABOUT_KEYS(TEXT, PARAM, PLURAL)                       \
-  QV_TIME_AGO_KEYS(TEXT, PARAM, PLURAL)                    \
-  QV_TIPS_KEYS(TEXT, PARAM, PLURAL)                        \
-  QV_HISTORY_KEYS(TEXT, PARAM, PLURAL)                     \
-  QV_SETTINGS_KEYS(TEXT, PARAM, PLURAL)                    \
-  QV_SETTINGS_SECTIONS_KEYS(TEXT, PARAM, PLURAL)           \
-  QV_SETTINGS_COLOR_CHOICE_KEYS(TEXT, PARAM, PLURAL)       \
-  QV_SETTINGS_SIDE_KEYS(TEXT, PARAM, PLURAL)               \
-  QV_SETTINGS_THEME_MODE_KEYS(TEXT, PARAM, PLURAL)         \
-  QV_SETTINGS_ENCRYPTION_KEYS(TEXT, PARAM, PLURAL)         \
-  QV_HOTKEYS_KEYS(TEXT, PARAM, PLURAL)                     \
-  QV_ACCESSIBILITY_PERMISSION_KEYS(TEXT, PARAM, PLURAL)    \
-  QV_NOTIFICATIONS_PERMISSION_KEYS(TEXT, PARAM, PLURAL)    \
-  QV_CLEAR_HISTORY_KEYS(TEXT, PARAM, PLURAL)               \
-  QV_PRIMARY_COLOR_DIALOG_KEYS(TEXT, PARAM, PLURAL)        \
-  QV_LANGUAGE_DIALOG_KEYS(TEXT, PARAM, PLURAL)             \
+#define QV_ALL_TEXT_KEYS(TEXT, PARAM, PLURAL)           \
+  QV_ROOT_KEYS(TEXT, PARAM, PLURAL)                     \
+  QV_COMMON_KEYS(TEXT, PARAM, PLURAL)                   \
+  QV_TRAY_KEYS(TEXT, PARAM, PLURAL)                     \
+  QV_ABOUT_KEYS(TEXT, PARAM, PLURAL)                    \
+  QV_TIME_AGO_KEYS(TEXT, PARAM, PLURAL)                 \
+  QV_TIPS_KEYS(TEXT, PARAM, PLURAL)                     \
+  QV_HISTORY_KEYS(TEXT, PARAM, PLURAL)                  \
+  QV_SETTINGS_KEYS(TEXT, PARAM, PLURAL)                 \
+  QV_SETTINGS_SECTIONS_KEYS(TEXT, PARAM, PLURAL)        \
+  QV_SETTINGS_COLOR_CHOICE_KEYS(TEXT, PARAM, PLURAL)    \
+  QV_SETTINGS_SIDE_KEYS(TEXT, PARAM, PLURAL)            \
+  QV_SETTINGS_THEME_MODE_KEYS(TEXT, PARAM, PLURAL)      \
+  QV_SETTINGS_ENCRYPTION_KEYS(TEXT, PARAM, PLURAL)      \
+  QV_HOTKEYS_KEYS(TEXT, PARAM, PLURAL)                  \
+  QV_ACCESSIBILITY_PERMISSION_KEYS(TEXT, PARAM, PLURAL) \
+  QV_NOTIFICATIONS_PERMISSION_KEYS(TEXT, PARAM, PLURAL) \
+  QV_CLEAR_HISTORY_KEYS(TEXT, PARAM, PLURAL)            \
+  QV_PRIMARY_COLOR_DIALOG_KEYS(TEXT, PARAM, PLURAL)     \
+  QV_LANGUAGE_DIALOG_KEYS(TEXT, PARAM, PLURAL)          \
   QV_EMPTY_LIST_KEYS(TEXT, PARAM, PLURAL)

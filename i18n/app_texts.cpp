@@ -6,12 +6,13 @@ namespace quorvane {
 
 #define QV_DEFINE_TEXT(name, key) \
   QString QV_CLASS::name() const { return root_.text(QStringLiteral(key)); }
-#define QV_DEFINE_PARAM(name, key, param) \
-  QString QV_CLASS::name(const QString& value) const { return root_.parameterised(QStringLiteral(key), QStringLiteral(#param), value); }
+#define QV_DEFINE_PARAM(name, key, param)                                           \
+  QString QV_CLASS::name(const QString& value) const {                              \
+    return root_.parameterised(QStringLiteral(key), QStringLiteral(#param), value); \
+  }
 #define QV_DEFINE_PLURAL(name, key) \
   QString QV_CLASS::name(int count) const { return root_.plural(QStringLiteral(key), count); }
-#define QV_DEFINE_GROUP(Class, KEYS) \
-  KEYS(QV_DEFINE_TEXT, QV_DEFINE_PARAM, QV_DEFINE_PLURAL)
+#define QV_DEFINE_GROUP(Class, KEYS) KEYS(QV_DEFINE_TEXT, QV_DEFINE_PARAM, QV_DEFINE_PLURAL)
 
 #define QV_CLASS CommonTexts
 QV_DEFINE_GROUP(CommonTexts, QV_COMMON_KEYS)

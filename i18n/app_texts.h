@@ -21,16 +21,16 @@ class AppTexts;
 
 // One group of a table: a read-only accessor per key. A group only lives
 // inside its table and reads its texts from it.
-#define QV_TEXT_GROUP(Class, KEYS)                                     \
-  class Class {                                                        \
-   public:                                                             \
-    explicit Class(const AppTexts& root) : root_(root) {}              \
-    Class(const Class&) = delete;                                      \
-    Class& operator=(const Class&) = delete;                           \
-    KEYS(QV_DECLARE_TEXT, QV_DECLARE_PARAM, QV_DECLARE_PLURAL)         \
-                                                                       \
-   private:                                                            \
-    const AppTexts& root_;                                             \
+#define QV_TEXT_GROUP(Class, KEYS)                             \
+  class Class {                                                \
+   public:                                                     \
+    explicit Class(const AppTexts& root) : root_(root) {}      \
+    Class(const Class&) = delete;                              \
+    Class& operator=(const Class&) = delete;                   \
+    KEYS(QV_DECLARE_TEXT, QV_DECLARE_PARAM, QV_DECLARE_PLURAL) \
+                                                               \
+   private:                                                    \
+    const AppTexts& root_;                                     \
   };
 
 QV_TEXT_GROUP(CommonTexts, QV_COMMON_KEYS)
@@ -139,7 +139,7 @@ class AppTexts {
   PluralForms pluralForms(const QString& key) const;
 
   // Every key a table answers, as the key lists name them.
-  static const QStringList& textKeys();    // constant and parameterised
+  static const QStringList& textKeys();  // constant and parameterised
   static const QStringList& pluralKeys();
 
  private:

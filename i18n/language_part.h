@@ -39,6 +39,7 @@ LanguagePartResult parseLanguagePart(AppLocale locale, const QByteArray& json);
 
 // Reads and parses the source of a language under assetRoot (":/" for the
 // shipped ones, a folder for tests).
-LanguagePartResult readLanguagePart(AppLocale locale, const QString& assetRoot = QString::fromLatin1(kShippedAssetRoot));
+LanguagePartResult readLanguagePart(AppLocale locale,
+                                    const QString& assetRoot = QString::fromLatin1(kShippedAssetRoot));
 
 }  // namespace quorvane

@@ -10,8 +10,8 @@
 namespace quorvane {
 
 LanguageNotLoadedError::LanguageNotLoadedError(AppLocale locale)
-    : std::runtime_error((QStringLiteral("The texts of ") + toString(locale) + QStringLiteral(" are not loaded"))
-                             .toStdString()),
+    : std::runtime_error(
+          (QStringLiteral("The texts of ") + toString(locale) + QStringLiteral(" are not loaded")).toStdString()),
       locale_(locale) {}
 
 LanguageSettings::LanguageSettings(QString assetRoot, QObject* parent)
@@ -133,8 +133,10 @@ std::optional<QString> LanguageSettings::languageSelfName(AppLocale locale) cons
 }
 
 QCoro::Task<void> LanguageSettings::initLocaleFromPreference(std::optional<QString> storedTag) {
-  if (storedTag) co_await setAppLocaleFromTag(*storedTag);
-  else co_await useDeviceLanguage();
+  if (storedTag)
+    co_await setAppLocaleFromTag(*storedTag);
+  else
+    co_await useDeviceLanguage();
 }
 
 QCoro::Task<void> LanguageSettings::loadLanguagesAtStartup() {

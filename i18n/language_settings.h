@@ -68,8 +68,8 @@ class LanguageSettings : public QObject {
   // Loads the language's part when needed, then builds its table. Throws
   // when the part cannot be read or parsed.
   QCoro::Task<std::shared_ptr<const AppTexts>> buildAppTextsAfterLoading(AppLocale locale,
-                                                                           CardinalResolver resolver = {},
-                                                                           QHash<QString, QString> overrides = {});
+                                                                         CardinalResolver resolver = {},
+                                                                         QHash<QString, QString> overrides = {});
 
   // Puts the language's table into the map. Nothing to do when it is there;
   // while another load of it is under way, waits for that one. A source that

@@ -1,8 +1,8 @@
 // The language settings of the process: loading tables, the start-up order,
 // choosing the current language, and the tables' groups and texts.
 
-#include "i18n/i18n_test_support.h"
 #include "i18n/language_settings.h"
+#include "i18n/i18n_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -147,9 +147,9 @@ class BrokenSources : public ::testing::Test {
 };
 
 TEST_F(BrokenSources, ALanguageThatCannotBeReadStaysUnloadedAndEnglishIsShown) {
-  write(AppLocale::fr, "{\"common\": {\"ok\": \"OK\",");           // cut short
-  write(AppLocale::es, "{\"common\": {\"ok\": 42}}");              // not a text
-  write(AppLocale::it, "{\"common\": {\"ok\": \"\xff\xfe\"}}");    // not UTF-8
+  write(AppLocale::fr, "{\"common\": {\"ok\": \"OK\",");         // cut short
+  write(AppLocale::es, "{\"common\": {\"ok\": 42}}");            // not a text
+  write(AppLocale::it, "{\"common\": {\"ok\": \"\xff\xfe\"}}");  // not UTF-8
   // no file for de at all
   LanguageSettings settings(dir_.path());
   for (AppLocale l : {AppLocale::fr, AppLocale::es, AppLocale::it, AppLocale::de}) {
@@ -163,7 +163,8 @@ TEST_F(BrokenSources, ALanguageThatCannotBeReadStaysUnloadedAndEnglishIsShown) {
 }
 
 TEST_F(BrokenSources, AKeyALanguageLacksReadsInEnglish) {
-  write(AppLocale::nl, R"({"common": {"ok": "Oké"}, "timeAgo": {"hours": {"one": "{count} uur", "other": "{count} uur"}}})");
+  write(AppLocale::nl,
+        R"({"common": {"ok": "Oké"}, "timeAgo": {"hours": {"one": "{count} uur", "other": "{count} uur"}}})");
   LanguageSettings settings(dir_.path());
   testing::run(settings.loadLanguage(AppLocale::nl));
   const auto nl = settings.loadedTable(AppLocale::nl);
@@ -195,8 +196,10 @@ TEST(AppTexts, GroupsAreMadeOnceAndTextsTakeTheirArguments) {
   EXPECT_EQ(ja->timeAgo().hours(5), QStringLiteral("5時間"));
   EXPECT_EQ(ja->appName(), QStringLiteral("Quorvane"));
 
-  const auto overridden = settings.buildAppTexts(AppLocale::en, {},
-      {{QStringLiteral("about.version"), QStringLiteral("v")}, {QStringLiteral("timeAgo.hours.other"), QStringLiteral("{count} h")}});
+  const auto overridden =
+      settings.buildAppTexts(AppLocale::en, {},
+                             {{QStringLiteral("about.version"), QStringLiteral("v")},
+                              {QStringLiteral("timeAgo.hours.other"), QStringLiteral("{count} h")}});
   EXPECT_EQ(overridden->about().version(QStringLiteral("2")), QStringLiteral("v2")) << "no placeholder: appended";
   EXPECT_EQ(overridden->timeAgo().hours(4), QStringLiteral("4 h"));
 }

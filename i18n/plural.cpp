@@ -56,9 +56,7 @@ PluralCategory simplePluralRule(int count, const PluralForms& available) {
 
 namespace {
 
-icu::Locale icuLocaleFor(const QString& languageCode) {
-  return icu::Locale(languageCode.toStdString().c_str());
-}
+icu::Locale icuLocaleFor(const QString& languageCode) { return icu::Locale(languageCode.toStdString().c_str()); }
 
 }  // namespace
 
@@ -82,8 +80,8 @@ CardinalResolver icuCardinalResolver(const QString& languageCode) {
     rules.reset(icu::PluralRules::forLocale(icuLocaleFor(languageCode), UPLURAL_TYPE_CARDINAL, status));
   }
   if (!rules || U_FAILURE(status)) {
-    i18nLog().warning(QStringLiteral("No plural rules for language code \"%1\"; using the zero/one/other rule")
-                          .arg(languageCode));
+    i18nLog().warning(
+        QStringLiteral("No plural rules for language code \"%1\"; using the zero/one/other rule").arg(languageCode));
     return simplePluralRule;
   }
   return [rules](int count, const PluralForms&) {

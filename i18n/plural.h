@@ -11,9 +11,9 @@ namespace quorvane {
 // The CLDR cardinal categories a plural text may define a form for.
 enum class PluralCategory { zero, one, two, few, many, other };
 
-inline constexpr std::array<PluralCategory, 6> kPluralCategories = {
-    PluralCategory::zero, PluralCategory::one,  PluralCategory::two,
-    PluralCategory::few,  PluralCategory::many, PluralCategory::other};
+inline constexpr std::array<PluralCategory, 6> kPluralCategories = {PluralCategory::zero, PluralCategory::one,
+                                                                    PluralCategory::two,  PluralCategory::few,
+                                                                    PluralCategory::many, PluralCategory::other};
 
 // "zero", "one", ... "other": the names used in the translation sources and by ICU.
 QString pluralCategoryName(PluralCategory category);

@@ -2,9 +2,9 @@
 // defines, the fallbacks when a rule or a form is missing, and the resolver
 // a table can be given.
 
+#include "i18n/plural.h"
 #include "i18n/i18n_test_support.h"
 #include "i18n/language_settings.h"
-#include "i18n/plural.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,14 @@ struct Family {
 // One row a family of plural grammar; the counts are those that tell the
 // families apart (0, the teens, and 21/22/101 where the last digits rule).
 const Family kFamilies[] = {
-    {AppLocale::ar,
-     {"0 ساعة", "ساعة واحدة", "ساعتان", "5 ساعات", "11 ساعة", "21 ساعة", "22 ساعة", "101 ساعة"}},
-    {AppLocale::cs,
-     {"0 hodin", "1 hodina", "2 hodiny", "5 hodin", "11 hodin", "21 hodin", "22 hodin", "101 hodin"}},
+    {AppLocale::ar, {"0 ساعة", "ساعة واحدة", "ساعتان", "5 ساعات", "11 ساعة", "21 ساعة", "22 ساعة", "101 ساعة"}},
+    {AppLocale::cs, {"0 hodin", "1 hodina", "2 hodiny", "5 hodin", "11 hodin", "21 hodin", "22 hodin", "101 hodin"}},
     {AppLocale::pl,
      {"0 godzin", "1 godzina", "2 godziny", "5 godzin", "11 godzin", "21 godzin", "22 godziny", "101 godzin"}},
-    {AppLocale::ru,
-     {"0 часов", "1 час", "2 часа", "5 часов", "11 часов", "21 час", "22 часа", "101 час"}},
-    {AppLocale::uk,
-     {"0 годин", "1 година", "2 години", "5 годин", "11 годин", "21 година", "22 години", "101 година"}},
-    {AppLocale::ro,
-     {"0 ore", "1 oră", "2 ore", "5 ore", "11 ore", "21 de ore", "22 de ore", "101 ore"}},
-    {AppLocale::en,
-     {"0 hours", "1 hour", "2 hours", "5 hours", "11 hours", "21 hours", "22 hours", "101 hours"}},
+    {AppLocale::ru, {"0 часов", "1 час", "2 часа", "5 часов", "11 часов", "21 час", "22 часа", "101 час"}},
+    {AppLocale::uk, {"0 годин", "1 година", "2 години", "5 годин", "11 годин", "21 година", "22 години", "101 година"}},
+    {AppLocale::ro, {"0 ore", "1 oră", "2 ore", "5 ore", "11 ore", "21 de ore", "22 de ore", "101 ore"}},
+    {AppLocale::en, {"0 hours", "1 hour", "2 hours", "5 hours", "11 hours", "21 hours", "22 hours", "101 hours"}},
     {AppLocale::de,
      {"0 Stunden", "1 Stunde", "2 Stunden", "5 Stunden", "11 Stunden", "21 Stunden", "22 Stunden", "101 Stunden"}},
     {AppLocale::ja, {"0時間", "1時間", "2時間", "5時間", "11時間", "21時間", "22時間", "101時間"}},
@@ -134,7 +128,8 @@ TEST(PluralResolver, SettingOneRebuildsTheTable) {
   EXPECT_EQ(after->timeAgo().hours(5), QStringLiteral("5 часа")) << "the simple rule gives the other form";
   EXPECT_EQ(before->timeAgo().hours(5), QStringLiteral("5 часов")) << "a table never changes";
 
-  const auto withOverride = settings.buildAppTexts(AppLocale::ru, {}, {{QStringLiteral("common.ok"), QStringLiteral("Да")}});
+  const auto withOverride =
+      settings.buildAppTexts(AppLocale::ru, {}, {{QStringLiteral("common.ok"), QStringLiteral("Да")}});
   EXPECT_EQ(withOverride->common().ok(), QStringLiteral("Да"));
 }
 

@@ -1,10 +1,10 @@
 // Exporting a translation source: which source, under which offered name,
 // written whole or not at all, and every failure ending as a notice.
 
+#include "i18n/translation_export.h"
 #include "i18n/i18n_test_support.h"
 #include "i18n/language_settings.h"
 #include "i18n/save_file_dialog.h"
-#include "i18n/translation_export.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace quorvane {
 namespace {
@@ -180,8 +180,8 @@ TEST_F(TranslationExport, TheToolkitDialogHandsBackTheChosenPath) {
         }
       }
     });
-    testing::run(exportTranslation(std::nullopt, std::make_shared<QtSaveFileDialog>(), notices_,
-                                   settings_.currentTexts()));
+    testing::run(
+        exportTranslation(std::nullopt, std::make_shared<QtSaveFileDialog>(), notices_, settings_.currentTexts()));
     EXPECT_EQ(read(target), accept ? testing::shippedBytes(AppLocale::en) : QByteArray()) << accept;
   }
   EXPECT_TRUE(notices_->shown.isEmpty());

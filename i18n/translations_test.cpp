@@ -210,8 +210,8 @@ TEST(Sources, PinnedTexts) {
   }
   EXPECT_NE(shipped(AppLocale::ru)->texts.value(QStringLiteral("settings.themeMode.system")),
             QStringLiteral("Системный"));
-  for (AppLocale l : {AppLocale::ja, AppLocale::ko, AppLocale::zhHans, AppLocale::zhHant, AppLocale::it,
-                      AppLocale::id}) {
+  for (AppLocale l :
+       {AppLocale::ja, AppLocale::ko, AppLocale::zhHans, AppLocale::zhHant, AppLocale::it, AppLocale::id}) {
     const auto part = shipped(l);
     EXPECT_EQ(part->texts.value(QStringLiteral("history.file")), part->texts.value(QStringLiteral("history.files")))
         << toString(l).toStdString();
@@ -226,21 +226,34 @@ TEST(Sources, HoursForms) {
     const char* form;
   };
   const Row rows[] = {
-      {AppLocale::ar, PC::zero, "{count} ساعة"},  {AppLocale::ar, PC::one, "ساعة واحدة"},
-      {AppLocale::ar, PC::two, "ساعتان"},         {AppLocale::ar, PC::few, "{count} ساعات"},
-      {AppLocale::ar, PC::many, "{count} ساعة"},  {AppLocale::ar, PC::other, "{count} ساعة"},
-      {AppLocale::cs, PC::one, "{count} hodina"}, {AppLocale::cs, PC::few, "{count} hodiny"},
+      {AppLocale::ar, PC::zero, "{count} ساعة"},
+      {AppLocale::ar, PC::one, "ساعة واحدة"},
+      {AppLocale::ar, PC::two, "ساعتان"},
+      {AppLocale::ar, PC::few, "{count} ساعات"},
+      {AppLocale::ar, PC::many, "{count} ساعة"},
+      {AppLocale::ar, PC::other, "{count} ساعة"},
+      {AppLocale::cs, PC::one, "{count} hodina"},
+      {AppLocale::cs, PC::few, "{count} hodiny"},
       {AppLocale::cs, PC::other, "{count} hodin"},
-      {AppLocale::de, PC::one, "{count} Stunde"}, {AppLocale::de, PC::other, "{count} Stunden"},
-      {AppLocale::ja, PC::one, "{count}時間"},    {AppLocale::ja, PC::other, "{count}時間"},
-      {AppLocale::ko, PC::one, "{count}시간"},    {AppLocale::ko, PC::other, "{count}시간"},
-      {AppLocale::pl, PC::one, "{count} godzina"}, {AppLocale::pl, PC::few, "{count} godziny"},
-      {AppLocale::pl, PC::many, "{count} godzin"}, {AppLocale::pl, PC::other, "{count} godziny"},
-      {AppLocale::ro, PC::one, "{count} oră"},    {AppLocale::ro, PC::few, "{count} ore"},
+      {AppLocale::de, PC::one, "{count} Stunde"},
+      {AppLocale::de, PC::other, "{count} Stunden"},
+      {AppLocale::ja, PC::one, "{count}時間"},
+      {AppLocale::ja, PC::other, "{count}時間"},
+      {AppLocale::ko, PC::one, "{count}시간"},
+      {AppLocale::ko, PC::other, "{count}시간"},
+      {AppLocale::pl, PC::one, "{count} godzina"},
+      {AppLocale::pl, PC::few, "{count} godziny"},
+      {AppLocale::pl, PC::many, "{count} godzin"},
+      {AppLocale::pl, PC::other, "{count} godziny"},
+      {AppLocale::ro, PC::one, "{count} oră"},
+      {AppLocale::ro, PC::few, "{count} ore"},
       {AppLocale::ro, PC::other, "{count} de ore"},
-      {AppLocale::ru, PC::one, "{count} час"},    {AppLocale::ru, PC::few, "{count} часа"},
-      {AppLocale::ru, PC::many, "{count} часов"}, {AppLocale::ru, PC::other, "{count} часа"},
-      {AppLocale::zhHans, PC::one, "{count} 小时"}, {AppLocale::zhHans, PC::other, "{count} 小时"},
+      {AppLocale::ru, PC::one, "{count} час"},
+      {AppLocale::ru, PC::few, "{count} часа"},
+      {AppLocale::ru, PC::many, "{count} часов"},
+      {AppLocale::ru, PC::other, "{count} часа"},
+      {AppLocale::zhHans, PC::one, "{count} 小时"},
+      {AppLocale::zhHans, PC::other, "{count} 小时"},
   };
   for (const Row& r : rows) {
     const auto part = shipped(r.locale);

@@ -50,7 +50,8 @@ Clock& systemClock();
 // goes, so a coroutine destroyed while it waits is never resumed.
 class ClockSleep {
  public:
-  ClockSleep(Clock& clock, int ms) : clock_(&clock), ms_(ms), timer_(std::make_shared<std::unique_ptr<TimerHandle>>()) {}
+  ClockSleep(Clock& clock, int ms)
+      : clock_(&clock), ms_(ms), timer_(std::make_shared<std::unique_ptr<TimerHandle>>()) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
     *timer_ = clock_->startSingleShot(ms_, [h] { h.resume(); });

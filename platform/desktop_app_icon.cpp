@@ -36,10 +36,14 @@ ParsedEntry parseDesktopEntry(const QByteArray& bytes) {
     if (eq <= 0) continue;
     const QByteArray key = line.left(eq).trimmed();
     const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
-    if (key == "Icon") entry.icon = value;
-    else if (key == "StartupWMClass") entry.startupWmClass = value;
-    else if (key == "Hidden") entry.hidden = value == QLatin1String("true");
-    else if (key == "Type") entry.type = value;
+    if (key == "Icon")
+      entry.icon = value;
+    else if (key == "StartupWMClass")
+      entry.startupWmClass = value;
+    else if (key == "Hidden")
+      entry.hidden = value == QLatin1String("true");
+    else if (key == "Type")
+      entry.type = value;
   }
   return entry;
 }
@@ -146,9 +150,7 @@ QStringList xdgApplicationFolders() { return withSuffix(xdgDataFolders(), QStrin
 QStringList xdgPixmapFolders() { return withSuffix(xdgDataFolders(), QStringLiteral("/pixmaps")); }
 
 DesktopAppIcons::DesktopAppIcons(QStringList applicationFolders, QStringList pixmapFolders, QObject* parent)
-    : QObject(parent),
-      applicationFolders_(std::move(applicationFolders)),
-      pixmapFolders_(std::move(pixmapFolders)) {}
+    : QObject(parent), applicationFolders_(std::move(applicationFolders)), pixmapFolders_(std::move(pixmapFolders)) {}
 
 DesktopAppIcons::~DesktopAppIcons() {
   if (watcher_) watcher_->waitForFinished();

@@ -83,16 +83,16 @@ TEST_F(DesktopAppIconTest, FindsTheEntryByWindowClassOrFileName) {
     const char* windowClass;
     QColor colour;  // invalid: no icon
   } cases[] = {
-      {"Gedit-Like", Qt::red},          // StartupWMClass, any case
+      {"Gedit-Like", Qt::red},  // StartupWMClass, any case
       {"gedit-like", Qt::red},
-      {"editor", Qt::red},              // file name; the user's entry hides the system's
+      {"editor", Qt::red},  // file name; the user's entry hides the system's
       {"org.example.Viewer", Qt::green},
-      {"viewer", Qt::green},            // last part of a reverse-DNS name
-      {"kde-tool", Qt::blue},           // subfolder in the id; legacy pixmap
-      {"gone", {}},                     // hidden by the user, though the system has it
-      {"silent", {}},                   // no Icon key
-      {"nothemed", {}},                 // an icon no theme or pixmap folder has
-      {"link", {}},                     // not an application
+      {"viewer", Qt::green},   // last part of a reverse-DNS name
+      {"kde-tool", Qt::blue},  // subfolder in the id; legacy pixmap
+      {"gone", {}},            // hidden by the user, though the system has it
+      {"silent", {}},          // no Icon key
+      {"nothemed", {}},        // an icon no theme or pixmap folder has
+      {"link", {}},            // not an application
       {"actions", {}},
       {"trap", {}},
       {"unknown-app", {}},
@@ -121,8 +121,8 @@ TEST_F(DesktopAppIconTest, AnswersAreKeptForTheRun) {
 TEST_F(DesktopAppIconTest, FoldersComeFromTheXdgVariables) {
   qputenv("XDG_DATA_HOME", "/home/u/.local/share");
   qputenv("XDG_DATA_DIRS", "/usr/share:relative/dir:/opt/share:/usr/share");
-  EXPECT_EQ(xdgApplicationFolders(), (QStringList{"/home/u/.local/share/applications", "/usr/share/applications",
-                                                  "/opt/share/applications"}));
+  EXPECT_EQ(xdgApplicationFolders(),
+            (QStringList{"/home/u/.local/share/applications", "/usr/share/applications", "/opt/share/applications"}));
   qunsetenv("XDG_DATA_DIRS");
   EXPECT_EQ(xdgPixmapFolders(),
             (QStringList{"/home/u/.local/share/pixmaps", "/usr/local/share/pixmaps", "/usr/share/pixmaps"}));

@@ -41,7 +41,8 @@ QCoro::Task<bool> DesktopNotifications::initialize() {
   }
   if (!available_ && !unavailableLogged_) {
     unavailableLogged_ = true;
-    Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Notifications are not available: no notification server"), why);
+    Logger::get(QStringLiteral("Init"))
+        .warning(QStringLiteral("Notifications are not available: no notification server"), why);
   }
   co_return available_;
 }

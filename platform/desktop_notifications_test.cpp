@@ -46,8 +46,8 @@ class NotificationServerDouble : public QDBusVirtualObject {
       connection.send(message.createReply(QVariantList{"double", "quorvane tests", "1", "1.2"}));
     } else if (member == "Notify") {
       const QVariantList a = message.arguments();
-      Notified n{a[0].toString(), a[1].toUInt(), a[3].toString(), a[4].toString(), a[5].toStringList(),
-                 qdbus_cast<QVariantMap>(a[6].value<QDBusArgument>())};
+      Notified n{a[0].toString(), a[1].toUInt(),       a[3].toString(),
+                 a[4].toString(), a[5].toStringList(), qdbus_cast<QVariantMap>(a[6].value<QDBusArgument>())};
       notified << n;
       const uint id = n.replacesId != 0 ? n.replacesId : nextId++;
       connection.send(message.createReply(QVariant::fromValue(id)));

@@ -34,7 +34,8 @@ class PortalStandIn : public QDBusVirtualObject {
     switch (answer) {
       case Answer::Silence: return true;
       case Answer::NotFound:
-        connection.send(message.createErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found"));
+        connection.send(
+            message.createErrorReply("org.freedesktop.portal.Error.NotFound", "Requested setting not found"));
         return true;
       case Answer::ValueOnlyForRead:
         if (readOne) {
@@ -117,10 +118,8 @@ TEST_F(PortalSettingsTest, ColourScheme) {
     std::optional<PortalColorScheme> expected;
   };
   const std::vector<Case> cases = {
-      {QVariant(0u), PortalColorScheme::NoPreference},
-      {QVariant(1u), PortalColorScheme::PreferDark},
-      {QVariant(2u), PortalColorScheme::PreferLight},
-      {QVariant(3u), std::nullopt},
+      {QVariant(0u), PortalColorScheme::NoPreference},  {QVariant(1u), PortalColorScheme::PreferDark},
+      {QVariant(2u), PortalColorScheme::PreferLight},   {QVariant(3u), std::nullopt},
       {QVariant(QStringLiteral("dark")), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -158,7 +157,8 @@ TEST_F(PortalSettingsTest, WatcherHearsColourSchemeChanges) {
   // once the answer is in, every signal before it has been delivered.
   portal.answer = Answer::Value;
   portal.value = 2u;
-  ASSERT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), kAnswered)), PortalColorScheme::PreferLight);
+  ASSERT_EQ(QCoro::waitFor(readPortalColorScheme(QDBusConnection::sessionBus(), kAnswered)),
+            PortalColorScheme::PreferLight);
   EXPECT_EQ(heard, (std::vector<PortalColorScheme>{PortalColorScheme::PreferDark, PortalColorScheme::PreferLight}));
 }
 

@@ -16,11 +16,11 @@ struct KeyCase {
 
 TEST(HidUsage, MapsUsageCodesToInputCodesBothWays) {
   const KeyCase cases[] = {
-      {0x70004, 30, "A"},      {0x70006, 46, "C"},  {0x7000E, 37, "K"},     {0x70019, 47, "V"},
-      {0x7001E, 2, "1"},       {0x70027, 11, "0"},  {0x70028, 28, "Enter"}, {0x7002C, 57, "Space"},
-      {0x7003A, 59, "F1"},     {0x70045, 88, "F12"}, {0x70068, 183, "F13"}, {0x70073, 194, "F24"},
-      {0x70050, 105, "←"},     {0x7004C, 111, "Delete"}, {0x70035, 41, "`"}, {0x700E3, 125, "Super"},
-      {0x700E1, 42, "Shift"},  {0x70062, 82, "Num 0"},
+      {0x70004, 30, "A"},     {0x70006, 46, "C"},       {0x7000E, 37, "K"},     {0x70019, 47, "V"},
+      {0x7001E, 2, "1"},      {0x70027, 11, "0"},       {0x70028, 28, "Enter"}, {0x7002C, 57, "Space"},
+      {0x7003A, 59, "F1"},    {0x70045, 88, "F12"},     {0x70068, 183, "F13"},  {0x70073, 194, "F24"},
+      {0x70050, 105, "←"},    {0x7004C, 111, "Delete"}, {0x70035, 41, "`"},     {0x700E3, 125, "Super"},
+      {0x700E1, 42, "Shift"}, {0x70062, 82, "Num 0"},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,8 +46,8 @@ TEST(HidUsage, EveryKeyComesBackAsItselfExceptTheSecondBackslash) {
 }
 
 TEST(HidUsage, UnknownCodesMapToNothing) {
-  for (qint64 usage : {qint64{0}, qint64{0x70000}, qint64{0x70003}, qint64{0x70066}, qint64{0x700E8},
-                       qint64{0xC00E9}, qint64{0x80004}, qint64{-1}}) {
+  for (qint64 usage : {qint64{0}, qint64{0x70000}, qint64{0x70003}, qint64{0x70066}, qint64{0x700E8}, qint64{0xC00E9},
+                       qint64{0x80004}, qint64{-1}}) {
     EXPECT_FALSE(isKnownUsage(usage)) << std::hex << usage;
     EXPECT_EQ(evdevCodeOfUsage(usage), std::nullopt);
     EXPECT_EQ(usKeyName(usage), QString());

@@ -2,12 +2,12 @@
 
 #include <QHash>
 
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 namespace quorvane {
 namespace {

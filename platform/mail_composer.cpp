@@ -69,14 +69,13 @@ void XdgEmailComposer::compose(const MailDraft& draft, std::function<void(const 
     report(process->errorString());
     done();
   });
-  QObject::connect(process, &QProcess::finished, process,
-                   [report, done](int code, QProcess::ExitStatus status) {
-                     if (status == QProcess::CrashExit)
-                       report(QStringLiteral("xdg-email stopped unexpectedly"));
-                     else if (code != 0)
-                       report(exitReason(code));
-                     done();
-                   });
+  QObject::connect(process, &QProcess::finished, process, [report, done](int code, QProcess::ExitStatus status) {
+    if (status == QProcess::CrashExit)
+      report(QStringLiteral("xdg-email stopped unexpectedly"));
+    else if (code != 0)
+      report(exitReason(code));
+    done();
+  });
   process->start();
 }
 

@@ -109,8 +109,9 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QS
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    setError(error, QStringLiteral("Could not read the preferences file %1: it is not a regular file; it was left as it is")
-                        .arg(path));
+    setError(error,
+             QStringLiteral("Could not read the preferences file %1: it is not a regular file; it was left as it is")
+                 .arg(path));
     return nullptr;
   }
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -132,7 +133,8 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QS
     return nullptr;
   }
   if (!document.isObject()) {
-    setError(error, QStringLiteral("The preferences file %1 does not hold a JSON object; it was left as it is").arg(path));
+    setError(error,
+             QStringLiteral("The preferences file %1 does not hold a JSON object; it was left as it is").arg(path));
     return nullptr;
   }
   const QJsonObject object = document.object();

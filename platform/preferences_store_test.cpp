@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sys/stat.h>
+#include <cmath>
 #include <vector>
 
 namespace quorvane {
@@ -58,12 +58,9 @@ TEST_F(PreferencesStoreTest, ValuesKeepTheirTypeAcrossRuns) {
     std::optional<bool> flag;
   };
   const std::vector<Case> cases = {
-      {"text", "200", {}, {}, {}},
-      {"int", {}, 200, {}, {}},
-      {"big", {}, 0xFF607D8BLL, {}, {}},
-      {"real", {}, {}, 400.0, {}},  // an integral real stays a real
-      {"flag", {}, {}, {}, false},
-      {"absent", {}, {}, {}, {}},
+      {"text", "200", {}, {}, {}},       {"int", {}, 200, {}, {}},
+      {"big", {}, 0xFF607D8BLL, {}, {}}, {"real", {}, {}, 400.0, {}},  // an integral real stays a real
+      {"flag", {}, {}, {}, false},       {"absent", {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -99,7 +96,8 @@ TEST_F(PreferencesStoreTest, HandEditedEntriesReadByTypeAndSurviveRewrites) {
   }
   auto store = open();
   EXPECT_EQ(store->getInt("good"), 4);
-  for (const char* key : {"fraction", "mistyped", "mixed_list", "plain", "two_tags"}) EXPECT_TRUE(store->contains(key)) << key;
+  for (const char* key : {"fraction", "mistyped", "mixed_list", "plain", "two_tags"})
+    EXPECT_TRUE(store->contains(key)) << key;
   EXPECT_TRUE(readFile().contains(R"("mistyped": {)")) << readFile().toStdString();
 }
 
@@ -159,8 +157,8 @@ TEST_F(PreferencesStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
   QString error;
   EXPECT_EQ(PreferencesStore::open(path(), &error), nullptr);
-  EXPECT_EQ(error, "Could not read the preferences file " + path() +
-                       ": it is not a regular file; it was left as it is");
+  EXPECT_EQ(error,
+            "Could not read the preferences file " + path() + ": it is not a regular file; it was left as it is");
   struct stat st {};
   EXPECT_TRUE(::stat(QFile::encodeName(path()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }

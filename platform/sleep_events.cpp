@@ -29,7 +29,8 @@ QCoro::Task<bool> SleepEvents::listen() {
   listening_ = true;
   if (termination_) {
     termination_->takeOver();
-    connect(termination_, &TerminationSignals::terminationRequested, this, [this] { emit event(SleepEvent::TerminateApp); });
+    connect(termination_, &TerminationSignals::terminationRequested, this,
+            [this] { emit event(SleepEvent::TerminateApp); });
   }
 
   Logger& log = Logger::get(QStringLiteral("Init"));
@@ -42,8 +43,9 @@ QCoro::Task<bool> SleepEvents::listen() {
                SLOT(onPrepareForSleep(bool)));
   bus_.connect(kLogin1, kLogin1Path, kLogin1Manager, QStringLiteral("PrepareForShutdown"), this,
                SLOT(onPrepareForShutdown(bool)));
-  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  QDBusMessage ask =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
   ask << kLogin1;
   QDBusPendingCall call = bus_.asyncCall(ask);
   const QDBusMessage reply = co_await call;

@@ -16,7 +16,8 @@ bool SystemTray::hostAvailable() { return QSystemTrayIcon::isSystemTrayAvailable
 void SystemTray::show(const QIcon& icon, const QString& toolTip, const QList<TrayMenuItem>& items) {
   destroy();
   if (!hostAvailable()) {
-    throw std::runtime_error("no tray host: the desktop runs neither a StatusNotifierWatcher nor an XEmbed system tray");
+    throw std::runtime_error(
+        "no tray host: the desktop runs neither a StatusNotifierWatcher nor an XEmbed system tray");
   }
   menu_ = std::make_unique<QMenu>();
   for (const TrayMenuItem& item : items) {

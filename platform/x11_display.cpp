@@ -1,7 +1,7 @@
 #include "platform/x11_display.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
 
 #include <X11/Xlib.h>
 

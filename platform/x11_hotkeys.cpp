@@ -4,10 +4,10 @@
 #include "platform/logging.h"
 #include "platform/x11_display.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -44,8 +44,8 @@ class NoGlobalHotkeys final : public GlobalHotkeys {
 }  // namespace
 
 QString describeChord(const HotkeyChord& chord) {
-  static const std::pair<unsigned, const char*> names[] = {{kHotkeyMeta, "meta"},       {kHotkeyControl, "control"},
-                                                           {kHotkeyAlt, "alt"},         {kHotkeyShift, "shift"},
+  static const std::pair<unsigned, const char*> names[] = {{kHotkeyMeta, "meta"},         {kHotkeyControl, "control"},
+                                                           {kHotkeyAlt, "alt"},           {kHotkeyShift, "shift"},
                                                            {kHotkeyCapsLock, "capsLock"}, {kHotkeyFn, "fn"}};
   QStringList parts;
   for (const auto& [flag, name] : names) {
@@ -95,9 +95,7 @@ void X11GlobalHotkeys::readKeymap() {
   if (mapping == nullptr) return;
   const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
   const int perKeycode = mapping->keysyms_per_keycode;
-  const auto symbolsOf = [&](std::uint8_t keycode) {
-    return keysyms + (keycode - minKeycode_) * perKeycode;
-  };
+  const auto symbolsOf = [&](std::uint8_t keycode) { return keysyms + (keycode - minKeycode_) * perKeycode; };
   for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
     const xcb_keysym_t* symbols = symbolsOf(static_cast<std::uint8_t>(keycode));
     for (int i = 0; i < perKeycode; ++i) {
@@ -171,8 +169,8 @@ std::optional<QString> X11GlobalHotkeys::grab(std::uint8_t keycode, std::uint16_
   for (std::uint16_t lock : lockVariants()) {
     if ((modifiers & lock) != 0 && lock != 0) continue;  // a lock the chord names itself
     const std::uint16_t mask = modifiers | lock;
-    xcb_void_cookie_t cookie = xcb_grab_key_checked(connection_, 0, root_, mask, keycode, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC);
+    xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(connection_, 0, root_, mask, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
       failure = xErrorText(error);
       std::free(error);

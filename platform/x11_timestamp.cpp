@@ -1,8 +1,8 @@
 #include "platform/x11_timestamp.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QScreen>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <cstdint>
 
@@ -18,8 +18,8 @@ void refreshX11Timestamp() {
   const auto now = static_cast<std::uint32_t>(
       reinterpret_cast<quintptr>(native->nativeResourceForScreen(QByteArrayLiteral("gettimestamp"), screen)));
   using SetAppTime = void (*)(QScreen*, std::uint32_t);
-  auto setAppTime = reinterpret_cast<SetAppTime>(reinterpret_cast<void (*)()>(
-      native->nativeResourceFunctionForScreen(QByteArrayLiteral("setapptime"))));
+  auto setAppTime = reinterpret_cast<SetAppTime>(
+      reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen(QByteArrayLiteral("setapptime"))));
   if (now != 0 && setAppTime) setAppTime(screen, now);
 }
 

@@ -190,9 +190,7 @@ void X11WindowFacility::post(WindowEvent event) {
 bool X11WindowFacility::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   switch (event->type()) {
-    case QEvent::Show:
-      post(WindowEvent::Show);
-      break;
+    case QEvent::Show: post(WindowEvent::Show); break;
     case QEvent::Move:
       if (window_->isVisible()) post(WindowEvent::Moved);
       break;
@@ -200,12 +198,8 @@ bool X11WindowFacility::eventFilter(QObject* watched, QEvent* event) {
       placeGrip();
       if (window_->isVisible()) post(WindowEvent::Resized);
       break;
-    case QEvent::WindowActivate:
-      post(WindowEvent::Focus);
-      break;
-    case QEvent::WindowDeactivate:
-      post(WindowEvent::Blur);
-      break;
+    case QEvent::WindowActivate: post(WindowEvent::Focus); break;
+    case QEvent::WindowDeactivate: post(WindowEvent::Blur); break;
     case QEvent::Close:
       // Only a close asked for from outside (the window manager's close
       // request) is turned into the event. The toolkit closes every window
@@ -219,10 +213,11 @@ bool X11WindowFacility::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::ChildAdded:
       // Content added later must not cover the grip.
-      if (grip_ != nullptr) QMetaObject::invokeMethod(this, [this] { placeGrip(); }, Qt::QueuedConnection);
+      if (grip_ != nullptr)
+        QMetaObject::invokeMethod(
+            this, [this] { placeGrip(); }, Qt::QueuedConnection);
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

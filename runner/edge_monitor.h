@@ -11,9 +11,9 @@
 // re-arms it, and two triggers are at least `cooldownMs` apart.
 
 #include "channel/channel_value.h"
-#include "runner/native_channel_handler.h"
 #include "platform/clock.h"
 #include "platform/pointer_source.h"
+#include "runner/native_channel_handler.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -25,7 +25,9 @@ struct Trigger {
   bool onRight;
   bool operator==(const Trigger&) const = default;
 };
-void PrintTo(const Trigger& t, std::ostream* os) { *os << "{" << t.ms << "ms, " << (t.onRight ? "right" : "left") << "}"; }
+void PrintTo(const Trigger& t, std::ostream* os) {
+  *os << "{" << t.ms << "ms, " << (t.onRight ? "right" : "left") << "}";
+}
 
 class EdgeMonitorTest : public ::testing::Test {
  protected:
@@ -63,25 +65,38 @@ TEST_F(EdgeMonitorTest, ZonesDwellAndCooldown) {
       {"at the very edge", true, {at(1920 - 1, 300, 500)}, {{200, true}}},
       {"one step too far from the edge", true, {at(1918, 540, 500)}, {}},
       {"leaving before the dwell ends cancels it", true, {at(1919, 540, 150), at(1900, 540, 500)}, {}},
-      {"moving inside the zone does not restart the dwell", true, {at(1919, 540, 100), at(1919, 700, 100)},
+      {"moving inside the zone does not restart the dwell",
+       true,
+       {at(1919, 540, 100), at(1919, 700, 100)},
        {{200, true}}},
-      {"hysteresis: a wobble just outside the threshold keeps the dwell", true,
-       {at(1919, 540, 100), at(1916, 540, 100)}, {{200, true}}},
+      {"hysteresis: a wobble just outside the threshold keeps the dwell",
+       true,
+       {at(1919, 540, 100), at(1916, 540, 100)},
+       {{200, true}}},
       {"top corner band never fires", true, {at(1919, 24, 1000), at(1919, 3, 1000)}, {}},
       {"just below the top band fires", true, {at(1919, 25, 300)}, {{200, true}}},
       {"bottom corner band never fires", true, {at(1919, 1056, 1000), at(1919, 1079, 1000)}, {}},
       {"just above the bottom band fires", true, {at(1919, 1055, 300)}, {{200, true}}},
       {"entering a corner band cancels the dwell", true, {at(1919, 540, 100), at(1919, 10, 500)}, {}},
       {"one trigger per visit", true, {at(1919, 540, 300), at(1919, 600, 2000)}, {{200, true}}},
-      {"leaving by 5 past the threshold re-arms", true,
-       {at(1919, 540, 1000), at(1914, 540, 0), at(1919, 540, 300)}, {{200, true}, {1200, true}}},
-      {"leaving by 4 past the threshold does not", true,
-       {at(1919, 540, 1000), at(1915, 540, 0), at(1919, 540, 1000)}, {{200, true}}},
-      {"a corner band re-arms", true, {at(1919, 540, 1000), at(1919, 5, 0), at(1919, 540, 300)},
+      {"leaving by 5 past the threshold re-arms",
+       true,
+       {at(1919, 540, 1000), at(1914, 540, 0), at(1919, 540, 300)},
        {{200, true}, {1200, true}}},
-      {"a second trigger inside the cooldown is dropped even after re-arming", true,
-       {at(1919, 540, 300), at(1900, 540, 0), at(1919, 540, 1000)}, {{200, true}}},
-      {"after the cooldown a new visit fires", true,
+      {"leaving by 4 past the threshold does not",
+       true,
+       {at(1919, 540, 1000), at(1915, 540, 0), at(1919, 540, 1000)},
+       {{200, true}}},
+      {"a corner band re-arms",
+       true,
+       {at(1919, 540, 1000), at(1919, 5, 0), at(1919, 540, 300)},
+       {{200, true}, {1200, true}}},
+      {"a second trigger inside the cooldown is dropped even after re-arming",
+       true,
+       {at(1919, 540, 300), at(1900, 540, 0), at(1919, 540, 1000)},
+       {{200, true}}},
+      {"after the cooldown a new visit fires",
+       true,
        {at(1919, 540, 300), at(1900, 540, 0), at(1919, 540, 1000), at(1900, 540, 0), at(1919, 540, 300)},
        {{200, true}, {1500, true}}},
       {"left side", false, {at(0, 540, 300)}, {{200, false}}},
@@ -159,7 +174,8 @@ class ScriptedPointer final : public PointerSource {
 TEST(EdgeMonitorPointer, ThePolledPointerFeedsTheMonitorWhileItRuns) {
   ManualClock clock;
   ScriptedPointer pointer;
-  EdgeMonitor monitor(clock, [] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); }, &pointer);
+  EdgeMonitor monitor(
+      clock, [] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); }, &pointer);
   std::vector<qint64> fired;
   monitor.setSendEdgeTrigger([&](bool) { fired.push_back(clock.nowMs()); });
 
@@ -183,7 +199,8 @@ TEST(EdgeMonitorPointer, StartFailsWhenThePointerCannotBeRead) {
   ManualClock clock;
   ScriptedPointer pointer;
   pointer.opens = false;
-  EdgeMonitor monitor(clock, [] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); }, &pointer);
+  EdgeMonitor monitor(
+      clock, [] { return std::optional<QRectF>(QRectF(0, 0, 1920, 1080)); }, &pointer);
   EXPECT_FALSE(monitor.startEdgeMonitor(kAppArguments(true)));
   EXPECT_FALSE(monitor.running());
 }

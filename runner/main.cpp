@@ -5,11 +5,11 @@
 #include "channel/binary_messenger.h"
 #include "platform/clock.h"
 #include "platform/logging.h"
+#include "platform/termination_signals.h"
 #include "platform/x11_window.h"
 #include "runner/main_panel_window.h"
 #include "runner/reopen_nudge.h"
 #include "runner/single_instance.h"
-#include "platform/termination_signals.h"
 #include "runner/x11_native_services.h"
 
 #include <QApplication>
@@ -62,9 +62,11 @@ int main(int argc, char** argv) {
   // Start-up runs on the event loop, so that a failed start can end exec()
   // with its status.
   QTimer::singleShot(0, &application, [&] {
-    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd(), window.windowFacility(), &terminationSignals}), &application, [](int status) {
-      if (status != 0) QCoreApplication::exit(status);
-    });
+    QCoro::connect(quorvane::appMain(arguments, {&window, window.contentView(), &messenger.applicationEnd(),
+                                                 window.windowFacility(), &terminationSignals}),
+                   &application, [](int status) {
+                     if (status != 0) QCoreApplication::exit(status);
+                   });
   });
 
   const int status = QApplication::exec();

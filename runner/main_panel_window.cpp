@@ -1,10 +1,10 @@
 #include "runner/main_panel_window.h"
 
-#include "runner/edge_monitor.h"
-#include "runner/native_channel_handler.h"
 #include "platform/clock.h"
 #include "platform/x11_pointer.h"
 #include "platform/x11_window.h"
+#include "runner/edge_monitor.h"
+#include "runner/native_channel_handler.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -25,10 +25,8 @@ const std::array<Row, 15>& table() {
          const std::optional<QString> name = s.frontAppName();
          return ready(MethodResult::success(name ? ChannelValue(*name) : ChannelValue()));
        }},
-      {"isCaptureAllowed",
-       [](NativeServices& s, EdgeMonitorControl*, const ChannelValue&) {
-         return ready(MethodResult::success(s.isCaptureAllowed()));
-       }},
+      {"isCaptureAllowed", [](NativeServices& s, EdgeMonitorControl*,
+                              const ChannelValue&) { return ready(MethodResult::success(s.isCaptureAllowed())); }},
       {"requestCaptureAccess",
        [](NativeServices& s, EdgeMonitorControl*, const ChannelValue&) {
          return ready(MethodResult::success(s.requestCaptureAccess()));
@@ -51,10 +49,8 @@ const std::array<Row, 15>& table() {
          s.openAccessibilityPrefs();
          return ready(MethodResult::success(true));
        }},
-      {"wakeScreen",
-       [](NativeServices& s, EdgeMonitorControl*, const ChannelValue&) {
-         return ready(MethodResult::success(s.wakeScreen()));
-       }},
+      {"wakeScreen", [](NativeServices& s, EdgeMonitorControl*,
+                        const ChannelValue&) { return ready(MethodResult::success(s.wakeScreen())); }},
       {"copyImage",
        [](NativeServices& s, EdgeMonitorControl*, const ChannelValue& arguments) {
          // Without a text path there is no image to copy.
@@ -95,8 +91,7 @@ const std::array<Row, 15>& table() {
 
 }  // namespace
 
-NativeChannelHandler::NativeChannelHandler(QObject* window, NativeServices& services,
-                                           EdgeMonitorControl* edgeMonitor)
+NativeChannelHandler::NativeChannelHandler(QObject* window, NativeServices& services, EdgeMonitorControl* edgeMonitor)
     : window_(window), services_(services), edgeMonitor_(edgeMonitor) {}
 
 QStringList NativeChannelHandler::methodNames() {

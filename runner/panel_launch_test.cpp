@@ -55,8 +55,8 @@ class Launched {
     if (process.state() == QProcess::Running) {
       ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
       if (!process.waitForFinished(20000)) {
-        ADD_FAILURE() << "the program did not end on SIGTERM\n" << output.toStdString()
-                      << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+        ADD_FAILURE() << "the program did not end on SIGTERM\n"
+                      << output.toStdString() << QString::fromUtf8(process.readAllStandardOutput()).toStdString();
         process.kill();
       }
     }
@@ -98,7 +98,8 @@ TEST(PanelLaunch, RestingAtTheEdgeShowsThePanel) {
   ASSERT_TRUE(LaunchEnvironment::windowManagerRuns());
   moveMouse(960, 540);
   Launched quorvane;
-  ASSERT_TRUE(quorvane.waitFor("[EdgeTriggerHelper] Edge monitor running on the right")) << quorvane.output.toStdString();
+  ASSERT_TRUE(quorvane.waitFor("[EdgeTriggerHelper] Edge monitor running on the right"))
+      << quorvane.output.toStdString();
   EXPECT_TRUE(visibleWindowsNamed("Quorvane").isEmpty()) << "hidden at launch";
 
   moveMouse(1919, 540);
@@ -122,8 +123,8 @@ TEST(PanelLaunch, ASecondLaunchAsksTheFirstToReopenAndEnds) {
 
   EXPECT_TRUE(spinUntil(panelShownAtRightEdge, 10000)) << "the first instance shows its panel on its edge";
   EXPECT_EQ(first.process.state(), QProcess::Running)
-      << howItEnded(first.process) << "\n" << first.output.toStdString()
-      << first.process.readAllStandardError().toStdString();
+      << howItEnded(first.process) << "\n"
+      << first.output.toStdString() << first.process.readAllStandardError().toStdString();
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ class PanelWindowTest : public ::testing::Test {
     ASSERT_TRUE(PanelEnvironment::windowManagerRuns());
     window = std::make_unique<MainPanelWindow>();
     installWindowPresentation(*window->windowFacility(), systemClock(), [this] { return settings; });
-    placement = std::make_unique<WindowPlacement>(WindowPreferences{
-        [] { return std::optional<double>(); },
-        [this](double width) {
-          savedWidths << width;
-          return true;
-        }, [this] { return settings.windowOnRight; }});
+    placement = std::make_unique<WindowPlacement>(WindowPreferences{[] { return std::optional<double>(); },
+                                                                    [this](double width) {
+                                                                      savedWidths << width;
+                                                                      return true;
+                                                                    },
+                                                                    [this] { return settings.windowOnRight; }});
     applyInitialWindowSize(*placement);
     watcher = std::make_unique<WindowWatcher>(*placement, systemClock());
     id = static_cast<unsigned long>(window->winId());
@@ -119,7 +119,8 @@ TEST_F(PanelWindowTest, AMovedPanelSnapsBackToItsEdge) {
   EXPECT_TRUE(spinUntil([&] {
     const QRect r = rootGeometry(id);
     return r.x() == screen.width() - window->width() && r.y() == 0;
-  })) << rootGeometry(id).x() << "," << rootGeometry(id).y();
+  })) << rootGeometry(id).x()
+      << "," << rootGeometry(id).y();
 }
 
 TEST_F(PanelWindowTest, ClosingThePanelOnlyHidesItButQuittingStillCloses) {
@@ -188,7 +189,8 @@ TEST_F(PanelWindowTest, TheInnerEdgeResizesThePanelWithinItsLimits) {
     const struct {
       int dragTo;
       int width;
-    } cases[] = {{dragFor(520), 520}, {dragFor(900), 650}, {dragFor(60), 280}, {dragFor(333), 333}, {dragFor(400), 400}};
+    } cases[] = {
+        {dragFor(520), 520}, {dragFor(900), 650}, {dragFor(60), 280}, {dragFor(333), 333}, {dragFor(400), 400}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.width);
       const QRect before = rootGeometry(id);
@@ -201,7 +203,8 @@ TEST_F(PanelWindowTest, TheInnerEdgeResizesThePanelWithinItsLimits) {
         const QRect r = rootGeometry(id);
         const bool glued = onRight ? r.x() + r.width() == screen.width() : r.x() == 0;
         return r.width() == c.width && glued && r.y() == 0 && r.height() == screen.height();
-      })) << rootGeometry(id).x() << " " << rootGeometry(id).width();
+      })) << rootGeometry(id).x()
+          << " " << rootGeometry(id).width();
       EXPECT_TRUE(spinUntil([&] { return !savedWidths.isEmpty() && savedWidths.last() == c.width; }))
           << (savedWidths.isEmpty() ? -1 : savedWidths.last());
     }

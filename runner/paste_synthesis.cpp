@@ -1,6 +1,5 @@
 #include "runner/paste_synthesis.h"
 
-
 namespace quorvane {
 
 QList<PasteKeyEvent> pasteEvents(bool controlHeld, bool shift) {

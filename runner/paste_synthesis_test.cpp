@@ -1,5 +1,5 @@
-#include "platform/testing/qt_test_environment.h"
 #include "runner/paste_synthesis.h"
+#include "platform/testing/qt_test_environment.h"
 
 #include "platform/testing/manual_clock.h"
 #include "runner/testing/recording_native_services.h"
@@ -29,16 +29,31 @@ struct PasteCase {
 
 TEST(PasteSynthesisTest, EventTables) {
   const PasteCase cases[] = {
-      {"nothing held: four events, Control around V", false, false, 0,
+      {"nothing held: four events, Control around V",
+       false,
+       false,
+       0,
        {down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag), up(K::Control, 0)}},
-      {"Control held: V alone, two events", true, false, kControlFlag,
+      {"Control held: V alone, two events",
+       true,
+       false,
+       kControlFlag,
        {down(K::V, kControlFlag), up(K::V, kControlFlag)}},
-      {"V held: released first with the current flags", false, true, kShiftFlag,
+      {"V held: released first with the current flags",
+       false,
+       true,
+       kShiftFlag,
        {up(K::V, kShiftFlag), down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag),
         up(K::Control, 0)}},
-      {"Control and V held", true, true, kControlFlag,
+      {"Control and V held",
+       true,
+       true,
+       kControlFlag,
        {up(K::V, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag)}},
-      {"Shift in effect, Control not: the paste carries Control alone", false, false, kShiftFlag | kAltFlag,
+      {"Shift in effect, Control not: the paste carries Control alone",
+       false,
+       false,
+       kShiftFlag | kAltFlag,
        {down(K::Control, kControlFlag), down(K::V, kControlFlag), up(K::V, kControlFlag), up(K::Control, 0)}},
   };
   for (const PasteCase& c : cases) {

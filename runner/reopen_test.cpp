@@ -19,8 +19,7 @@
 namespace quorvane {
 namespace {
 
-const auto* const kQt =
-    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("reopen_test"));
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("reopen_test"));
 
 class ReopenTest : public ::testing::Test {
  protected:
@@ -90,8 +89,8 @@ TEST(SingleInstance, OnlyTheReopenRequestIsTaken) {
   ManualClock clock;
   SingleInstance first(path, nullptr, clock);
   ASSERT_TRUE(first.listen());
-  EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                             QFileDevice::WriteOther),
+  EXPECT_EQ(QFileInfo(path).permissions() &
+                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
             QFileDevice::Permissions{})
       << "the socket is the user's alone";
   int reopens = 0;

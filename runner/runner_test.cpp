@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ QString preferencesPath() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Q
 QStringList panelWindows(bool onlyVisible) {
   QStringList args{"search"};
   if (onlyVisible) args << "--onlyvisible";
-  args << "--name" << "^Quorvane$";
+  args << "--name"
+       << "^Quorvane$";
   QProcess xdotool;
   xdotool.start("xdotool", args);
   xdotool.waitForFinished(10000);
@@ -62,7 +63,8 @@ TEST(Runner, StaysRunningHiddenAndEndsCleanlyOnSignal) {
 
     QString output;
     ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
-        << howItEnded(runner) << "\n" << output.toStdString() << runner.readAllStandardError().toStdString();
+        << howItEnded(runner) << "\n"
+        << output.toStdString() << runner.readAllStandardError().toStdString();
     if (c.stdoutClosed) {
       runner.closeReadChannel(QProcess::StandardOutput);
       // A copy makes it log into the void; the exit after the signal, which
@@ -126,8 +128,10 @@ TEST(Runner, AFifoInPlaceOfThePreferencesEndsTheProgramNamingIt) {
   ASSERT_TRUE(runner.waitForFinished(60000)) << "start-up hangs";
   const QString output = QString::fromUtf8(runner.readAllStandardOutput());
   EXPECT_NE(runner.exitCode(), 0);
-  EXPECT_TRUE(output.contains("[SEVERE] [Init] Could not initialize the preferences store: Could not read the "
-                              "preferences file " + preferencesPath() + ": it is not a regular file"))
+  EXPECT_TRUE(
+      output.contains("[SEVERE] [Init] Could not initialize the preferences store: Could not read the "
+                      "preferences file " +
+                      preferencesPath() + ": it is not a regular file"))
       << output.toStdString();
   EXPECT_TRUE(QFileInfo(preferencesPath()).exists() && !QFileInfo(preferencesPath()).isFile());
   QFile::remove(preferencesPath());
@@ -143,8 +147,8 @@ TEST(Runner, TheInspectorSocketIsServedOnlyByABuildMadeForIt) {
   runner.start(QV_RUNNER_PATH, {"-v"});
   ASSERT_TRUE(runner.waitForStarted(30000));
   QString output;
-  ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output))
-      << howItEnded(runner) << "\n" << output.toStdString();
+  ASSERT_TRUE(waitForOutput(runner, "[Init] Start-up finished", output)) << howItEnded(runner) << "\n"
+                                                                         << output.toStdString();
   QFile unixSockets(QStringLiteral("/proc/%1/net/unix").arg(runner.processId()));
   ASSERT_TRUE(unixSockets.open(QIODevice::ReadOnly));
   const bool listening = QString::fromUtf8(unixSockets.readAll()).contains(socket);

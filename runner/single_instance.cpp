@@ -6,8 +6,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 namespace quorvane {
 

@@ -4,14 +4,30 @@ namespace quorvane {
 
 const QStringList& terminalWindowClasses() {
   static const QStringList classes = {
-      QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"), QStringLiteral("org.gnome.Console"),
-      QStringLiteral("kgx"),            QStringLiteral("konsole"),               QStringLiteral("xfce4-terminal"),
-      QStringLiteral("mate-terminal"),  QStringLiteral("lxterminal"),            QStringLiteral("qterminal"),
-      QStringLiteral("tilix"),          QStringLiteral("terminator"),            QStringLiteral("alacritty"),
-      QStringLiteral("kitty"),          QStringLiteral("wezterm"),               QStringLiteral("org.wezfurlong.wezterm"),
-      QStringLiteral("foot"),           QStringLiteral("footclient"),            QStringLiteral("sakura"),
-      QStringLiteral("terminology"),    QStringLiteral("guake"),                 QStringLiteral("tilda"),
-      QStringLiteral("deepin-terminal"), QStringLiteral("cool-retro-term"),      QStringLiteral("st-256color"),
+      QStringLiteral("gnome-terminal"),
+      QStringLiteral("gnome-terminal-server"),
+      QStringLiteral("org.gnome.Console"),
+      QStringLiteral("kgx"),
+      QStringLiteral("konsole"),
+      QStringLiteral("xfce4-terminal"),
+      QStringLiteral("mate-terminal"),
+      QStringLiteral("lxterminal"),
+      QStringLiteral("qterminal"),
+      QStringLiteral("tilix"),
+      QStringLiteral("terminator"),
+      QStringLiteral("alacritty"),
+      QStringLiteral("kitty"),
+      QStringLiteral("wezterm"),
+      QStringLiteral("org.wezfurlong.wezterm"),
+      QStringLiteral("foot"),
+      QStringLiteral("footclient"),
+      QStringLiteral("sakura"),
+      QStringLiteral("terminology"),
+      QStringLiteral("guake"),
+      QStringLiteral("tilda"),
+      QStringLiteral("deepin-terminal"),
+      QStringLiteral("cool-retro-term"),
+      QStringLiteral("st-256color"),
   };
   return classes;
 }

@@ -14,14 +14,13 @@ namespace {
 
 // One property as a list of 32-bit items (windows, atoms, cardinals); none
 // when the window lacks it or it has another type.
-std::optional<QList<unsigned long>> listProperty(const X11Display& x, Window window, const char* name,
-                                                 Atom type) {
+std::optional<QList<unsigned long>> listProperty(const X11Display& x, Window window, const char* name, Atom type) {
   Atom actualType = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(x.get(), window, x.atom(name), 0, 1 << 20, False, type, &actualType,
-                                        &format, &count, &after, &data);
+  const int status = XGetWindowProperty(x.get(), window, x.atom(name), 0, 1 << 20, False, type, &actualType, &format,
+                                        &count, &after, &data);
   if (status != Success || actualType != type || format != 32) {
     if (data) XFree(data);
     return std::nullopt;

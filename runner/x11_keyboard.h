@@ -3,8 +3,8 @@
 // The paste keyboard on X11: key states from the server's keymap, events
 // through the XTest extension.
 
-#include "runner/paste_synthesis.h"
 #include "platform/x11_display.h"
+#include "runner/paste_synthesis.h"
 
 namespace quorvane {
 

@@ -6,9 +6,9 @@
 // both count as granted when the server offers XTest, the request variants
 // ask nobody, and there is no privacy pane to open.
 
+#include "platform/x11_display.h"
 #include "runner/autostart_entry.h"
 #include "runner/native_services.h"
-#include "platform/x11_display.h"
 #include "runner/x11_keyboard.h"
 
 namespace quorvane {

@@ -1,11 +1,11 @@
 // The X11 native services against a real (private) X server, with the other
 // applications in processes of their own.
 
+#include "runner/x11_native_services.h"
 #include "platform/testing/qt_test_environment.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
 #include "runner/testing/x11_desktop.h"
-#include "runner/x11_native_services.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -138,9 +138,13 @@ TEST(X11NativeServicesTest, TerminalsGetControlShiftVAndOtherWindowsControlV) {
     const char* windowClass;
     const char* expected;
   } cases[] = {
-      {"Alacritty", "Ctrl+Shift+V"}, {"kitty", "Ctrl+Shift+V"},      {"Gnome-terminal", "Ctrl+Shift+V"},
-      {"konsole", "Ctrl+Shift+V"},   {"org.wezfurlong.wezterm", "Ctrl+Shift+V"},
-      {"QvTextEditor", "Ctrl+V"},    {"Firefox", "Ctrl+V"},
+      {"Alacritty", "Ctrl+Shift+V"},
+      {"kitty", "Ctrl+Shift+V"},
+      {"Gnome-terminal", "Ctrl+Shift+V"},
+      {"konsole", "Ctrl+Shift+V"},
+      {"org.wezfurlong.wezterm", "Ctrl+Shift+V"},
+      {"QvTextEditor", "Ctrl+V"},
+      {"Firefox", "Ctrl+V"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.windowClass);
@@ -175,7 +179,8 @@ TEST(X11NativeServicesTest, CopyImagePutsTheImageOnTheClipboard) {
 
   setClipboardText("before");
   EXPECT_TRUE(services.copyImage(path));
-  const QImage back = QImage::fromData(runProgram("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), "PNG");
+  const QImage back =
+      QImage::fromData(runProgram("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"}), "PNG");
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back.size(), image.size());
   EXPECT_EQ(back.pixelColor(3, 3), QColor(10, 200, 30));
@@ -198,7 +203,8 @@ TEST(X11NativeServicesTest, LaunchAtLoginIsAnAutostartEntryInTheConfigFolder) {
   EXPECT_TRUE(services.launchAtLoginIsEnabled());
   QFile entry(file);
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains("Exec=" + QCoreApplication::applicationFilePath() + " -startup\n"));
+  EXPECT_TRUE(
+      QString::fromUtf8(entry.readAll()).contains("Exec=" + QCoreApplication::applicationFilePath() + " -startup\n"));
   services.setLaunchAtLogin(false);
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_FALSE(services.launchAtLoginIsEnabled());

@@ -36,7 +36,9 @@ QString hotKeyToJson(const HotKey& hotKey) {
   // The modifier names are plain ASCII words, so nothing needs escaping.
   QStringList names;
   for (HotKeyModifier m : hotKey.modifiers) names.append(QLatin1Char('"') + hotKeyModifierName(m) + QLatin1Char('"'));
-  return QStringLiteral("{\"usageCode\":%1,\"modifiers\":[%2]}").arg(hotKey.usageCode).arg(names.join(QLatin1Char(',')));
+  return QStringLiteral("{\"usageCode\":%1,\"modifiers\":[%2]}")
+      .arg(hotKey.usageCode)
+      .arg(names.join(QLatin1Char(',')));
 }
 
 HotKey defaultShowHotkeyMain() { return {0x70006, {HotKeyModifier::Meta, HotKeyModifier::Shift}}; }

@@ -25,13 +25,16 @@ TEST(ParseHotkey, StoredTextsAndTheirFallbacks) {
       {"usage code naming no key", R"({"usageCode":12345,"modifiers":["meta"]})", fallback},
       {"usage code of another page", R"({"usageCode":589830,"modifiers":["meta"]})", fallback},
       {"a known key", R"({"usageCode":458777,"modifiers":["meta","alt"]})", {0x70019, {M::Meta, M::Alt}}},
-      {"modifiers kept in their order", R"({"usageCode":458777,"modifiers":["shift","control"]})",
+      {"modifiers kept in their order",
+       R"({"usageCode":458777,"modifiers":["shift","control"]})",
        {0x70019, {M::Shift, M::Control}}},
       {"no modifiers key", R"({"usageCode":458758})", {0x70006, {}}},
       {"modifiers not a list", R"({"usageCode":458758,"modifiers":"meta"})", {0x70006, {}}},
-      {"odd modifier elements skipped", R"({"usageCode":458758,"modifiers":["meta","Shift",3,null,"hyper"]})",
+      {"odd modifier elements skipped",
+       R"({"usageCode":458758,"modifiers":["meta","Shift",3,null,"hyper"]})",
        {0x70006, {M::Meta}}},
-      {"every modifier name", R"({"usageCode":458793,"modifiers":["alt","capsLock","control","fn","meta","shift"]})",
+      {"every modifier name",
+       R"({"usageCode":458793,"modifiers":["alt","capsLock","control","fn","meta","shift"]})",
        {0x70029, {M::Alt, M::CapsLock, M::Control, M::Fn, M::Meta, M::Shift}}},
   };
   for (const ParseCase& c : cases) {
@@ -49,8 +52,8 @@ TEST(ParseHotkey, EachActionFallsBackToItsOwnKey) {
 }
 
 TEST(ParseHotkey, TheStoredFormReadsBack) {
-  for (const HotKey& key : {defaultShowHotkeyMain(), defaultPastePreviousHotkey(), defaultPasteSequentialHotkey(),
-                            HotKey{0x7003a, {}}}) {
+  for (const HotKey& key :
+       {defaultShowHotkeyMain(), defaultPastePreviousHotkey(), defaultPasteSequentialHotkey(), HotKey{0x7003a, {}}}) {
     const HotKey back = parseHotkey(hotkeyToJson(key), HotKey{0x70004, {}});
     EXPECT_EQ(back.usageCode, key.usageCode);
     EXPECT_EQ(back.modifiers, key.modifiers);

@@ -32,7 +32,8 @@ SettingsState readSettings(const PreferencesStore& store, const QString& languag
   // Read through the same rule the language layer applies at start-up, so the
   // settings never show "System" while another language is in use: a stored
   // tag that names none of the interface languages means English there too.
-  if (const auto language = appLocaleForStoredTag(store.getString(key(prefkey::kLocale)))) s.locale = languageTag(*language);
+  if (const auto language = appLocaleForStoredTag(store.getString(key(prefkey::kLocale))))
+    s.locale = languageTag(*language);
   s.historyDepth = store.getInt(key(prefkey::kHistoryDepth)).value_or(s.historyDepth);
 
   const auto flag = [&](const char* name, bool& field) { field = store.getBool(key(name)).value_or(field); };

@@ -41,7 +41,8 @@ void SettingsSetters::notice(const QString& message) {
   if (dialogs_.screenShown()) dialogs_.showNotice(message);
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setBool(const char* name, bool value, bool SettingsState::*field) {
+QCoro::Task<SettingsSetters::Result> SettingsSetters::setBool(const char* name, bool value,
+                                                              bool SettingsState::*field) {
   PreferencesStore& store = settings_.preferences();
   if (Result failed = write([&](QString* e) { return store.setBool(key(name), value, e); })) co_return failed;
   SettingsState next = settings_.state();
@@ -110,8 +111,7 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setPastePreviousHotkey(Hot
 QCoro::Task<SettingsSetters::Result> SettingsSetters::setPasteSequentialHotkey(HotKey hotKey) {
   const QString text = hotkeyToJson(hotKey);
   PreferencesStore& store = settings_.preferences();
-  if (Result failed =
-          write([&](QString* e) { return store.setString(key(prefkey::kPasteSequentialHotkey), text, e); }))
+  if (Result failed = write([&](QString* e) { return store.setString(key(prefkey::kPasteSequentialHotkey), text, e); }))
     co_return failed;
   settings_.replaceState(settings_.state().copyWith({.pasteSequentialHotkey = text}));
   if (effects_.registerHotkeys) {
@@ -155,7 +155,8 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setPrimaryColor(std::optio
 
 QCoro::Task<SettingsSetters::Result> SettingsSetters::setThemeMode(ThemeMode mode) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setString(key(prefkey::kThemeMode), themeModeName(mode), e); }))
+  if (Result failed =
+          write([&](QString* e) { return store.setString(key(prefkey::kThemeMode), themeModeName(mode), e); }))
     co_return failed;
   settings_.replaceState(settings_.state().copyWith({.themeMode = mode}));
   // Once the new theme is in place, the window takes its brightness; a
@@ -198,8 +199,8 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowNotifications(bool 
     QCoro::Task<bool> prompting = dialogs_.promptNotificationsPermission();
     open = co_await prompting;
   } catch (const std::exception& e) {
-    Logger::get(QStringLiteral("Init")).warning(QStringLiteral("Failed to show the notifications prompt"),
-                                                QString::fromUtf8(e.what()));
+    Logger::get(QStringLiteral("Init"))
+        .warning(QStringLiteral("Failed to show the notifications prompt"), QString::fromUtf8(e.what()));
   }
   permissionPromptOpen_ = false;
   if (open && effects_.openNotificationSettings) effects_.openNotificationSettings();
@@ -313,7 +314,8 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setHistoryEncryption(bool 
       // The setting says what the store on disk is, asked for or not.
       const bool encrypted = mode == HistoryStoreMode::Encrypted;
       PreferencesStore& store = settings_.preferences();
-      if (Result failed = write([&](QString* e) { return store.setBool(key(prefkey::kHistoryEncryption), encrypted, e); }))
+      if (Result failed =
+              write([&](QString* e) { return store.setBool(key(prefkey::kHistoryEncryption), encrypted, e); }))
         throw std::runtime_error(failed->toStdString());
       settings_.replaceState(settings_.state().copyWith({.historyEncryption = encrypted}));
     }

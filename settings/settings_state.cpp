@@ -64,8 +64,9 @@ QString SettingsState::toString() const {
   const QStringList fields = {
       QStringLiteral("themeMode: ") + themeModeName(themeMode),
       QStringLiteral("primaryColor: ") +
-          (primaryColor ? QStringLiteral("0x") + QString::number(*primaryColor, 16).toUpper().rightJustified(8, QLatin1Char('0'))
-                        : QStringLiteral("null")),
+          (primaryColor
+               ? QStringLiteral("0x") + QString::number(*primaryColor, 16).toUpper().rightJustified(8, QLatin1Char('0'))
+               : QStringLiteral("null")),
       QStringLiteral("locale: ") + locale.value_or(QStringLiteral("null")),
       QStringLiteral("historyDepth: ") + QString::number(historyDepth),
       QStringLiteral("historyEncryption: ") + flag(historyEncryption),

@@ -83,8 +83,10 @@ TEST_F(SettingsTest, StoredValuesAndTheirFallbacks) {
   const SettingsState d;
   const std::vector<Case> cases = {
       {"theme blue", [](auto& p) { p.setString("theme_mode", "blue"); }, "en", d},
-      {"theme dark", [](auto& p) { p.setString("theme_mode", "dark"); }, "en", d.copyWith({.themeMode = ThemeMode::Dark})},
-      {"theme light", [](auto& p) { p.setString("theme_mode", "light"); }, "en", d.copyWith({.themeMode = ThemeMode::Light})},
+      {"theme dark", [](auto& p) { p.setString("theme_mode", "dark"); }, "en",
+       d.copyWith({.themeMode = ThemeMode::Dark})},
+      {"theme light", [](auto& p) { p.setString("theme_mode", "light"); }, "en",
+       d.copyWith({.themeMode = ThemeMode::Light})},
       {"theme as int", [](auto& p) { p.setInt("theme_mode", 2); }, "en", d},
       {"depth as text", [](auto& p) { p.setString("history_depth", "500"); }, "en", d},
       {"depth as real", [](auto& p) { p.setDouble("history_depth", 500.0); }, "en", d},
@@ -100,8 +102,10 @@ TEST_F(SettingsTest, StoredValuesAndTheirFallbacks) {
       {"locale", [](auto& p) { p.setString("locale", "zh-Hant"); }, "en", d.copyWith({.locale = QString("zh-Hant")})},
       {"locale unknown", [](auto& p) { p.setString("locale", "xx"); }, "en", d.copyWith({.locale = QString("en")})},
       {"locale wrong case", [](auto& p) { p.setString("locale", "DE"); }, "en", d.copyWith({.locale = QString("de")})},
-      {"locale with a region", [](auto& p) { p.setString("locale", "pt-BR"); }, "en", d.copyWith({.locale = QString("pt")})},
-      {"locale of Taiwan", [](auto& p) { p.setString("locale", "zh-TW"); }, "en", d.copyWith({.locale = QString("zh-Hant")})},
+      {"locale with a region", [](auto& p) { p.setString("locale", "pt-BR"); }, "en",
+       d.copyWith({.locale = QString("pt")})},
+      {"locale of Taiwan", [](auto& p) { p.setString("locale", "zh-TW"); }, "en",
+       d.copyWith({.locale = QString("zh-Hant")})},
       {"Hebrew, no side", [](auto&) {}, "he", d.copyWith({.windowOnRight = false})},
       {"Arabic, no side", [](auto&) {}, "ar", d.copyWith({.windowOnRight = false})},
       {"Persian, no side", [](auto&) {}, "fa", d.copyWith({.windowOnRight = false})},
@@ -122,7 +126,8 @@ TEST_F(SettingsTest, StoredValuesAndTheirFallbacks) {
     ASSERT_TRUE(store) << error.toStdString();
     c.write(*store);
     auto fresh = PreferencesStore::open(caseDir.path() + "/preferences.json", &error);
-    EXPECT_EQ(readSettings(*fresh, c.language), c.expected) << readSettings(*fresh, c.language).toString().toStdString();
+    EXPECT_EQ(readSettings(*fresh, c.language), c.expected)
+        << readSettings(*fresh, c.language).toString().toStdString();
   }
 }
 
@@ -155,7 +160,8 @@ TEST_F(SettingsTest, WriteThenFreshReadRoundTripsEveryField) {
   EXPECT_EQ(readSettings(*open(), "en"), changed);
 
   // Back to none: the colour and the language are removed, not stored empty.
-  const SettingsState cleared = changed.copyWith({.primaryColor = std::optional<quint32>{}, .locale = std::optional<QString>{}});
+  const SettingsState cleared =
+      changed.copyWith({.primaryColor = std::optional<quint32>{}, .locale = std::optional<QString>{}});
   ASSERT_TRUE(writeSettings(*open(), cleared));
   auto store = open();
   EXPECT_FALSE(store->contains("primary_color"));
@@ -186,10 +192,9 @@ TEST(SettingsState, MapAndTextForms) {
   const SettingsState s = SettingsState{}.copyWith({.primaryColor = 0xFF607D8Bu});
   const QVariantMap map = s.toMap();
   EXPECT_EQ(map.keys(), QStringList({"autostart", "edgeTrigger", "historyDepth", "historyEncryption", "ignoreFiles",
-                                     "ignoreImages", "keepOnTop", "locale", "notificationSound",
-                                     "pastePreviousHotkey", "pasteSequentialHotkey", "preserveFormatting",
-                                     "primaryColor", "showHotkeyMain", "showNotifications", "slideAnimation",
-                                     "themeMode", "windowOnRight"}));
+                                     "ignoreImages", "keepOnTop", "locale", "notificationSound", "pastePreviousHotkey",
+                                     "pasteSequentialHotkey", "preserveFormatting", "primaryColor", "showHotkeyMain",
+                                     "showNotifications", "slideAnimation", "themeMode", "windowOnRight"}));
   EXPECT_EQ(map["themeMode"], "system");
   EXPECT_EQ(map["primaryColor"].toLongLong(), 0xFF607D8BLL);
   EXPECT_FALSE(map["locale"].isValid());

@@ -24,9 +24,9 @@ int AdapterRegistry::toInternalTypeId(int typeId, bool builtIn) {
         }
     }
     if (internal < 0 || internal > kMaxTypeId) {
-        throw StorageError("TypeId " + std::to_string(typeId) +
-                           " not allowed. Type ids must be in the range 0 <= typeId <= " +
-                           std::to_string(kMaxUserTypeId) + ".");
+        throw StorageError(
+            "TypeId " + std::to_string(typeId) +
+            " not allowed. Type ids must be in the range 0 <= typeId <= " + std::to_string(kMaxUserTypeId) + ".");
     }
     return internal;
 }
@@ -47,8 +47,7 @@ void AdapterRegistry::registerAdapter(std::shared_ptr<const AnyTypeAdapter> adap
     const int id = toInternalTypeId(adapter->typeId(), builtIn);
     if (!builtIn) {
         if (byId_.count(id) != 0) {
-            throw StorageError("There is already a TypeAdapter for typeId " +
-                               std::to_string(adapter->typeId()) + ".");
+            throw StorageError("There is already a TypeAdapter for typeId " + std::to_string(adapter->typeId()) + ".");
         }
         for (const auto& existing : adapters_) {
             if (*existing.type == adapter->valueType() && existing.typeId != id) {
@@ -57,10 +56,9 @@ void AdapterRegistry::registerAdapter(std::shared_ptr<const AnyTypeAdapter> adap
                 };
                 const std::string a = describe(*adapter);
                 const std::string b = describe(*existing.adapter);
-                notices_->notice("WARNING: You are trying to register " + a + " for type " +
-                                 adapter->valueTypeName() +
-                                 " but there is already a TypeAdapter for this type: " + b +
-                                 ". Note that " + a + " will have no effect as " + b +
+                notices_->notice("WARNING: You are trying to register " + a + " for type " + adapter->valueTypeName() +
+                                 " but there is already a TypeAdapter for this type: " + b + ". Note that " + a +
+                                 " will have no effect as " + b +
                                  " takes precedence. If you want to override the existing "
                                  "adapter, set override: true.");
                 break;

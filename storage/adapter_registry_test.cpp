@@ -47,10 +47,8 @@ TEST(AdapterRegistry, MapsGivenIdsToInternalIds) {
         int internal;
     };
     const Case cases[] = {
-        {0, false, 32},     {31, false, 63},    {32, false, 64},       {223, false, 255},
-        {224, false, 320},  {65439, false, 65535},
-        {0, true, 0},       {31, true, 31},     {32, true, 256},       {95, true, 319},
-        {223, true, 447},   {224, true, 448},
+        {0, false, 32}, {31, false, 63}, {32, false, 64}, {223, false, 255}, {224, false, 320}, {65439, false, 65535},
+        {0, true, 0},   {31, true, 31},  {32, true, 256}, {95, true, 319},   {223, true, 447},  {224, true, 448},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.given) + (c.builtIn ? " built-in" : " user"));
@@ -118,8 +116,8 @@ TEST(AdapterRegistry, SecondAdapterForOneTypeWarnsAndTheFirstKeepsPrecedence) {
     const std::string a = "TagAdapter<pellik::(anonymous namespace)::Circle> (typeId 2)";
     const std::string b = "TagAdapter<pellik::(anonymous namespace)::Circle> (typeId 1)";
     EXPECT_EQ(out, "WARNING: You are trying to register " + a +
-                       " for type Circle but there is already a TypeAdapter for this type: " + b +
-                       ". Note that " + a + " will have no effect as " + b +
+                       " for type Circle but there is already a TypeAdapter for this type: " + b + ". Note that " + a +
+                       " will have no effect as " + b +
                        " takes precedence. If you want to override the existing adapter, set "
                        "override: true.\n");
     EXPECT_EQ(registry.findAdapterForValue(Circle())->typeId, 33);
@@ -159,8 +157,8 @@ TEST(AdapterRegistry, BuiltInRegistrationReplacesInPlace) {
 
 TEST(AdapterRegistry, FindsTheExactTypeFirstThenTheFirstThatAccepts) {
     AdapterRegistry registry;
-    registry.registerAdapter(std::make_shared<TagAdapter<Shape>>(1));    // 33
-    registry.registerAdapter(std::make_shared<TagAdapter<Circle>>(2));   // 34
+    registry.registerAdapter(std::make_shared<TagAdapter<Shape>>(1));   // 33
+    registry.registerAdapter(std::make_shared<TagAdapter<Circle>>(2));  // 34
     EXPECT_EQ(registry.findAdapterForValue(Shape())->typeId, 33);
     EXPECT_EQ(registry.findAdapterForValue(Circle())->typeId, 34);       // exact beats earlier
     EXPECT_EQ(registry.findAdapterForValue(SmallCircle())->typeId, 33);  // first that accepts

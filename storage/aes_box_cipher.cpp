@@ -16,17 +16,11 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
-[[noreturn]] void badKey() {
-    throw StorageError("The encryption key has to be a 32 byte (256 bit) array.");
-}
+[[noreturn]] void badKey() { throw StorageError("The encryption key has to be a 32 byte (256 bit) array."); }
 
-[[noreturn]] void badPadBlock() {
-    throw StorageError("Invalid or corrupted pad block");
-}
+[[noreturn]] void badPadBlock() { throw StorageError("Invalid or corrupted pad block"); }
 
-[[noreturn]] void cryptoFailed() {
-    throw StorageError("The AES engine failed.");
-}
+[[noreturn]] void cryptoFailed() { throw StorageError("The AES engine failed."); }
 
 bool hasAesInstructions() {
     static const bool has = aesni::available();
@@ -39,15 +33,13 @@ struct AesBoxCipher::DecryptRounds {
     aesni::DecryptKeys keys;
 };
 
-AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key, RandomSource random)
-    : random_(std::move(random)) {
+AesBoxCipher::AesBoxCipher(std::span<const std::uint8_t> key, RandomSource random) : random_(std::move(random)) {
     if (key.size() != key_.size()) badKey();
     std::memcpy(key_.data(), key.data(), key_.size());
     init();
 }
 
-AesBoxCipher::AesBoxCipher(std::span<const int> key, RandomSource random)
-    : random_(std::move(random)) {
+AesBoxCipher::AesBoxCipher(std::span<const int> key, RandomSource random) : random_(std::move(random)) {
     if (key.size() != key_.size()) badKey();
     for (std::size_t i = 0; i < key_.size(); ++i) {
         if (key[i] < 0 || key[i] > 255) badKey();
@@ -79,8 +71,7 @@ EVP_CIPHER_CTX* AesBoxCipher::context(bool encrypting) const {
     if (ctx == nullptr) {
         EVP_CIPHER_CTX* made = EVP_CIPHER_CTX_new();
         if (made == nullptr ||
-            EVP_CipherInit_ex(made, EVP_aes_256_cbc(), nullptr, key_.data(), nullptr,
-                              encrypting ? 1 : 0) != 1) {
+            EVP_CipherInit_ex(made, EVP_aes_256_cbc(), nullptr, key_.data(), nullptr, encrypting ? 1 : 0) != 1) {
             EVP_CIPHER_CTX_free(made);
             cryptoFailed();
         }
@@ -89,8 +80,7 @@ EVP_CIPHER_CTX* AesBoxCipher::context(bool encrypting) const {
     return ctx;
 }
 
-std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain,
-                                  std::span<std::uint8_t> out) const {
+std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain, std::span<std::uint8_t> out) const {
     const std::size_t full = plain.size() / kBlock * kBlock;
     const std::size_t total = kBlock + full + kBlock;
     if (out.size() < total) throw StorageError("Encryption output buffer is too small.");
@@ -122,8 +112,7 @@ std::size_t AesBoxCipher::encrypt(std::span<const std::uint8_t> plain,
     return static_cast<std::size_t>(at - out.data());
 }
 
-std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> encrypted,
-                                  std::span<std::uint8_t> out) const {
+std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> encrypted, std::span<std::uint8_t> out) const {
     if (encrypted.size() < 2 * kBlock || encrypted.size() % kBlock != 0) badPadBlock();
     const std::size_t length = encrypted.size() - kBlock;
     if (out.size() < length) throw StorageError("Decryption output buffer is too small.");
@@ -141,8 +130,7 @@ std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> encrypted,
         EVP_CIPHER_CTX_set_padding(ctx, 0);
         int written = 0;
         int tail = 0;
-        if (EVP_DecryptUpdate(ctx, out.data(), &written, encrypted.data() + kBlock,
-                              static_cast<int>(length)) != 1 ||
+        if (EVP_DecryptUpdate(ctx, out.data(), &written, encrypted.data() + kBlock, static_cast<int>(length)) != 1 ||
             EVP_DecryptFinal_ex(ctx, out.data() + written, &tail) != 1) {
             cryptoFailed();
         }

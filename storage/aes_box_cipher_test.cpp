@@ -20,12 +20,12 @@ using testing::toHex;
 // NIST SP 800-38A, F.2.5 / F.2.6 (CBC-AES256).
 const auto kNistKey = hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
 const auto kNistIv = hex("000102030405060708090a0b0c0d0e0f");
-const auto kNistPlain = hex(
-    "6bc1bee22e409f96e93d7e117393172a ae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52ef f69f2445df4f9b17ad2b417be66c3710");
-const auto kNistCipher = hex(
-    "f58c4c04d6e5f1ba779eabfb5f7bfbd6 9cfc4e967edb808d679f777bc6702c7d"
-    "39f23369a9d9bacfa530e26304231461 b2eb05e2c39be9fcda6c19078c6a9d1b");
+const auto kNistPlain =
+    hex("6bc1bee22e409f96e93d7e117393172a ae2d8a571e03ac9c9eb76fac45af8e51"
+        "30c81c46a35ce411e5fbc1191a0a52ef f69f2445df4f9b17ad2b417be66c3710");
+const auto kNistCipher =
+    hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6 9cfc4e967edb808d679f777bc6702c7d"
+        "39f23369a9d9bacfa530e26304231461 b2eb05e2c39be9fcda6c19078c6a9d1b");
 // The block that PKCS#7 adds to the 64 bytes above (sixteen 0x10 bytes
 // chained after the last NIST block), as a reference AES tool computes it.
 const auto kNistPadBlock = hex("3f461796d6b0d6b2e0c2a72b4d80e644");
@@ -57,8 +57,7 @@ TEST(AesBoxCipher, NistVectorsWithInjectedIv) {
         SCOPED_TRACE(blocks);
         const std::vector<std::uint8_t> plain(kNistPlain.begin(), kNistPlain.begin() + 16 * blocks);
         const auto enc = encrypted(cipher, plain);
-        EXPECT_EQ(toHex(std::span(enc).subspan(16, 16 * blocks)),
-                  toHex(std::span(kNistCipher).first(16 * blocks)));
+        EXPECT_EQ(toHex(std::span(enc).subspan(16, 16 * blocks)), toHex(std::span(kNistCipher).first(16 * blocks)));
     }
 }
 
@@ -104,11 +103,9 @@ TEST(AesBoxCipher, EachEncryptionDrawsAFreshIv) {
 TEST(AesBoxCipher, KeyCrcIsTheCrcOfTheKeysSha256) {
     // Digests from a reference SHA-256 tool.
     AesBoxCipher nist(kNistKey);
-    EXPECT_EQ(nist.keyCrc(),
-              crc32(hex("b93c72b74bc8487d29827005f80d635918f91bc22b14d7ed05714d58f96702dd")));
+    EXPECT_EQ(nist.keyCrc(), crc32(hex("b93c72b74bc8487d29827005f80d635918f91bc22b14d7ed05714d58f96702dd")));
     AesBoxCipher zero(std::vector<std::uint8_t>(32, 0));
-    EXPECT_EQ(zero.keyCrc(),
-              crc32(hex("66687aadf862bd776c8fc18b8e9f8e20089714856ee233b3902a591d0d5f2925")));
+    EXPECT_EQ(zero.keyCrc(), crc32(hex("66687aadf862bd776c8fc18b8e9f8e20089714856ee233b3902a591d0d5f2925")));
 }
 
 TEST(AesBoxCipher, RefusesKeysThatAreNot32Bytes) {

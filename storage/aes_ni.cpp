@@ -42,7 +42,7 @@ AES_TARGET void expandDecryptKeys(const std::uint8_t key[32], DecryptKeys& out) 
     __m128i enc[15];
     enc[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
     enc[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + 16));
-#define PELLIK_EXPAND(i, rcon)                                                      \
+#define PELLIK_EXPAND(i, rcon)                                                    \
     enc[i] = expandEven(enc[i - 2], _mm_aeskeygenassist_si128(enc[i - 1], rcon)); \
     if (i + 1 < 15) enc[i + 1] = expandOdd(enc[i - 1], enc[i]);
     PELLIK_EXPAND(2, 0x01)

@@ -21,7 +21,7 @@ void expandDecryptKeys(const std::uint8_t key[32], DecryptKeys& out);
 
 // Decrypts `blocks` 16-byte blocks of `in` into `out` (which may not overlap
 // `in`), chained from `iv`.
-void cbcDecrypt(const DecryptKeys& keys, const std::uint8_t iv[16], const std::uint8_t* in,
-                std::uint8_t* out, std::size_t blocks);
+void cbcDecrypt(const DecryptKeys& keys, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
+                std::size_t blocks);
 
 }  // namespace pellik::aesni

@@ -24,8 +24,7 @@ constexpr const char* kIsolatedWarning =
 
 }  // namespace
 
-std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name,
-                                                   const std::optional<std::string>& directory,
+std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name, const std::optional<std::string>& directory,
                                                    std::shared_ptr<const BoxCipher> cipher) {
     if (!directory || directory->empty()) {
         throw StorageError("You need to initialize Pellik or provide a path to store the box.");
@@ -42,7 +41,8 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name,
         findBoxFile(boxPath, compactionPath, dir);
         lock->write(LockFileRecord{});
         auto boxFile = env_.open(boxPath, OpenMode::ReadWrite);
-        return std::make_unique<BoxFileStore>(env_, notices_, n, dir, std::move(cipher), std::move(lock), std::move(boxFile));
+        return std::make_unique<BoxFileStore>(env_, notices_, n, dir, std::move(cipher), std::move(lock),
+                                              std::move(boxFile));
     } catch (...) {
         // The box did not open: its lock file goes, as on close.
         try {

@@ -29,8 +29,7 @@ class AdapterRegistry;
 class BoxFileStore {
 public:
     BoxFileStore(FileEnv& env, NoticeSink& notices, std::string name, std::string directory,
-                 std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
-                 std::unique_ptr<File> boxFile);
+                 std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock, std::unique_ptr<File> boxFile);
     ~BoxFileStore();
     BoxFileStore(const BoxFileStore&) = delete;
     BoxFileStore& operator=(const BoxFileStore&) = delete;

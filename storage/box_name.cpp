@@ -24,9 +24,7 @@ std::string printable(std::string_view name) {
     return out;
 }
 
-bool allowed(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-}
+bool allowed(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'; }
 
 }  // namespace
 

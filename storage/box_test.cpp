@@ -88,7 +88,8 @@ TEST_F(BoxTest, LookupTellsMissingAndMistypedBoxes) {
 }
 
 TEST_F(BoxTest, RefusesNamesThatWouldLeaveTheFolder) {
-    for (const std::string& name : std::vector<std::string>{"../escape", "a/b", "..", std::string("x\0y", 3), "sp ace"}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../escape", "a/b", "..", std::string("x\0y", 3), "sp ace"}) {
         EXPECT_THROW(engine_.openBox(name), StorageError) << name;
         EXPECT_THROW(engine_.deleteBoxFiles(name), StorageError) << name;
     }
@@ -164,7 +165,10 @@ TEST_F(BoxTest, EveryOperationAfterCloseIsRefused) {
         {"get", [&] { box->get(1); }},
         {"length", [&] { box->length(); }},
         {"put", [&] { box->put(2, "b"); }},
-        {"putAll", [&] { box->putAll({{3, 3}}); }},
+        {"putAll",
+         [&] {
+             box->putAll({{3, 3}});
+         }},
         {"deleteAll", [&] { box->deleteAll({1}); }},
         {"compact", [&] { box->compact(); }},
         {"watch", [&] { box->watch([](const BoxChange&) {}); }},
@@ -340,10 +344,12 @@ TEST(IsolateGuard, WarnsOnlyOutsideTheSafeIsolates) {
         });
         t.join();
         if (c.warns) {
-            EXPECT_NE(printed.find("Accessing Pellik from an unsafe isolate (current isolate: \"" + std::string(c.name) + "\")"),
+            EXPECT_NE(printed.find("Accessing Pellik from an unsafe isolate (current isolate: \"" +
+                                   std::string(c.name) + "\")"),
                       std::string::npos)
                 << printed;
-            EXPECT_EQ(printed.rfind("\u26a0\ufe0f WARNING: PELLIK MULTI-ISOLATE RISK DETECTED \u26a0\ufe0f\n\n", 0), 0u);
+            EXPECT_EQ(printed.rfind("\u26a0\ufe0f WARNING: PELLIK MULTI-ISOLATE RISK DETECTED \u26a0\ufe0f\n\n", 0),
+                      0u);
         } else {
             EXPECT_EQ(printed, "") << c.name;
         }

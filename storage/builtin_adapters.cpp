@@ -18,8 +18,8 @@ constexpr std::int64_t kMaxDurationMilliseconds = 9000000000000000;
 std::int64_t readMilliseconds(ByteReader& reader) {
     const std::int64_t ms = reader.readInt();
     if (ms > DateTime::kMaxMillisecondsSinceEpoch || ms < -DateTime::kMaxMillisecondsSinceEpoch) {
-        throw StorageError("Stored date-time out of range: millisecondsSinceEpoch " +
-                           std::to_string(ms) + " is not within -8640000000000000..8640000000000000.");
+        throw StorageError("Stored date-time out of range: millisecondsSinceEpoch " + std::to_string(ms) +
+                           " is not within -8640000000000000..8640000000000000.");
     }
     return ms;
 }
@@ -42,8 +42,8 @@ BigInt BigIntAdapter::read(ByteReader& reader) const {
 void BigIntAdapter::write(ByteWriter& writer, const BigInt& value) const {
     const std::string& text = value.decimal();
     if (text.size() > 255) {
-        throw StorageError("BigInt is too large to store: its decimal text has " +
-                           std::to_string(text.size()) + " characters, at most 255 fit.");
+        throw StorageError("BigInt is too large to store: its decimal text has " + std::to_string(text.size()) +
+                           " characters, at most 255 fit.");
     }
     writer.writeByte(static_cast<std::uint8_t>(text.size()));
     writer.writeString(text, false);

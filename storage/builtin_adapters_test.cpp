@@ -57,9 +57,9 @@ TEST(BuiltInAdapters, ColourReadsTheOlderIntegerForm) {
 }
 
 TEST(BuiltInAdapters, ColourWithAnUnknownSpaceReadsAsSrgb) {
-    const auto bytes = hex(
-        "e8 05 00 02 000000000000f03f 01 02 0000000000000000 02 02 0000000000000000"
-        " 03 02 0000000000000000 04 04 05000000 6f6b6c6162 09 00");  // "oklab", then an unknown field 9
+    const auto bytes =
+        hex("e8 05 00 02 000000000000f03f 01 02 0000000000000000 02 02 0000000000000000"
+            " 03 02 0000000000000000 04 04 05000000 6f6b6c6162 09 00");  // "oklab", then an unknown field 9
     EXPECT_EQ(decodeValue(bytes, &registry()), Value::of(Color(1, 0, 0, 0, ColorSpace::sRGB)));
 }
 
@@ -69,7 +69,7 @@ TEST(BuiltInAdapters, BigIntParsing) {
         const char* canonical;  // nullptr: refused
     };
     const Case cases[] = {
-        {"0", "0"},    {"-0", "0"},    {"+12", "12"}, {"007", "7"}, {"-0042", "-42"},
+        {"0", "0"},    {"-0", "0"},    {"+12", "12"},    {"007", "7"},    {"-0042", "-42"},
         {"", nullptr}, {"-", nullptr}, {"1.5", nullptr}, {" 1", nullptr}, {"0x1f", nullptr},
     };
     for (const auto& c : cases) {
@@ -95,9 +95,13 @@ TEST(BuiltInAdapters, BigIntSaturatesToSixtyFourBits) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"9223372036854775807", kMax},  {"9223372036854775808", kMax},
-        {"-9223372036854775808", kMin}, {"-9223372036854775809", kMin},
-        {"18446744073709551616", kMax}, {"-1", -1}, {"0", 0},
+        {"9223372036854775807", kMax},
+        {"9223372036854775808", kMax},
+        {"-9223372036854775808", kMin},
+        {"-9223372036854775809", kMin},
+        {"18446744073709551616", kMax},
+        {"-1", -1},
+        {"0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,9 +109,7 @@ TEST(BuiltInAdapters, BigIntSaturatesToSixtyFourBits) {
     }
     // A hash with its top bit set survives the codec.
     const Value hash = Value::of(BigInt(kMin + 12345));
-    EXPECT_EQ(decodeValue(encodeValue(hash, &registry()), &registry())
-                  .objectAs<BigInt>()
-                  ->toInt64Saturated(),
+    EXPECT_EQ(decodeValue(encodeValue(hash, &registry()), &registry()).objectAs<BigInt>()->toInt64Saturated(),
               kMin + 12345);
 }
 
@@ -118,8 +120,7 @@ TEST(BuiltInAdapters, RecordsRefuseValuesOutsideTheirRange) {
     EXPECT_THROW(TimeOfDay(24, 0), StorageError);
     EXPECT_THROW(TimeOfDay(0, 60), StorageError);
     EXPECT_THROW(TimeOfDay(-1, 0), StorageError);
-    EXPECT_THROW(encodeValue(Value::of(Duration(std::numeric_limits<std::int64_t>::max())), &registry()),
-                 StorageError);
+    EXPECT_THROW(encodeValue(Value::of(Duration(std::numeric_limits<std::int64_t>::max())), &registry()), StorageError);
 }
 
 TEST(BuiltInAdapters, TextForms) {

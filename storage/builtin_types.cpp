@@ -33,8 +33,7 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 
 }  // namespace
 
-DateTime::DateTime(std::int64_t microsecondsSinceEpoch, bool isUtc)
-    : micros_(microsecondsSinceEpoch), utc_(isUtc) {
+DateTime::DateTime(std::int64_t microsecondsSinceEpoch, bool isUtc) : micros_(microsecondsSinceEpoch), utc_(isUtc) {
     const std::int64_t ms = millisecondsSinceEpoch();
     if (ms > kMaxMillisecondsSinceEpoch || ms < -kMaxMillisecondsSinceEpoch) {
         throw StorageError("Date-time out of range: millisecondsSinceEpoch " + std::to_string(ms) +
@@ -50,9 +49,7 @@ DateTime DateTime::fromMillisecondsSinceEpoch(std::int64_t ms, bool isUtc) {
     return DateTime(ms * 1000, isUtc);
 }
 
-std::int64_t DateTime::millisecondsSinceEpoch() const noexcept {
-    return floorDiv(micros_, 1000);
-}
+std::int64_t DateTime::millisecondsSinceEpoch() const noexcept { return floorDiv(micros_, 1000); }
 
 bool DateTime::equals(const Object& other) const {
     if (typeid(other) != typeid(*this)) return false;
@@ -60,9 +57,7 @@ bool DateTime::equals(const Object& other) const {
     return micros_ == o.micros_ && utc_ == o.utc_;
 }
 
-std::size_t DateTime::hash() const {
-    return std::hash<std::int64_t>{}(micros_) ^ (utc_ ? 1 : 0);
-}
+std::size_t DateTime::hash() const { return std::hash<std::int64_t>{}(micros_) ^ (utc_ ? 1 : 0); }
 
 std::string DateTime::toString() const {
     const std::int64_t days = floorDiv(micros_, 86400000000LL);
@@ -72,10 +67,9 @@ std::string DateTime::toString() const {
     civilFromDays(days, y, m, d);
     const auto secs = inDay / 1000000;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lld%s",
-                  static_cast<long long>(y), m, d, static_cast<long long>(secs / 3600),
-                  static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60),
-                  static_cast<long long>(inDay % 1000000), utc_ ? "Z" : "");
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lld%s", static_cast<long long>(y), m, d,
+                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
+                  static_cast<long long>(secs % 60), static_cast<long long>(inDay % 1000000), utc_ ? "Z" : "");
     return buf;
 }
 
@@ -84,13 +78,9 @@ bool Duration::equals(const Object& other) const {
     return micros_ == static_cast<const Duration&>(other).micros_;
 }
 
-std::size_t Duration::hash() const {
-    return std::hash<std::int64_t>{}(micros_);
-}
+std::size_t Duration::hash() const { return std::hash<std::int64_t>{}(micros_); }
 
-std::string Duration::toString() const {
-    return std::to_string(micros_) + "us";
-}
+std::string Duration::toString() const { return std::to_string(micros_) + "us"; }
 
 BigInt::BigInt(std::int64_t value) : decimal_(std::to_string(value)) {}
 
@@ -131,8 +121,6 @@ bool BigInt::equals(const Object& other) const {
     return decimal_ == static_cast<const BigInt&>(other).decimal_;
 }
 
-std::size_t BigInt::hash() const {
-    return std::hash<std::string>{}(decimal_);
-}
+std::size_t BigInt::hash() const { return std::hash<std::string>{}(decimal_); }
 
 }  // namespace pellik

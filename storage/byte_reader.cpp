@@ -13,9 +13,7 @@ namespace pellik {
 
 namespace {
 
-[[noreturn]] void notEnoughBytes() {
-    throw StorageError("Not enough bytes available.");
-}
+[[noreturn]] void notEnoughBytes() { throw StorageError("Not enough bytes available."); }
 
 }  // namespace
 
@@ -84,9 +82,7 @@ std::int64_t ByteReader::readInt() {
     return static_cast<std::int64_t>(d);
 }
 
-bool ByteReader::readBool() {
-    return readByte() != 0;
-}
+bool ByteReader::readBool() { return readByte() != 0; }
 
 std::string ByteReader::readString(std::size_t n) {
     const auto view = viewBytes(n);
@@ -95,18 +91,14 @@ std::string ByteReader::readString(std::size_t n) {
     return text;
 }
 
-std::string ByteReader::readString() {
-    return readString(readUint32());
-}
+std::string ByteReader::readString() { return readString(readUint32()); }
 
 Bytes ByteReader::readByteList(std::size_t n) {
     const auto view = viewBytes(n);
     return Bytes(view.begin(), view.end());
 }
 
-Bytes ByteReader::readByteList() {
-    return readByteList(readUint32());
-}
+Bytes ByteReader::readByteList() { return readByteList(readUint32()); }
 
 std::span<const std::uint8_t> ByteReader::viewBytes(std::size_t n) {
     need(n);

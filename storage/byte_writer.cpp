@@ -30,9 +30,7 @@ std::uint8_t* ByteWriter::reserve(std::size_t n) {
     return buffer_.data() + position_;
 }
 
-void ByteWriter::advance(std::size_t n) {
-    position_ += n;
-}
+void ByteWriter::advance(std::size_t n) { position_ += n; }
 
 std::uint8_t* ByteWriter::take(std::size_t n) {
     std::uint8_t* at = reserve(n);
@@ -40,25 +38,17 @@ std::uint8_t* ByteWriter::take(std::size_t n) {
     return at;
 }
 
-void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) {
-    storeLittleEndian(buffer_.data() + at, value);
-}
+void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) { storeLittleEndian(buffer_.data() + at, value); }
 
 void ByteWriter::truncate(std::size_t position) {
     if (position < position_) position_ = position;
 }
 
-void ByteWriter::writeByte(std::uint8_t value) {
-    *take(1) = value;
-}
+void ByteWriter::writeByte(std::uint8_t value) { *take(1) = value; }
 
-void ByteWriter::writeWord(std::uint16_t value) {
-    storeLittleEndian(take(2), value);
-}
+void ByteWriter::writeWord(std::uint16_t value) { storeLittleEndian(take(2), value); }
 
-void ByteWriter::writeUint32(std::uint32_t value) {
-    storeLittleEndian(take(4), value);
-}
+void ByteWriter::writeUint32(std::uint32_t value) { storeLittleEndian(take(4), value); }
 
 void ByteWriter::writeCount(std::size_t n) {
     if (n > std::numeric_limits<std::uint32_t>::max()) {
@@ -75,13 +65,9 @@ void ByteWriter::writeInt(std::int64_t value) {
     writeDouble(static_cast<double>(value));
 }
 
-void ByteWriter::writeDouble(double value) {
-    storeLittleEndian(take(8), std::bit_cast<std::uint64_t>(value));
-}
+void ByteWriter::writeDouble(double value) { storeLittleEndian(take(8), std::bit_cast<std::uint64_t>(value)); }
 
-void ByteWriter::writeBool(bool value) {
-    writeByte(value ? 1 : 0);
-}
+void ByteWriter::writeBool(bool value) { writeByte(value ? 1 : 0); }
 
 void ByteWriter::writeString(std::string_view text, bool withCount) {
     if (!isValidUtf8(text)) {

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 namespace pellik {
 
 namespace {

@@ -41,9 +41,8 @@ std::size_t Color::hash() const {
 }
 
 std::string Color::toString() const {
-    return "Color(alpha: " + std::to_string(a) + ", red: " + std::to_string(r) +
-           ", green: " + std::to_string(g) + ", blue: " + std::to_string(b) +
-           ", colorSpace: " + std::string(colorSpaceName(space)) + ")";
+    return "Color(alpha: " + std::to_string(a) + ", red: " + std::to_string(r) + ", green: " + std::to_string(g) +
+           ", blue: " + std::to_string(b) + ", colorSpace: " + std::string(colorSpaceName(space)) + ")";
 }
 
 Color ColorAdapter::read(ByteReader& reader) const {

@@ -49,7 +49,7 @@ TEST_F(CompactionTest, KeepsOneFramePerRecordInFileOrder) {
     std::vector<std::string> order;
     for (const auto& f : frames) order.push_back(f.key.toString());
     EXPECT_EQ(order, (std::vector<std::string>{"z", "a", "same"}));  // not key order
-    box->put("after", true);  // lands at the end of the new file
+    box->put("after", true);                                         // lands at the end of the new file
     box->close();
     auto reopened = engine_.openBox("b");
     EXPECT_EQ(describe(contentsOf(*reopened)), "'a'=1 'after'=true 'same'=last 'z'=1 ");

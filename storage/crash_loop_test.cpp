@@ -26,23 +26,16 @@ constexpr int kOperations = 2000;
 struct Workload {
     static void apply(int i, Box& box) {
         switch (i % 10) {
-            case 6:
-                box.putAll({{100 + i % 37, i}, {"batch", i}, {200 + i % 5, std::string(i % 300, 'b')}});
-                break;
-            case 7:
-                box.deleteAll({(i * 7) % 37, 100 + (i * 3) % 37});
-                break;
-            case 8:
-                box.put("s" + std::to_string(i % 11), i);
-                break;
+            case 6: box.putAll({{100 + i % 37, i}, {"batch", i}, {200 + i % 5, std::string(i % 300, 'b')}}); break;
+            case 7: box.deleteAll({(i * 7) % 37, 100 + (i * 3) % 37}); break;
+            case 8: box.put("s" + std::to_string(i % 11), i); break;
             case 9:
                 if (i % 30 == 29) {
                     box.compact();
                     break;
                 }
                 [[fallthrough]];
-            default:
-                box.put(i % 37, "v" + std::to_string(i));
+            default: box.put(i % 37, "v" + std::to_string(i));
         }
     }
     static void apply(int i, Contents& model) {
@@ -56,14 +49,11 @@ struct Workload {
                 model.erase((i * 7) % 37);
                 model.erase(100 + (i * 3) % 37);
                 break;
-            case 8:
-                model.insert_or_assign("s" + std::to_string(i % 11), i);
-                break;
+            case 8: model.insert_or_assign("s" + std::to_string(i % 11), i); break;
             case 9:
                 if (i % 30 == 29) break;
                 [[fallthrough]];
-            default:
-                model.insert_or_assign(i % 37, "v" + std::to_string(i));
+            default: model.insert_or_assign(i % 37, "v" + std::to_string(i));
         }
     }
 };

@@ -15,8 +15,7 @@ FileError::FileError(const std::string& operation, const std::string& path, int 
       path_(path),
       code_(errorNumber) {}
 
-FileError::FileError(const std::string& operation, const std::string& path, int errorNumber,
-                     const std::string& reason)
+FileError::FileError(const std::string& operation, const std::string& path, int errorNumber, const std::string& reason)
     : StorageError(operation + " failed for \"" + path + "\": " + reason), path_(path), code_(errorNumber) {}
 
 void writeFully(File& file, std::uint64_t offset, std::span<const std::uint8_t> data) {
@@ -40,9 +39,7 @@ std::vector<std::uint8_t> readAt(File& file, std::uint64_t offset, size_t length
     return out;
 }
 
-std::vector<std::uint8_t> readAll(File& file) {
-    return readAt(file, 0, static_cast<size_t>(file.size()));
-}
+std::vector<std::uint8_t> readAll(File& file) { return readAt(file, 0, static_cast<size_t>(file.size())); }
 
 namespace {
 

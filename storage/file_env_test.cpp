@@ -44,8 +44,8 @@ TEST_F(FileEnvTest, EveryOpenModeGivesAPrivateCloseOnExecDescriptor) {
     {
         auto created = env_.open(path, OpenMode::CreateNew);
         EXPECT_THROW(env_.open(path, OpenMode::CreateNew), FileError);
-        for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite, OpenMode::ReadWriteCreate,
-                              OpenMode::ReadWriteTruncate}) {
+        for (OpenMode mode :
+             {OpenMode::ReadOnly, OpenMode::ReadWrite, OpenMode::ReadWriteCreate, OpenMode::ReadWriteTruncate}) {
             auto file = env_.open(path, mode);
             for (int fd : descriptorsOf(path)) {
                 EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
@@ -68,9 +68,11 @@ TEST_F(FileEnvTest, EveryOpenModeGivesAPrivateCloseOnExecDescriptor) {
 TEST_F(FileEnvTest, AnythingButARegularFileIsRefusedWithoutBlocking) {
     const std::string fifo = folder_.path("fifo.pellik");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [path, mode] : std::vector<std::pair<std::string, OpenMode>>{
-             {fifo, OpenMode::ReadOnly}, {fifo, OpenMode::ReadWrite}, {fifo, OpenMode::ReadWriteCreate},
-             {fifo, OpenMode::ReadWriteTruncate}, {"/dev/null", OpenMode::ReadOnly}}) {
+    for (const auto& [path, mode] : std::vector<std::pair<std::string, OpenMode>>{{fifo, OpenMode::ReadOnly},
+                                                                                  {fifo, OpenMode::ReadWrite},
+                                                                                  {fifo, OpenMode::ReadWriteCreate},
+                                                                                  {fifo, OpenMode::ReadWriteTruncate},
+                                                                                  {"/dev/null", OpenMode::ReadOnly}}) {
         SCOPED_TRACE(path + " mode " + std::to_string(int(mode)));
         try {
             env_.open(path, mode);

@@ -24,8 +24,8 @@ std::string Frame::toString() const {
     if (deleted) {
         return "Frame.deleted(key: " + key.toString() + ", length: " + std::to_string(length) + ")";
     }
-    return "Frame(key: " + key.toString() + ", value: " + value.toString() +
-           ", length: " + std::to_string(length) + ", offset: " + std::to_string(offset) + ")";
+    return "Frame(key: " + key.toString() + ", value: " + value.toString() + ", length: " + std::to_string(length) +
+           ", offset: " + std::to_string(offset) + ")";
 }
 
 bool operator==(const Frame& a, const Frame& b) {
@@ -36,8 +36,8 @@ void writeFrameKey(ByteWriter& writer, const Key& key) {
     if (key.isInt()) {
         const std::int64_t k = key.asInt();
         if (k < 0 || k > kMaxIntKey) {
-            throw StorageError("Integer keys must lie in the range 0..4294967295; " +
-                               std::to_string(k) + " cannot be stored.");
+            throw StorageError("Integer keys must lie in the range 0..4294967295; " + std::to_string(k) +
+                               " cannot be stored.");
         }
         writer.writeByte(0);
         writer.writeUint32(static_cast<std::uint32_t>(k));
@@ -56,8 +56,7 @@ void writeFrameKey(ByteWriter& writer, const Key& key) {
 
 namespace {
 
-std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher,
-                           std::size_t start) {
+std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher, std::size_t start) {
     writer.reserve(4);
     writer.advance(4);
     writeFrameKey(writer, frame.key);
@@ -75,8 +74,8 @@ std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCiph
     }
     const std::size_t length = writer.position() - start + 4;
     if (length > std::numeric_limits<std::uint32_t>::max()) {
-        throw StorageError("Value is too large for the box file format: a frame of " +
-                           std::to_string(length) + " bytes does not fit in a 32-bit length.");
+        throw StorageError("Value is too large for the box file format: a frame of " + std::to_string(length) +
+                           " bytes does not fit in a 32-bit length.");
     }
     writer.setUint32At(start, static_cast<std::uint32_t>(length));
     const std::uint32_t crc = crc32(writer.bytes().subspan(start), cipher ? cipher->keyCrc() : 0);
@@ -96,8 +95,7 @@ std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* 
     }
 }
 
-std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher, bool keepRawValue,
-                                 std::int64_t offset) {
+std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher, bool keepRawValue, std::int64_t offset) {
     if (reader.availableBytes() < 4) return std::nullopt;
     const std::size_t start = reader.position();
     const std::uint32_t length = reader.readUint32();
@@ -135,9 +133,8 @@ std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher, bo
     return frame;
 }
 
-std::int64_t scanFrames(std::span<const std::uint8_t> bytes, FrameSink& sink,
-                        const AdapterRegistry* registry, const BoxCipher* cipher,
-                        bool keepRawValue) {
+std::int64_t scanFrames(std::span<const std::uint8_t> bytes, FrameSink& sink, const AdapterRegistry* registry,
+                        const BoxCipher* cipher, bool keepRawValue) {
     ByteReader reader(bytes, registry);
     while (reader.position() != reader.limit()) {
         const auto offset = static_cast<std::int64_t>(reader.position());
@@ -152,13 +149,12 @@ namespace {
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     const auto fail = [&](const char* what) {
-        throw StorageError("Could not " + std::string(what) + " box file \"" + path +
-                           "\": " + std::strerror(errno));
+        throw StorageError("Could not " + std::string(what) + " box file \"" + path + "\": " + std::strerror(errno));
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail("open");
     std::vector<std::uint8_t> bytes;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[65536];
     for (;;) {

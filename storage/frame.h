@@ -93,17 +93,16 @@ std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* 
 // a value running past the frame, an unknown type id, malformed UTF-8, a
 // bad pad block). On success the reader stands after the frame; the frame's
 // length is set and its offset is `offset`.
-std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher = nullptr,
-                                 bool keepRawValue = false, std::int64_t offset = 0);
+std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher = nullptr, bool keepRawValue = false,
+                                 std::int64_t offset = 0);
 
 // Decodes all frames of a whole box file's bytes and hands each good frame
 // (with its offset and length set) to `sink`. Returns the offset of the
 // first damaged frame, where the file should be cut, or -1 when every byte
 // belongs to a good frame (also for no bytes at all). Errors of decodeFrame
 // end the scan and reach the caller; frames before them were delivered.
-std::int64_t scanFrames(std::span<const std::uint8_t> bytes, FrameSink& sink,
-                        const AdapterRegistry* registry, const BoxCipher* cipher = nullptr,
-                        bool keepRawValue = false);
+std::int64_t scanFrames(std::span<const std::uint8_t> bytes, FrameSink& sink, const AdapterRegistry* registry,
+                        const BoxCipher* cipher = nullptr, bool keepRawValue = false);
 
 // Reads the whole file at `path` into memory and scans it. A file that
 // cannot be read raises StorageError naming the path and the system error.

@@ -58,12 +58,8 @@ std::vector<std::uint8_t> encode(const std::vector<Frame>& frames, const BoxCiph
 // Frames of several shapes: int and string keys, values of a few kinds, a delete.
 std::vector<Frame> sampleFrames() {
     return {
-        Frame::put(1, Value()),
-        Frame::put("name", "Quorvane"),
-        Frame::put(4294967295u, Value::intList({1, 2, 3})),
-        Frame::deletion(1),
-        Frame::put("", Map{{"k", 1.5}}),
-        Frame::deletion("a"),
+        Frame::put(1, Value()), Frame::put("name", "Quorvane"),  Frame::put(4294967295u, Value::intList({1, 2, 3})),
+        Frame::deletion(1),     Frame::put("", Map{{"k", 1.5}}), Frame::deletion("a"),
     };
 }
 
@@ -125,11 +121,13 @@ TEST(FrameLayout, RefusesWhatTheFormatCannotHoldWithoutWritingAnything) {
         {"string key of 256 bytes", Frame::deletion(tooLong), "String keys must not be longer"},
         {"string key not UTF-8", Frame::put(std::string("\xc3\x28"), 1), "valid UTF-8"},
         {"string value not UTF-8", Frame::put(1, std::string("\xed\xa0\x80")), "not valid UTF-8"},
-        {"nested too deep", Frame::put(1, [] {
-             Value v = Value::list({});
-             for (int i = 0; i < 300; ++i) v = Value::list({v});
-             return v;
-         }()),
+        {"nested too deep",
+         Frame::put(1,
+                    [] {
+                        Value v = Value::list({});
+                        for (int i = 0; i < 300; ++i) v = Value::list({v});
+                        return v;
+                    }()),
          "nested deeper"},
     };
     for (const auto& c : cases) {
@@ -232,8 +230,7 @@ TEST(FrameScan, CutAtEveryOffsetStopsAtTheCutFrame) {
         SCOPED_TRACE(cut);
         // The frame the cut falls into, or the count of whole frames before it.
         std::size_t whole = 0;
-        while (whole < starts.size() &&
-               (whole + 1 < starts.size() ? starts[whole + 1] : bytes.size()) <= cut) {
+        while (whole < starts.size() && (whole + 1 < starts.size() ? starts[whole + 1] : bytes.size()) <= cut) {
             ++whole;
         }
         const bool atBoundary = whole == starts.size() || starts[whole] == cut;
@@ -309,15 +306,13 @@ TEST(FrameScan, EncryptedFramesKeepKeysInTheClearAndDecodeTheirValues) {
 TEST(FrameScan, KeepRawValueHandsOverTheStoredBytes) {
     AesBoxCipher cipher(keyBytes(3));
     AdapterRegistry registry;
-    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr),
-                               static_cast<const BoxCipher*>(&cipher)}) {
+    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(&cipher)}) {
         const auto bytes = encode({Frame::put(5, "raw"), Frame::deletion(5)}, c);
         CollectingSink sink;
         EXPECT_EQ(scanFrames(bytes, sink, &registry, c, true), -1);
         ASSERT_EQ(sink.frames.size(), 2u);
         // The value field lies between the 9 bytes of length and key and the CRC.
-        const std::vector<std::uint8_t> stored(bytes.begin() + 9,
-                                               bytes.begin() + sink.frames[0].length - 4);
+        const std::vector<std::uint8_t> stored(bytes.begin() + 9, bytes.begin() + sink.frames[0].length - 4);
         EXPECT_EQ(sink.frames[0].value, Value::bytes(stored));
         EXPECT_TRUE(sink.frames[1].deleted);
     }
@@ -356,19 +351,17 @@ TEST(FrameScan, FramesThatPassTheirCrcButCannotBeDecodedRaise) {
         const char* message;
     };
     const Case cases[] = {
-        {"key type 2", sealed(hex("02 01000000 00")), nullptr,
-         "Unsupported key type. Frame might be corrupted."},
+        {"key type 2", sealed(hex("02 01000000 00")), nullptr, "Unsupported key type. Frame might be corrupted."},
         {"length 8: no room for a key", sealed({}), nullptr, "Not enough bytes available."},
-        {"string key longer than the frame", sealed(hex("01 09 61")), nullptr,
-         "Not enough bytes available."},
+        {"string key longer than the frame", sealed(hex("01 09 61")), nullptr, "Not enough bytes available."},
         {"string value longer than the frame", sealed(hex("00 01000000 04 05000000 61")), nullptr,
          "Not enough bytes available."},
         {"unknown type id", sealed(hex("00 01000000 63")), nullptr,
          "Cannot read, unknown typeId: 99. Did you forget to register an adapter?"},
         {"malformed UTF-8 key", sealed(hex("01 02 c3 28")), nullptr, "Malformed UTF-8"},
         {"ciphertext not whole blocks",
-         sealed(concat(hex("00 01000000"), std::vector<std::uint8_t>(20, 0x11)), cipher.keyCrc()),
-         &cipher, "Invalid or corrupted pad block"},
+         sealed(concat(hex("00 01000000"), std::vector<std::uint8_t>(20, 0x11)), cipher.keyCrc()), &cipher,
+         "Invalid or corrupted pad block"},
         {"pad byte 0", sealed(badPad, cipher.keyCrc()), &cipher, "Invalid or corrupted pad block"},
     };
     for (const auto& c : cases) {

@@ -46,9 +46,7 @@ void setCurrentIsolateName(std::string name) {
     }
 }
 
-bool isSafeIsolateName(std::string_view name) {
-    return name == "main" || name == "_pellik_isolate";
-}
+bool isSafeIsolateName(std::string_view name) { return name == "main" || name == "_pellik_isolate"; }
 
 std::string multiIsolateWarning(std::string_view name) {
     return "\u26a0\ufe0f WARNING: PELLIK MULTI-ISOLATE RISK DETECTED \u26a0\ufe0f\n\n"

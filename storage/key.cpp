@@ -9,8 +9,6 @@ std::size_t Key::hash() const noexcept {
     return std::hash<std::string>{}(asString()) ^ 0x9e3779b97f4a7c15ULL;
 }
 
-std::string Key::toString() const {
-    return isInt() ? std::to_string(asInt()) : asString();
-}
+std::string Key::toString() const { return isInt() ? std::to_string(asInt()) : asString(); }
 
 }  // namespace pellik

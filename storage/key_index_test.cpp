@@ -69,8 +69,8 @@ TEST(KeyIndex, CommitKeepsTheChangesAndTheirEvents) {
     r.index.commitTransaction();
     EXPECT_EQ(r.index.pendingTransactions(), 0u);
     EXPECT_EQ(r.contents(), "k=false ");
-    EXPECT_EQ(r.take(), (std::vector<BoxChange>{changed(1, "a"), changed("k", true), removed(1, "a"),
-                                                changed("k", false)}));
+    EXPECT_EQ(r.take(),
+              (std::vector<BoxChange>{changed(1, "a"), changed("k", true), removed(1, "a"), changed("k", false)}));
     // Deleting only absent keys is no transaction at all.
     EXPECT_FALSE(r.index.beginTransaction({del(1), del("zz")}));
     EXPECT_EQ(r.index.pendingTransactions(), 0u);
@@ -140,24 +140,9 @@ TEST(KeyIndex, CancelWithSeveralPendingKeepsLaterTransactionsConsistent) {
          "1=c ",
          {},
          "1=a "},
-        {"a later write of a key the first one added keeps it",
-         {},
-         {{put(1, "b")}, {put(1, "c")}},
-         "1=c ",
-         {},
-         ""},
-        {"a later delete of a replaced key stays deleted",
-         {put(1, "a")},
-         {{put(1, "b")}, {del(1)}},
-         "",
-         {},
-         "1=a "},
-        {"a later delete of an added key stays deleted",
-         {},
-         {{put(1, "b")}, {del(1)}},
-         "",
-         {},
-         ""},
+        {"a later write of a key the first one added keeps it", {}, {{put(1, "b")}, {put(1, "c")}}, "1=c ", {}, ""},
+        {"a later delete of a replaced key stays deleted", {put(1, "a")}, {{put(1, "b")}, {del(1)}}, "", {}, "1=a "},
+        {"a later delete of an added key stays deleted", {}, {{put(1, "b")}, {del(1)}}, "", {}, ""},
         {"unrelated keys of the first one are undone, the later one's stay",
          {put(1, "a")},
          {{put(1, "b"), put(2, "x")}, {put(3, "y")}},
@@ -250,13 +235,11 @@ TEST(CompactionPolicy, CompactsPastSixtyDeadFramesOverFifteenPercent) {
         std::int64_t entries, deleted;
         bool compact;
     } cases[] = {
-        {400, 61, true},   // 0.1525
-        {400, 60, false},  // never at 60
-        {0, 60, false},
-        {0, 61, true},     // an empty box full of dead frames
-        {407, 61, false},  // 0.1499
-        {10000, 1501, true},
-        {10000, 1500, false},
+        {400, 61, true},                     // 0.1525
+        {400, 60, false},                    // never at 60
+        {0, 60, false},      {0, 61, true},  // an empty box full of dead frames
+        {407, 61, false},                    // 0.1499
+        {10000, 1501, true}, {10000, 1500, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(defaultCompactionPolicy(c.entries, c.deleted), c.compact) << c.entries << " " << c.deleted;
@@ -269,12 +252,9 @@ TEST(CompactionPolicy, CompactsWhenDeadBytesOutweighTheLiveOnesAndAMebibyte) {
         std::int64_t file, dead;
         bool compact;
     } cases[] = {
-        {3 * MiB, 3 * MiB / 2 + 1, true},
-        {3 * MiB, 3 * MiB / 2, false},  // as many dead bytes as live ones
-        {3 * MiB / 2, MiB, false},      // not past 1 MiB
-        {3 * MiB / 2, MiB + 1, true},
-        {10 * MiB, 2 * MiB, false},
-        {0, 0, false},
+        {3 * MiB, 3 * MiB / 2 + 1, true}, {3 * MiB, 3 * MiB / 2, false},  // as many dead bytes as live ones
+        {3 * MiB / 2, MiB, false},                                        // not past 1 MiB
+        {3 * MiB / 2, MiB + 1, true},     {10 * MiB, 2 * MiB, false},    {0, 0, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tooManyDeadBytes(c.file, c.dead), c.compact) << c.file << " " << c.dead;

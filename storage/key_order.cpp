@@ -17,8 +17,7 @@ bool isHighBmpLead(unsigned char b) { return b == 0xEE || b == 0xEF; }
 
 int compareUtf16CodeUnits(std::string_view a, std::string_view b) noexcept {
     const size_t common = std::min(a.size(), b.size());
-    const size_t i =
-        static_cast<size_t>(std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin());
+    const size_t i = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin());
     if (i == common) {
         if (a.size() == b.size()) return 0;
         return a.size() < b.size() ? -1 : 1;

@@ -4,9 +4,7 @@
 
 namespace pellik {
 
-std::string LockFileRecord::encode() const {
-    return isolated ? R"({"isolated":true})" : R"({"isolated":false})";
-}
+std::string LockFileRecord::encode() const { return isolated ? R"({"isolated":true})" : R"({"isolated":false})"; }
 
 LockFileRecord LockFileRecord::decode(std::string_view text) {
     LockFileRecord record;
@@ -25,15 +23,14 @@ std::unique_ptr<BoxLock> BoxLock::acquire(FileEnv& env, const std::string& path,
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto file = env.open(path, OpenMode::ReadWriteCreate);
         if (!file->tryLockExclusive()) {
-            throw StorageError("The box \"" + boxName +
-                               "\" is already open in another process (its lock file \"" + path +
-                               "\" is held). Close the other program first.");
+            throw StorageError("The box \"" + boxName + "\" is already open in another process (its lock file \"" +
+                               path + "\" is held). Close the other program first.");
         }
         if (!file->isAt(path)) continue;
         std::unique_ptr<BoxLock> lock(new BoxLock(path, std::move(file)));
         const auto bytes = readAll(*lock->file_);
-        lock->previous_ = LockFileRecord::decode(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        lock->previous_ =
+            LockFileRecord::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return lock;
     }
     throw StorageError("The lock file \"" + path + "\" of the box \"" + boxName +

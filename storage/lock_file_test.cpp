@@ -57,8 +57,7 @@ TEST(BoxLock, AHolderInAnotherProcessKeepsItsLockFileUntouched) {
         BoxLock::acquire(FileEnv::posix(), path, "history");
         FAIL() << "locked twice";
     } catch (const StorageError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"history\" is already open in another process"),
-                  std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("\"history\" is already open in another process"), std::string::npos)
             << e.what();
     }
     EXPECT_EQ(contentOf(path), R"({"isolated":true})");

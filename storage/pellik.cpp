@@ -98,8 +98,8 @@ std::shared_ptr<Box> Pellik::lookupTyped(std::string_view name, std::type_index 
     const auto it = open_.find(n);
     if (it == open_.end()) throw StorageError("Box not found. Did you forget to call Pellik.openBox()?");
     if (it->second->valueType() != type) {
-        throw StorageError("The box \"" + n + "\" is already open and of type Box<" +
-                           it->second->valueTypeName() + ">.");
+        throw StorageError("The box \"" + n + "\" is already open and of type Box<" + it->second->valueTypeName() +
+                           ">.");
     }
     return it->second;
 }

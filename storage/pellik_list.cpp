@@ -52,11 +52,10 @@ std::vector<Value> PellikList::sublist(std::size_t start, std::optional<std::siz
     auto& records = objects();
     const std::size_t stop = end.value_or(records.size());
     if (start > stop || stop > records.size()) {
-        throw StorageError("Range out of bounds: " + std::to_string(start) + ".." + std::to_string(stop) +
-                           ", length " + std::to_string(records.size()) + ".");
+        throw StorageError("Range out of bounds: " + std::to_string(start) + ".." + std::to_string(stop) + ", length " +
+                           std::to_string(records.size()) + ".");
     }
-    return {records.begin() + static_cast<std::ptrdiff_t>(start),
-            records.begin() + static_cast<std::ptrdiff_t>(stop)};
+    return {records.begin() + static_cast<std::ptrdiff_t>(start), records.begin() + static_cast<std::ptrdiff_t>(stop)};
 }
 
 void PellikList::setLength(std::size_t length) { objects().resize(length); }

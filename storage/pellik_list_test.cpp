@@ -31,8 +31,7 @@ TEST_F(PellikListTest, ListOfAnUnopenedBoxNamesTheBoxAsGiven) {
     PellikList list(engine_, "Contacts", {1, 2});
     EXPECT_EQ(messageOf([&] { list.resolveListBox(); }),
               "To use this list, you have to open the box \"Contacts\" first.");
-    EXPECT_EQ(messageOf([&] { list.length(); }),
-              "To use this list, you have to open the box \"Contacts\" first.");
+    EXPECT_EQ(messageOf([&] { list.length(); }), "To use this list, you have to open the box \"Contacts\" first.");
 
     // Once the box is open the same list resolves, whatever the case.
     auto box = engine_.openBox("contacts");
@@ -105,37 +104,55 @@ TEST_F(PellikListTest, ListOperationsWorkOnTheResolvedRecords) {
     struct Case {
         const char* what;
         std::function<Value(PellikList&)> run;
-        Value expected;            // when no error
-        const char* error;         // expected message, or nullptr
+        Value expected;     // when no error
+        const char* error;  // expected message, or nullptr
     };
     const std::vector<Case> cases = {
         {"element at", [](PellikList& l) { return l.at(2); }, "c", nullptr},
-        {"element past the end", [](PellikList& l) { return l.at(4); }, {},
-         "Index out of range: index 4, length 4."},
+        {"element past the end", [](PellikList& l) { return l.at(4); }, {}, "Index out of range: index 4, length 4."},
         {"sublist", [](PellikList& l) { return Value::list(l.sublist(1, 3)); }, Value::list({"b", "c"}), nullptr},
         {"sublist to the end", [](PellikList& l) { return Value::list(l.sublist(3)); }, Value::list({"d"}), nullptr},
         {"empty sublist at the end", [](PellikList& l) { return Value::list(l.sublist(4, 4)); }, Value::list({}),
          nullptr},
-        {"sublist past the end", [](PellikList& l) { return Value::list(l.sublist(2, 5)); }, {},
+        {"sublist past the end",
+         [](PellikList& l) { return Value::list(l.sublist(2, 5)); },
+         {},
          "Range out of bounds: 2..5, length 4."},
-        {"sublist backwards", [](PellikList& l) { return Value::list(l.sublist(3, 2)); }, {},
+        {"sublist backwards",
+         [](PellikList& l) { return Value::list(l.sublist(3, 2)); },
+         {},
          "Range out of bounds: 3..2, length 4."},
-        {"iteration", [](PellikList& l) {
+        {"iteration",
+         [](PellikList& l) {
              std::vector<Value> seen(l.begin(), l.end());
              return Value::list(seen);
-         }, Value::list({"a", "b", "c", "d"}), nullptr},
-        {"shorter", [](PellikList& l) { l.setLength(2); return Value::list(l.objects()); },
+         },
+         Value::list({"a", "b", "c", "d"}), nullptr},
+        {"shorter",
+         [](PellikList& l) {
+             l.setLength(2);
+             return Value::list(l.objects());
+         },
          Value::list({"a", "b"}), nullptr},
-        {"longer with nulls", [](PellikList& l) { l.setLength(5); return Value::list(l.objects()); },
+        {"longer with nulls",
+         [](PellikList& l) {
+             l.setLength(5);
+             return Value::list(l.objects());
+         },
          Value::list({"a", "b", "c", "d", nullptr}), nullptr},
-        {"remove last", [](PellikList& l) {
+        {"remove last",
+         [](PellikList& l) {
              Value last = l.removeLast();
              return Value::list({last, static_cast<std::int64_t>(l.length())});
-         }, Value::list({"d", 3}), nullptr},
-        {"remove last of an emptied list", [](PellikList& l) {
+         },
+         Value::list({"d", 3}), nullptr},
+        {"remove last of an emptied list",
+         [](PellikList& l) {
              l.setLength(0);
              return l.removeLast();
-         }, {}, "No element"},
+         },
+         {},
+         "No element"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

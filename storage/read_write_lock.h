@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <vector>
 #include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "pellik/storage_error.h"
 
@@ -26,11 +26,17 @@ namespace pellik {
 class ReadWriteLock {
 public:
     template <class F>
-    auto runRead(F&& operation) { return run(Kind::Read, std::forward<F>(operation)); }
+    auto runRead(F&& operation) {
+        return run(Kind::Read, std::forward<F>(operation));
+    }
     template <class F>
-    auto runWrite(F&& operation) { return run(Kind::Write, std::forward<F>(operation)); }
+    auto runWrite(F&& operation) {
+        return run(Kind::Write, std::forward<F>(operation));
+    }
     template <class F>
-    auto runExclusive(F&& operation) { return run(Kind::Exclusive, std::forward<F>(operation)); }
+    auto runExclusive(F&& operation) {
+        return run(Kind::Exclusive, std::forward<F>(operation));
+    }
 
     // Operations started and not yet finished (running or waiting).
     size_t pending() const;

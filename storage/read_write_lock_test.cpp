@@ -77,7 +77,8 @@ TEST(ReadWriteLock, RunsWritesInCallOrderAndExclusiveOperationsAlone) {
         std::vector<std::thread> threads;
         threads.push_back(start(lock, journal, c.kinds[0], "0", gate));
         while (journal.entries().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (size_t i = 1; i < c.kinds.size(); ++i) threads.push_back(start(lock, journal, c.kinds[i], std::to_string(i)));
+        for (size_t i = 1; i < c.kinds.size(); ++i)
+            threads.push_back(start(lock, journal, c.kinds[i], std::to_string(i)));
         release.set_value();
         for (auto& t : threads) t.join();
         EXPECT_EQ(journal.entries(), c.expected);

@@ -51,8 +51,8 @@ std::vector<std::uint8_t> mixedBoxFile(const std::string& folder) {
 class RecoveryTest : public ::testing::Test {
 protected:
     // Opens `bytes` as box "b" in a fresh folder.
-    std::shared_ptr<Box> openAs(const std::vector<std::uint8_t>& bytes, std::shared_ptr<const BoxCipher> cipher = nullptr,
-                                const std::string& sub = "case") {
+    std::shared_ptr<Box> openAs(const std::vector<std::uint8_t>& bytes,
+                                std::shared_ptr<const BoxCipher> cipher = nullptr, const std::string& sub = "case") {
         dir_ = folder_.path(sub);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -129,7 +129,8 @@ TEST_F(RecoveryTest, ABadCrcMidFileDropsThatFrameAndAllAfterIt) {
     EXPECT_EQ(notices_.take(), "Recovering corrupted box.\n");
     EXPECT_EQ(describe(contentsOf(*box)), "1=one 'alpha'=3.5 ");
     EXPECT_EQ(fileSize(box->path()), third.offset);
-    EXPECT_EQ(readFile(box->recovery().sideFile), slice(damaged, third.offset, static_cast<std::int64_t>(damaged.size())));
+    EXPECT_EQ(readFile(box->recovery().sideFile),
+              slice(damaged, third.offset, static_cast<std::int64_t>(damaged.size())));
 }
 
 // The history opened under the wrong key must not be lost: every byte goes
@@ -234,7 +235,8 @@ TEST_F(RecoveryTest, InterruptedCompactionStates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = folder_.path(std::string("state-") + c.name[0] + std::to_string(c.hasBox) + std::to_string(c.hasCompaction));
+        const std::string dir = folder_.path(std::string("state-") + c.name[0] + std::to_string(c.hasBox) +
+                                             std::to_string(c.hasCompaction));
         fs::create_directories(dir);
         if (c.hasBox) writeFile(dir + "/b.pellik", box);
         if (c.hasCompaction) writeFile(dir + "/b.pellikc", compacted);
@@ -245,7 +247,8 @@ TEST_F(RecoveryTest, InterruptedCompactionStates) {
         EXPECT_EQ(notices_.take(), c.printed);
         EXPECT_EQ(describe(contentsOf(*opened)), c.contents);
         EXPECT_FALSE(fileExists(dir + "/b.pellikc"));
-        EXPECT_EQ(readFile(dir + "/b.pellik"), c.hasBox ? box : (c.hasCompaction ? compacted : std::vector<std::uint8_t>{}));
+        EXPECT_EQ(readFile(dir + "/b.pellik"),
+                  c.hasBox ? box : (c.hasCompaction ? compacted : std::vector<std::uint8_t>{}));
     }
 }
 
@@ -274,7 +277,7 @@ TEST_F(RecoveryTest, ABoxOpenInAnotherProcessIsRefusedAndLeftAlone) {
     Pellik engine;
     engine.init(dir);
     for (const auto& attempt : std::vector<std::function<void()>>{[&] { engine.openBox("history"); },
-                                                                   [&] { engine.deleteBoxFiles("history"); }}) {
+                                                                  [&] { engine.deleteBoxFiles("history"); }}) {
         try {
             attempt();
             ADD_FAILURE() << "got at a box another process holds";

@@ -260,12 +260,10 @@ public:
         for (const Node* n = first(); n != nullptr; n = n->nextNode()) {
             ++pos;
             position[n] = pos;
-            if (n->levels < 1 || n->levels > height_)
-                err << "node at " << pos << " has " << n->levels << " levels; ";
+            if (n->levels < 1 || n->levels > height_) err << "node at " << pos << " has " << n->levels << " levels; ";
             for (int k = 0; k < n->levels && k < kMaxHeight; ++k) ++levelCount[k];
             const Node* next = n->nextNode();
-            if (next != nullptr && compare_(n->key, next->key) >= 0)
-                err << "keys out of order at " << pos << "; ";
+            if (next != nullptr && compare_(n->key, next->key) >= 0) err << "keys out of order at " << pos << "; ";
         }
         if (pos != length_) err << "length " << length_ << " but " << pos << " nodes; ";
         for (int k = 0; k < height_; ++k) {
@@ -292,8 +290,7 @@ public:
     }
 
 private:
-    void locate(const Key& key, std::array<Node*, kMaxHeight>& pred,
-                std::array<int64_t, kMaxHeight>& predPos) const {
+    void locate(const Key& key, std::array<Node*, kMaxHeight>& pred, std::array<int64_t, kMaxHeight>& predPos) const {
         Node* x = head_;
         int64_t pos = 0;
         for (int k = height_ - 1; k >= 0; --k) {
@@ -318,9 +315,7 @@ private:
         return bit;
     }
 
-    static constexpr size_t nodeBytes(int levels) {
-        return sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels);
-    }
+    static constexpr size_t nodeBytes(int levels) { return sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels); }
 
     // Nodes live in blocks owned by the list, not one heap allocation each:
     // loading a box makes one node per record, and closing it frees them
@@ -354,7 +349,8 @@ private:
         // The key and value are gone; only the free-list link stays readable
         // to the list, and the sanitizer build catches any other use.
         poison(reinterpret_cast<std::byte*>(node), sizeof(Node));
-        if (levels > 1) poison(reinterpret_cast<std::byte*>(&node->links()[1]), sizeof(Link) * static_cast<size_t>(levels - 1));
+        if (levels > 1)
+            poison(reinterpret_cast<std::byte*>(&node->links()[1]), sizeof(Link) * static_cast<size_t>(levels - 1));
     }
 
     Node* makeNode(int levels, Key&& key, Value&& value) {

@@ -12,8 +12,8 @@ namespace pellik {
 
 TimeOfDay::TimeOfDay(int hour, int minute) : hour_(hour), minute_(minute) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-        throw StorageError("Invalid time of day: hour " + std::to_string(hour) + ", minute " +
-                           std::to_string(minute) + ".");
+        throw StorageError("Invalid time of day: hour " + std::to_string(hour) + ", minute " + std::to_string(minute) +
+                           ".");
     }
 }
 

@@ -30,7 +30,10 @@ TEST(Utf8, StrictValidation) {
         {"above U+10FFFF", "\xf4\x90\x80\x80", false},
         {"five-byte lead", "\xf8\x88\x80\x80\x80", false},
         {"truncated at the end", "ab\xe2\x82", false},
-        {"continuation missing mid-text", "\xc3" "a", false},
+        {"continuation missing mid-text",
+         "\xc3"
+         "a",
+         false},
         {"0xFF", "\xff", false},
     };
     for (const auto& c : cases) {

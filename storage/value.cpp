@@ -11,9 +11,7 @@ namespace pellik {
 
 namespace {
 
-bool sameDouble(double a, double b) {
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
+bool sameDouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 std::size_t hashDouble(double d) {
     if (std::isnan(d)) return 0x7ff8;
@@ -108,9 +106,7 @@ Value::Value(Map m) : kind_(ValueKind::Map), v_(std::make_shared<const Map>(std:
 Value::Value(ObjectRefList refs)
     : kind_(ValueKind::ObjectRefList), v_(std::make_shared<const ObjectRefList>(std::move(refs))) {}
 
-Value Value::bytes(Bytes b) {
-    return {ValueKind::Bytes, std::make_shared<const Bytes>(std::move(b))};
-}
+Value Value::bytes(Bytes b) { return {ValueKind::Bytes, std::make_shared<const Bytes>(std::move(b))}; }
 Value Value::intList(std::vector<std::int64_t> items) {
     return {ValueKind::IntList, std::make_shared<const std::vector<std::int64_t>>(std::move(items))};
 }
@@ -127,20 +123,18 @@ Value Value::list(std::vector<Value> items) {
     return {ValueKind::List, std::make_shared<const std::vector<Value>>(std::move(items))};
 }
 Value Value::intSet(std::vector<std::int64_t> items) {
-    return {ValueKind::IntSet,
-            std::make_shared<const std::vector<std::int64_t>>(withoutRepeats(std::move(items)))};
+    return {ValueKind::IntSet, std::make_shared<const std::vector<std::int64_t>>(withoutRepeats(std::move(items)))};
 }
 Value Value::doubleSet(std::vector<double> items) {
     return {ValueKind::DoubleSet, std::make_shared<const std::vector<double>>(
                                       withoutRepeats<double, DoubleHash, DoubleEq>(std::move(items)))};
 }
 Value Value::stringSet(std::vector<std::string> items) {
-    return {ValueKind::StringSet,
-            std::make_shared<const std::vector<std::string>>(withoutRepeats(std::move(items)))};
+    return {ValueKind::StringSet, std::make_shared<const std::vector<std::string>>(withoutRepeats(std::move(items)))};
 }
 Value Value::set(std::vector<Value> items) {
-    return {ValueKind::Set, std::make_shared<const std::vector<Value>>(
-                                withoutRepeats<Value, ValueHash>(std::move(items)))};
+    return {ValueKind::Set,
+            std::make_shared<const std::vector<Value>>(withoutRepeats<Value, ValueHash>(std::move(items)))};
 }
 Value Value::object(std::shared_ptr<const Object> object) {
     if (!object) return Value();
@@ -148,8 +142,8 @@ Value Value::object(std::shared_ptr<const Object> object) {
 }
 
 void Value::wrongKind(std::string_view expected) const {
-    throw StorageError("Expected a stored " + std::string(expected) + " but found a " +
-                       std::string(kindName(kind_)) + ".");
+    throw StorageError("Expected a stored " + std::string(expected) + " but found a " + std::string(kindName(kind_)) +
+                       ".");
 }
 
 std::int64_t Value::asInt() const {
@@ -205,9 +199,7 @@ const ObjectRefList& Value::asObjectRefList() const {
     if (kind_ != ValueKind::ObjectRefList) wrongKind("object reference list");
     return *std::get<std::shared_ptr<const ObjectRefList>>(v_);
 }
-const Object& Value::asObject() const {
-    return *objectPointer();
-}
+const Object& Value::asObject() const { return *objectPointer(); }
 const std::shared_ptr<const Object>& Value::objectPointer() const {
     if (kind_ != ValueKind::Object) wrongKind("object");
     return std::get<ObjectPtr>(v_);
@@ -290,15 +282,11 @@ bool operator==(const Value& a, const Value& b) {
         case ValueKind::Map: return a.asMap() == b.asMap();
         case ValueKind::ObjectRefList: return a.asObjectRefList() == b.asObjectRefList();
         case ValueKind::IntSet:
-            return sameElements<std::int64_t, std::hash<std::int64_t>, std::equal_to<>>(a.asInts(),
-                                                                                        b.asInts());
-        case ValueKind::DoubleSet:
-            return sameElements<double, DoubleHash, DoubleEq>(a.asDoubles(), b.asDoubles());
+            return sameElements<std::int64_t, std::hash<std::int64_t>, std::equal_to<>>(a.asInts(), b.asInts());
+        case ValueKind::DoubleSet: return sameElements<double, DoubleHash, DoubleEq>(a.asDoubles(), b.asDoubles());
         case ValueKind::StringSet:
-            return sameElements<std::string, std::hash<std::string>, std::equal_to<>>(a.asStrings(),
-                                                                                     b.asStrings());
-        case ValueKind::Set:
-            return sameElements<Value, ValueHash, std::equal_to<>>(a.asValues(), b.asValues());
+            return sameElements<std::string, std::hash<std::string>, std::equal_to<>>(a.asStrings(), b.asStrings());
+        case ValueKind::Set: return sameElements<Value, ValueHash, std::equal_to<>>(a.asValues(), b.asValues());
         case ValueKind::Object: return a.asObject().equals(b.asObject());
     }
     return false;
@@ -311,13 +299,11 @@ std::string Value::toString() const {
         case ValueKind::Double: return doubleText(asDouble());
         case ValueKind::Bool: return asBool() ? "true" : "false";
         case ValueKind::String: return asString();
-        case ValueKind::Bytes:
-            return joined(asBytes(), '[', ']', [](std::uint8_t b) { return std::to_string(b); });
+        case ValueKind::Bytes: return joined(asBytes(), '[', ']', [](std::uint8_t b) { return std::to_string(b); });
         case ValueKind::IntList:
         case ValueKind::IntSet: {
             const char open = kind_ == ValueKind::IntSet ? '{' : '[';
-            return joined(asInts(), open, open == '{' ? '}' : ']',
-                          [](std::int64_t i) { return std::to_string(i); });
+            return joined(asInts(), open, open == '{' ? '}' : ']', [](std::int64_t i) { return std::to_string(i); });
         }
         case ValueKind::DoubleList:
         case ValueKind::DoubleSet: {
@@ -329,14 +315,12 @@ std::string Value::toString() const {
         case ValueKind::StringList:
         case ValueKind::StringSet: {
             const char open = kind_ == ValueKind::StringSet ? '{' : '[';
-            return joined(asStrings(), open, open == '{' ? '}' : ']',
-                          [](const std::string& s) { return s; });
+            return joined(asStrings(), open, open == '{' ? '}' : ']', [](const std::string& s) { return s; });
         }
         case ValueKind::List:
         case ValueKind::Set: {
             const char open = kind_ == ValueKind::Set ? '{' : '[';
-            return joined(asValues(), open, open == '{' ? '}' : ']',
-                          [](const Value& v) { return v.toString(); });
+            return joined(asValues(), open, open == '{' ? '}' : ']', [](const Value& v) { return v.toString(); });
         }
         case ValueKind::Map: {
             std::string out = "{";

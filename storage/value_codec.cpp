@@ -79,9 +79,7 @@ void ByteWriter::writeValue(const Value& value) {
 void ByteWriter::writeTagged(const Value& value) {
     DepthGuard guard(depth_);
     switch (value.kind()) {
-        case ValueKind::Null:
-            writeByte(kNullType);
-            return;
+        case ValueKind::Null: writeByte(kNullType); return;
         case ValueKind::Int:
             writeByte(kIntType);
             writeInt(value.asInt());
@@ -170,15 +168,13 @@ void ByteWriter::writeTagged(const Value& value) {
         }
         case ValueKind::Object: {
             const Object& object = value.asObject();
-            const RegisteredAdapter* found =
-                registry_ != nullptr ? registry_->findAdapterForValue(object) : nullptr;
+            const RegisteredAdapter* found = registry_ != nullptr ? registry_->findAdapterForValue(object) : nullptr;
             if (found == nullptr) {
                 throw StorageError("Cannot write, unknown type: " + object.typeName() +
                                    ". Did you forget to register an adapter?");
             }
             writeTypeId(found->typeId);
-            if (encoding_ == Encoding::Inspector &&
-                !AdapterRegistry::isReservedTypeId(found->typeId)) {
+            if (encoding_ == Encoding::Inspector && !AdapterRegistry::isReservedTypeId(found->typeId)) {
                 writeByte(found->adapter->isEngineRecord() ? 1 : 0);
                 const std::size_t countAt = position_;
                 writeUint32(0);
@@ -213,8 +209,7 @@ Value ByteReader::read() {
             std::vector<std::int64_t> items;
             items.reserve(n);
             for (std::size_t i = 0; i < n; ++i) items.push_back(readInt());
-            return typeId == kIntSetType ? Value::intSet(std::move(items))
-                                         : Value::intList(std::move(items));
+            return typeId == kIntSetType ? Value::intSet(std::move(items)) : Value::intList(std::move(items));
         }
         case kDoubleListType:
         case kDoubleSetType: {
@@ -222,8 +217,7 @@ Value ByteReader::read() {
             std::vector<double> items;
             items.reserve(n);
             for (std::size_t i = 0; i < n; ++i) items.push_back(readDouble());
-            return typeId == kDoubleSetType ? Value::doubleSet(std::move(items))
-                                            : Value::doubleList(std::move(items));
+            return typeId == kDoubleSetType ? Value::doubleSet(std::move(items)) : Value::doubleList(std::move(items));
         }
         case kBoolListType: {
             const std::size_t n = readCount(1);
@@ -238,8 +232,7 @@ Value ByteReader::read() {
             std::vector<std::string> items;
             items.reserve(n);
             for (std::size_t i = 0; i < n; ++i) items.push_back(readString());
-            return typeId == kStringSetType ? Value::stringSet(std::move(items))
-                                            : Value::stringList(std::move(items));
+            return typeId == kStringSetType ? Value::stringSet(std::move(items)) : Value::stringList(std::move(items));
         }
         case kListType:
         case kSetType: {
@@ -272,8 +265,7 @@ Value ByteReader::read() {
             return Value(std::move(refs));
         }
         default: {
-            const RegisteredAdapter* found =
-                registry_ != nullptr ? registry_->findAdapterForTypeId(typeId) : nullptr;
+            const RegisteredAdapter* found = registry_ != nullptr ? registry_->findAdapterForTypeId(typeId) : nullptr;
             if (found == nullptr) throw StorageError(unknownTypeIdMessage(typeId));
             return found->adapter->readValue(*this);
         }

@@ -16,23 +16,23 @@ class AdapterRegistry;
 // its contents.
 enum TypeByte : std::uint8_t {
     kNullType = 0,
-    kIntType = 1,          // 64-bit float holding an integer
+    kIntType = 1,  // 64-bit float holding an integer
     kDoubleType = 2,
     kBoolType = 3,
-    kStringType = 4,       // u32 byte count, UTF-8
-    kByteListType = 5,     // u32 n, n bytes
-    kIntListType = 6,      // u32 n, n 64-bit floats
+    kStringType = 4,    // u32 byte count, UTF-8
+    kByteListType = 5,  // u32 n, n bytes
+    kIntListType = 6,   // u32 n, n 64-bit floats
     kDoubleListType = 7,
-    kBoolListType = 8,     // u32 n, n bytes
-    kStringListType = 9,   // u32 n, n times u32 count and UTF-8
-    kListType = 10,        // u32 n, n tagged values
-    kMapType = 11,         // u32 n, n tagged key/value pairs
+    kBoolListType = 8,        // u32 n, n bytes
+    kStringListType = 9,      // u32 n, n times u32 count and UTF-8
+    kListType = 10,           // u32 n, n tagged values
+    kMapType = 11,            // u32 n, n tagged key/value pairs
     kObjectRefListType = 12,  // u32 n, byte m, m bytes of box name, n frame keys
     kIntSetType = 13,
     kDoubleSetType = 14,
     kStringSetType = 15,
-    kSetType = 19,         // as a list
-    kExtendedType = 21,    // u16 internal type id follows
+    kSetType = 19,       // as a list
+    kExtendedType = 21,  // u16 internal type id follows
 };
 
 // Lists and maps nested deeper than this are refused, on writing and on

@@ -56,9 +56,7 @@ AdapterRegistry& registry() {
     return r;
 }
 
-std::string encodedHex(const Value& v) {
-    return toHex(encodeValue(v, &registry()));
-}
+std::string encodedHex(const Value& v) { return toHex(encodeValue(v, &registry())); }
 
 TEST(ValueCodec, GoldenBytes) {
     struct Case {
@@ -74,8 +72,7 @@ TEST(ValueCodec, GoldenBytes) {
         {"empty string", Value(""), "04 00 00 00 00"},
         {"string", Value("h\xc3\xa9"), "04 03 00 00 00 68 c3 a9"},
         {"byte list", Value::bytes({1, 255}), "05 02 00 00 00 01 ff"},
-        {"int list 1, 2", Value::intList({1, 2}),
-         "06 02 00 00 00 00 00 00 00 00 00 f0 3f 00 00 00 00 00 00 00 40"},
+        {"int list 1, 2", Value::intList({1, 2}), "06 02 00 00 00 00 00 00 00 00 00 f0 3f 00 00 00 00 00 00 00 40"},
         {"untyped list 1, 2", Value::list({1, 2}),
          "0a 02 00 00 00 01 00 00 00 00 00 00 f0 3f 01 00 00 00 00 00 00 00 40"},
         {"bool list", Value::boolList({true, false}), "08 02 00 00 00 01 00"},
@@ -88,8 +85,7 @@ TEST(ValueCodec, GoldenBytes) {
         {"set", Value::set({Value()}), "13 01 00 00 00 00"},
         {"user adapter 7 (internal 39)", Value::of(Note{"n"}), "27 01 00 00 00 6e"},
         {"time of day 23:59", Value::of(TimeOfDay(23, 59)), "e9 00 00 00 00 00 7c 96 40"},
-        {"date-time 1970-01-01T00:00:00.0005Z", Value::of(DateTime(500, true)),
-         "12 00 00 00 00 00 00 00 00 01"},
+        {"date-time 1970-01-01T00:00:00.0005Z", Value::of(DateTime(500, true)), "12 00 00 00 00 00 00 00 00 01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,13 +198,11 @@ TEST(ValueCodec, ValuesLosePrecisionOnlyWhereTheFormatSaysSo) {
 
 TEST(ValueCodec, SetsReadFromBytesDropRepeats) {
     // 0d: int set of 3 floats 1, 1, 2
-    const auto v = decodeValue(hex("0d 03 00 00 00 000000000000f03f 000000000000f03f 0000000000000040"),
-                               nullptr);
+    const auto v = decodeValue(hex("0d 03 00 00 00 000000000000f03f 000000000000f03f 0000000000000040"), nullptr);
     EXPECT_EQ(v, Value::intSet({1, 2}));
     EXPECT_EQ(v.asInts().size(), 2u);
     // A map with a repeated key keeps the later value in the first place.
-    const auto m = decodeValue(hex("0b 02 00 00 00 03 01 01 000000000000f03f 03 01 01 0000000000000040"),
-                               nullptr);
+    const auto m = decodeValue(hex("0b 02 00 00 00 03 01 01 000000000000f03f 03 01 01 0000000000000040"), nullptr);
     ASSERT_EQ(m.asMap().size(), 1u);
     EXPECT_EQ(*m.asMap().find(true), Value(2));
 }
@@ -230,15 +224,11 @@ TEST(ValueCodec, RefusesToWriteWhatCannotBeReadBack) {
         {"overlong form in a map key", Value(Map{{std::string("\xc0\xaf"), 1}}),
          "Cannot write a string that is not valid UTF-8."},
         {"one level too deep", Value::list({deep}), "Values nested deeper than 256 levels"},
-        {"type without adapter", Value::of(std::string("boxed")),
-         "Cannot write, unknown type: basic_string"},
-        {"box name beyond one byte per character", Value(ObjectRefList{"\xe2\x82\xac", {}}),
-         "Box name"},
-        {"box name of 256 characters", Value(ObjectRefList{std::string(256, 'b'), {}}),
-         "Box name"},
+        {"type without adapter", Value::of(std::string("boxed")), "Cannot write, unknown type: basic_string"},
+        {"box name beyond one byte per character", Value(ObjectRefList{"\xe2\x82\xac", {}}), "Box name"},
+        {"box name of 256 characters", Value(ObjectRefList{std::string(256, 'b'), {}}), "Box name"},
         {"reference key out of range", Value(ObjectRefList{"b", {Key(-1)}}), "Integer keys must lie"},
-        {"BigInt of 256 digits", Value::of(BigInt::parse(std::string(256, '9'))),
-         "BigInt is too large to store"},
+        {"BigInt of 256 digits", Value::of(BigInt::parse(std::string(256, '9'))), "BigInt is too large to store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,10 +272,8 @@ TEST(ValueCodec, RefusesCraftedBytes) {
          "Not enough bytes available."},
         {"string list claiming more than its bytes", hex("09 03 00 00 00 00 00 00 00 00 00 00 00"),
          "Not enough bytes available."},
-        {"map claiming more pairs than bytes", hex("0b 03 00 00 00 00 00 00 00"),
-         "Not enough bytes available."},
-        {"reference list claiming more keys", hex("0c 05 00 00 00 01 62 01 00 01 00"),
-         "Not enough bytes available."},
+        {"map claiming more pairs than bytes", hex("0b 03 00 00 00 00 00 00 00"), "Not enough bytes available."},
+        {"reference list claiming more keys", hex("0c 05 00 00 00 01 62 01 00 01 00"), "Not enough bytes available."},
         {"reference list with key type 7", hex("0c 01 00 00 00 00 07 00 00 00 00"),
          "Unsupported key type. Frame might be corrupted."},
         {"lists nested too deep", tooDeep, "Values nested deeper than 256 levels"},
@@ -300,12 +288,12 @@ TEST(ValueCodec, RefusesCraftedBytes) {
         {"unknown type id", hex("1e"), "Cannot read, unknown typeId: 30."},
         {"unknown extended type id", hex("15 00 ff"), "Cannot read, unknown typeId: 65280."},
         {"date-time out of range", hex("12 0080e03779c34143 01"), "Stored date-time out of range"},
-        {"duration that overflows microseconds", hex("14 00 00 00 00 00 00 e0 43"),
-         "Stored duration out of range"},
+        {"duration that overflows microseconds", hex("14 00 00 00 00 00 00 e0 43"), "Stored duration out of range"},
         {"BigInt that is not a number", hex("11 02 31 78"), "Could not parse BigInt"},
         {"BigInt cut short", hex("11 05 31"), "Not enough bytes available."},
         {"time of day of 24:00", hex("e9 00 00 00 00 00 80 96 40"), "Stored time of day out of range"},
-        {"colour missing its blue field", hex("e8 03 00 02 000000000000f03f 01 02 000000000000f03f 02 02 000000000000f03f"),
+        {"colour missing its blue field",
+         hex("e8 03 00 02 000000000000f03f 01 02 000000000000f03f 02 02 000000000000f03f"),
          "Stored colour is missing field 3."},
         {"colour field of the wrong kind", hex("e8 01 00 04 00 00 00 00"), "Expected a stored number"},
     };
@@ -327,7 +315,9 @@ TEST(ValueCodec, UnknownTypeIdMessageExplains) {
     } catch (const StorageError& e) {
         const std::string text = e.toString();
         EXPECT_EQ(text.rfind("PellikError: Cannot read, unknown typeId: 99. Did you forget to register "
-                             "an adapter?\n", 0), 0u);
+                             "an adapter?\n",
+                             0),
+                  0u);
         EXPECT_NE(text.find("corrupted"), std::string::npos);
         EXPECT_NE(text.find("isolate"), std::string::npos);
     }
@@ -339,10 +329,10 @@ TEST(ValueCodec, IntegersReadFromFloats) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"01 000000000000f83f", 1},                     // 1.5 truncates
-        {"01 000000000000f8bf", -1},                    // -1.5 truncates toward zero
-        {"01 000000000000e043", INT64_MAX},             // 2^63: what INT64_MAX is stored as
-        {"01 000000000000e0c3", INT64_MIN},             // -2^63
+        {"01 000000000000f83f", 1},          // 1.5 truncates
+        {"01 000000000000f8bf", -1},         // -1.5 truncates toward zero
+        {"01 000000000000e043", INT64_MAX},  // 2^63: what INT64_MAX is stored as
+        {"01 000000000000e0c3", INT64_MIN},  // -2^63
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -365,7 +355,7 @@ namespace {
 TEST(InspectorEncoding, AdapterValuesCarryAFlagAndTheirByteCount) {
     AdapterRegistry r;
     registerColorAndTimeOfDayAdapters(r);
-    r.registerAdapter(std::make_shared<NoteAdapter>(7));         // internal 39
+    r.registerAdapter(std::make_shared<NoteAdapter>(7));  // internal 39
     struct Case {
         const char* name;
         Value value;
@@ -374,8 +364,7 @@ TEST(InspectorEncoding, AdapterValuesCarryAFlagAndTheirByteCount) {
     const Case cases[] = {
         {"application record", Value::of(Note{"n"}), "27 00 05000000 01000000 6e"},
         {"engine record", Value::of(TimeOfDay(0, 1)), "e9 01 08000000 000000000000f03f"},
-        {"built-in date-time: reserved id, no count", Value::of(DateTime(0, true)),
-         "12 0000000000000000 01"},
+        {"built-in date-time: reserved id, no count", Value::of(DateTime(0, true)), "12 0000000000000000 01"},
         {"inside a list", Value::list({Value::of(Note{""})}), "0a 01000000 27 00 04000000 00000000"},
         {"codec kinds unchanged", Value(Map{{"a", 1}}), "0b 01000000 04 01000000 61 01 000000000000f03f"},
     };

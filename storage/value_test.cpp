@@ -28,8 +28,8 @@ TEST(Value, EqualityIsDeepAndKindStrict) {
         {"maps compare values", Value(Map{{"a", 1}}), Value(Map{{"a", 2}}), false},
         {"NaN equals NaN", Value(nan), Value(nan), true},
         {"0.0 equals -0.0", Value(0.0), Value(-0.0), true},
-        {"nested", Value::list({Value(Map{{1, Value::set({"x"})}})}),
-         Value::list({Value(Map{{1, Value::set({"x"})}})}), true},
+        {"nested", Value::list({Value(Map{{1, Value::set({"x"})}})}), Value::list({Value(Map{{1, Value::set({"x"})}})}),
+         true},
         {"null and empty string", Value(), Value(""), false},
         {"bytes and int list", Value::bytes({1}), Value::intList({1}), false},
     };

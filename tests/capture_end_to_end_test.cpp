@@ -42,10 +42,10 @@ struct Program {
     persistence = std::move(started.service);
     history = std::make_unique<HistoryNotifier>(*persistence);
     handler.install(runnerChannel);
-    clipboard = std::make_unique<ClipboardService>(ClipboardService::Services{.persistence = persistence.get(),
-                                                                              .history = history.get(),
-                                                                              .channel = &appChannel,
-                                                                              .settings = [] { return SettingsState(); }});
+    clipboard = std::make_unique<ClipboardService>(ClipboardService::Services{
+        .persistence = persistence.get(), .history = history.get(), .channel = &appChannel, .settings = [] {
+          return SettingsState();
+        }});
   }
 
   // Whether the clipboard state is the first history entry's.

@@ -74,12 +74,14 @@ TEST(EncryptionSwitch, OffThenOnLeavesExactlyTheCurrentClipboardEntryAndNoOldBox
   setSettingsDialogs(&dialogs);
   SettingsSetters setters(container.read(settingsProvider), settingsDialogs(), programSettingsEffects(), systemClock());
 
-  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(false)), std::nullopt) << dialogs.notices.join("; ").toStdString();
+  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(false)), std::nullopt)
+      << dialogs.notices.join("; ").toStdString();
   EXPECT_EQ(texts(history.state()), QStringList{"the current copy"});
   EXPECT_TRUE(QFileInfo::exists(folder + "/history_plain.pellik"));
   EXPECT_FALSE(QFileInfo::exists(folder + "/history_enc.pellik"));
 
-  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(true)), std::nullopt) << dialogs.notices.join("; ").toStdString();
+  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(true)), std::nullopt)
+      << dialogs.notices.join("; ").toStdString();
   EXPECT_EQ(texts(history.state()), QStringList{"the current copy"});
   EXPECT_TRUE(QFileInfo::exists(folder + "/history_enc.pellik"));
   EXPECT_FALSE(QFileInfo::exists(folder + "/history_plain.pellik")) << "no old box file";

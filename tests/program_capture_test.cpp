@@ -60,8 +60,8 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
       program.waitForReadyRead(500);
       readOutput();
     }
-    ASSERT_TRUE(output.contains("[ClipboardInfo] Clipboard state: ClipboardState(text: " +
-                                QString::number(secret.size()) + " chars"))
+    ASSERT_TRUE(output.contains(
+        "[ClipboardInfo] Clipboard state: ClipboardState(text: " + QString::number(secret.size()) + " chars"))
         << output.toStdString() << program.readAllStandardError().toStdString();
     // The verbose log says when the copy is saved.
     while (c.contentLogged && !output.contains("[ClipboardInfo] Saved clipboard entry ") && !deadline.hasExpired() &&
@@ -71,8 +71,9 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
     }
     if (c.contentLogged) EXPECT_TRUE(output.contains("[ClipboardInfo] Saved clipboard entry ")) << output.toStdString();
 
-    ASSERT_EQ(program.state(), QProcess::Running) << howItEnded(program) << "\n" << output.toStdString()
-                                                  << program.readAllStandardError().toStdString();
+    ASSERT_EQ(program.state(), QProcess::Running)
+        << howItEnded(program) << "\n"
+        << output.toStdString() << program.readAllStandardError().toStdString();
     // Quitting lets the capture under way finish first: once the program has
     // ended, its output holds everything the copy logged.
     program.terminate();

@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros clash with its names.
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <memory>
@@ -245,7 +245,8 @@ class Login1Double {
   }
   bool registered() const { return registered_; }
   void emitSignal(const char* member, bool start) {
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", member);
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", member);
     signal << start;
     connection_.send(signal);
   }

@@ -51,9 +51,12 @@ class WatcherDouble : public QDBusVirtualObject {
     if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get") {
       const QString name = message.arguments().value(1).toString();
       QVariant value;
-      if (name == "IsStatusNotifierHostRegistered") value = true;
-      else if (name == "ProtocolVersion") value = 0;
-      else value = registered;
+      if (name == "IsStatusNotifierHostRegistered")
+        value = true;
+      else if (name == "ProtocolVersion")
+        value = 0;
+      else
+        value = registered;
       connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
       return true;
     }
@@ -98,7 +101,8 @@ QStringList menuLabels(const QDBusArgument& node, QList<int>* ids) {
   return labels;
 }
 
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("tray_program_test"));
+const auto* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QCoreApplication>("tray_program_test"));
 
 TEST(TrayProgram, TheHostSeesTheIconToolTipAndMenuAndTheItemsWork) {
   testing::Openbox openbox;
@@ -113,16 +117,20 @@ TEST(TrayProgram, TheHostSeesTheIconToolTipAndMenuAndTheItemsWork) {
   ASSERT_TRUE(quorvane.waitForStarted(30000));
   QString output;
   const auto readAll = [&] { output += QString::fromUtf8(quorvane.readAllStandardOutput()); };
-  ASSERT_TRUE(spinUntil([&] {
-    readAll();
-    return !watcher.registered.isEmpty() || quorvane.state() != QProcess::Running;
-  }, 60000)) << output.toStdString();
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        readAll();
+        return !watcher.registered.isEmpty() || quorvane.state() != QProcess::Running;
+      },
+      60000))
+      << output.toStdString();
   ASSERT_FALSE(watcher.registered.isEmpty()) << output.toStdString();
   EXPECT_FALSE(output.contains("Failed to init tray")) << output.toStdString();
   const QString item = watcher.registered.first();
 
   const auto property = [&](const QString& name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
     get << QString("org.kde.StatusNotifierItem") << name;
     const QDBusMessage reply = host.call(get, QDBus::Block, 10000);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
@@ -157,7 +165,8 @@ TEST(TrayProgram, TheHostSeesTheIconToolTipAndMenuAndTheItemsWork) {
   EXPECT_EQ(labels, QStringList({"Show Quorvane", "Quit"}));
 
   // A click on the icon toggles the panel.
-  QDBusMessage activate = QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+  QDBusMessage activate =
+      QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
   activate << 0 << 0;
   host.call(activate, QDBus::Block, 10000);
   EXPECT_TRUE(spinUntil([] { return !visibleWindowsNamed("Quorvane").isEmpty(); })) << output.toStdString();

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,11 +38,10 @@ std::string readFile(const std::string& path) {
 // Appends the bytes in pieces small enough for one request each.
 void setProperty(Display* d, Window w, Atom property, Atom type, const std::string& bytes) {
   const size_t chunk = 256 * 1024;
-  XChangeProperty(d, w, property, type, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(std::min(bytes.size(), chunk)));
+  XChangeProperty(d, w, property, type, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                  static_cast<int>(std::min(bytes.size(), chunk)));
   for (size_t at = chunk; at < bytes.size(); at += chunk) {
-    XChangeProperty(d, w, property, type, 8, PropModeAppend,
-                    reinterpret_cast<const unsigned char*>(bytes.data() + at),
+    XChangeProperty(d, w, property, type, 8, PropModeAppend, reinterpret_cast<const unsigned char*>(bytes.data() + at),
                     static_cast<int>(std::min(bytes.size() - at, chunk)));
   }
 }

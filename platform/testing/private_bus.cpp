@@ -25,9 +25,8 @@ PrivateBus::PrivateBus() : dir_(qEnvironmentVariable("QV_TEST_ROOT", QDir::tempP
                  .arg(dir_.path())
                  .toUtf8());
   file.close();
-  daemon_.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                 QStringLiteral("--print-address=1")});
+  daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
   if (!daemon_.waitForStarted(10000)) return;
   const QDeadlineTimer deadline(10000);
   QByteArray line;

@@ -218,7 +218,8 @@ bool roundTripThroughToolkit(unsigned long window) {
   // What the toolkit made of those events (activation changes, and the
   // calls queued from their handlers) is posted before this call.
   bool handled = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { handled = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { handled = true; }, Qt::QueuedConnection);
   return spinUntil([&] { return handled; });
 }
 
@@ -260,8 +261,8 @@ QByteArray run(const QString& program, const QStringList& arguments) {
 
 QList<unsigned long> visibleWindowsNamed(const QString& title) {
   QList<unsigned long> ids;
-  const QString out = QString::fromUtf8(
-      run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"}));
+  const QString out =
+      QString::fromUtf8(run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"}));
   for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) ids << line.trimmed().toULong();
   return ids;
 }

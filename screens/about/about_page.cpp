@@ -12,8 +12,8 @@
 #include "screens/settings/setting_rows.h"
 
 #include <QDate>
-#include <QLabel>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -43,7 +43,9 @@ TextButton* linkButton(const QString& text, const QUrl& url, QWidget* context) {
 QString makerLine(int year) { return QStringLiteral("© %1 %2").arg(year).arg(makerName()); }
 
 AboutPage::AboutPage(SettingsPageServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), frame_(new SettingsPageFrame(currentAppTexts()->about().about())) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      frame_(new SettingsPageFrame(currentAppTexts()->about().about())) {
   setObjectName(QStringLiteral("aboutPage"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

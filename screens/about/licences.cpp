@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
 #include <unicode/uversion.h>
 #include <xxhash.h>
 #include <zlib.h>
+#include <nlohmann/json.hpp>
 
 namespace quorvane {
 namespace {
@@ -34,27 +34,44 @@ QString icuVersion() {
 
 QList<BuiltComponent> builtComponents() {
   return {
-      {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("LGPL-3.0 or GPL-2.0"),
+      {QStringLiteral("Qt"),
+       QString::fromLatin1(qVersion()),
+       QStringLiteral("LGPL-3.0 or GPL-2.0"),
        {QStringLiteral("libqt6core6*"), QStringLiteral("qt6-base-dev")}},
-      {QStringLiteral("QCoro"), QStringLiteral(QV_QCORO_VERSION), QStringLiteral("MIT"),
+      {QStringLiteral("QCoro"),
+       QStringLiteral(QV_QCORO_VERSION),
+       QStringLiteral("MIT"),
        {QStringLiteral("libqcoro6core*"), QStringLiteral("qcoro-qt6-dev")}},
-      {QStringLiteral("QtKeychain"), QStringLiteral(QV_QTKEYCHAIN_VERSION), QStringLiteral("BSD-2-Clause"),
+      {QStringLiteral("QtKeychain"),
+       QStringLiteral(QV_QTKEYCHAIN_VERSION),
+       QStringLiteral("BSD-2-Clause"),
        {QStringLiteral("libqt6keychain*"), QStringLiteral("qtkeychain-qt6-dev")}},
-      {QStringLiteral("OpenSSL"), QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)),
-       QStringLiteral("Apache-2.0"), {QStringLiteral("libssl3*"), QStringLiteral("libssl*"), QStringLiteral("openssl")}},
-      {QStringLiteral("zlib"), QString::fromLatin1(zlibVersion()), QStringLiteral("Zlib"),
+      {QStringLiteral("OpenSSL"),
+       QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)),
+       QStringLiteral("Apache-2.0"),
+       {QStringLiteral("libssl3*"), QStringLiteral("libssl*"), QStringLiteral("openssl")}},
+      {QStringLiteral("zlib"),
+       QString::fromLatin1(zlibVersion()),
+       QStringLiteral("Zlib"),
        {QStringLiteral("zlib1g"), QStringLiteral("zlib1g-dev")}},
-      {QStringLiteral("xxHash"), xxhashVersion(), QStringLiteral("BSD-2-Clause"),
+      {QStringLiteral("xxHash"),
+       xxhashVersion(),
+       QStringLiteral("BSD-2-Clause"),
        {QStringLiteral("libxxhash0"), QStringLiteral("libxxhash*")}},
-      {QStringLiteral("ICU"), icuVersion(), QStringLiteral("Unicode-DFS-2016"),
+      {QStringLiteral("ICU"),
+       icuVersion(),
+       QStringLiteral("Unicode-DFS-2016"),
        {QStringLiteral("libicu[0-9]*"), QStringLiteral("libicu-dev")}},
       {QStringLiteral("JSON for Modern C++"),
        QStringLiteral("%1.%2.%3")
            .arg(NLOHMANN_JSON_VERSION_MAJOR)
            .arg(NLOHMANN_JSON_VERSION_MINOR)
            .arg(NLOHMANN_JSON_VERSION_PATCH),
-       QStringLiteral("MIT"), {QStringLiteral("nlohmann-json3-dev")}},
-      {QStringLiteral("Material Icons"), QStringLiteral(QV_ICON_FONT_VERSION), QStringLiteral("Apache-2.0"),
+       QStringLiteral("MIT"),
+       {QStringLiteral("nlohmann-json3-dev")}},
+      {QStringLiteral("Material Icons"),
+       QStringLiteral(QV_ICON_FONT_VERSION),
+       QStringLiteral("Apache-2.0"),
        {QStringLiteral("fonts-material-design-icons-iconfont")}},
   };
 }

@@ -26,8 +26,8 @@ TEST(Licences, EveryComponentWithItsVersionAndLicence) {
     EXPECT_TRUE(c.version.contains(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)+"))))
         << c.name.toStdString() << ": " << c.version.toStdString();
   }
-  EXPECT_EQ(names, (QStringList{"Qt", "QCoro", "QtKeychain", "OpenSSL", "zlib", "xxHash", "ICU",
-                                "JSON for Modern C++", "Material Icons"}));
+  EXPECT_EQ(names, (QStringList{"Qt", "QCoro", "QtKeychain", "OpenSSL", "zlib", "xxHash", "ICU", "JSON for Modern C++",
+                                "Material Icons"}));
   EXPECT_EQ(components.first().version, QString::fromLatin1(qVersion())) << "the version in use, not the built one";
 }
 

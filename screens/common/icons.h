@@ -14,13 +14,13 @@ class QPainter;
 namespace quorvane {
 
 enum class IconGlyph {
-  Drop,             // drag-over overlay
-  Close,            // floating "Cancel"
-  ArrowUp,          // floating "Back to top"
-  Menu,             // the app menu button
-  ClearClipboard,   // clear history / clear the clipboard's entry
+  Drop,            // drag-over overlay
+  Close,           // floating "Cancel"
+  ArrowUp,         // floating "Back to top"
+  Menu,            // the app menu button
+  ClearClipboard,  // clear history / clear the clipboard's entry
   Settings,
-  About,            // mirrored in right-to-left layouts
+  About,  // mirrored in right-to-left layouts
   KeepOnTopOn,
   KeepOnTopOff,
   Filters,
@@ -29,8 +29,8 @@ enum class IconGlyph {
   KindText,
   KindImage,
   KindFiles,
-  Help,             // a help entry's kind
-  Cut,              // a cut entry
+  Help,  // a help entry's kind
+  Cut,   // a cut entry
   Copy,
   Share,
   Delete,
@@ -39,10 +39,10 @@ enum class IconGlyph {
   File,
   Search,
   Notice,
-  DropDown,         // the arrow of a compact drop-down
-  Check,            // the chosen item of a menu or drop-down
-  LogoFallback,     // where the app logo cannot be shown
-  Back,             // a page's back button; mirrored in right-to-left layouts
+  DropDown,      // the arrow of a compact drop-down
+  Check,         // the chosen item of a menu or drop-down
+  LogoFallback,  // where the app logo cannot be shown
+  Back,          // a page's back button; mirrored in right-to-left layouts
   // The settings, about and dialog screens.
   Language,
   Palette,
@@ -75,7 +75,7 @@ enum class IconGlyph {
   OpenExternal,
   ChevronForward,
   Warning,
-  Count_            // not a glyph
+  Count_  // not a glyph
 };
 
 // The Material Icons font, loaded once into the application's font database.

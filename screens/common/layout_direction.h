@@ -2,8 +2,8 @@
 
 // The screens are laid out in the direction of the interface language.
 
-#include <QtGlobal>
 #include <qnamespace.h>
+#include <QtGlobal>
 
 namespace quorvane {
 

@@ -92,7 +92,8 @@ class NoticeBar : public QWidget {
 
 NoticeBar* noticeOf(QWidget* context) {
   if (!context) return nullptr;
-  for (auto* bar : context->window()->findChildren<NoticeBar*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly)) {
+  for (auto* bar :
+       context->window()->findChildren<NoticeBar*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly)) {
     if (bar->isVisible()) return bar;
   }
   return nullptr;

@@ -32,7 +32,8 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window) {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+  if (watched == parentWidget() &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
     relayout();
   }
   if (watched == popup_ && event->type() == QEvent::Resize) placePopup();
@@ -46,7 +47,8 @@ void OverlayHost::relayout() {
     const QSize room = rect().size() - QSize(2 * kEdgeMargin, 2 * kEdgeMargin);
     QSize size = dialog->sizeHint();
     // Narrowed to the window, a dialog whose texts wrap grows taller.
-    if (size.width() > room.width() && dialog->hasHeightForWidth()) size.setHeight(dialog->heightForWidth(room.width()));
+    if (size.width() > room.width() && dialog->hasHeightForWidth())
+      size.setHeight(dialog->heightForWidth(room.width()));
     size = size.boundedTo(room);
     dialog->setGeometry(QRect(QPoint(0, 0), size).translated(rect().center() - QRect(QPoint(0, 0), size).center()));
   }

@@ -69,8 +69,10 @@ DialogFrame::DialogFrame(const QString& title, QWidget* content, QWidget* parent
   titleRow_->addWidget(title_, 1);
   layout->addLayout(titleRow_);
   // A dialog that only asks its title has no content area.
-  if (content == nullptr) content_->hide();
-  else content->setMaximumWidth(kMaxContentWidth);
+  if (content == nullptr)
+    content_->hide();
+  else
+    content->setMaximumWidth(kMaxContentWidth);
   if (content) content_->setWidget(content);
   content_->setWidgetResizable(true);
   content_->setFrameShape(QFrame::NoFrame);
@@ -104,7 +106,8 @@ int DialogFrame::heightForInnerWidth(int inner) const {
   const QMargins margins = layout()->contentsMargins();
   const int spacing = layout()->spacing();
   QWidget* content = content_->isHidden() ? nullptr : content_->widget();
-  const int titleHeight = titleRow_->hasHeightForWidth() ? titleRow_->heightForWidth(inner) : titleRow_->sizeHint().height();
+  const int titleHeight =
+      titleRow_->hasHeightForWidth() ? titleRow_->heightForWidth(inner) : titleRow_->sizeHint().height();
   int height = margins.top() + margins.bottom() + titleHeight;
   if (content) {
     int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();

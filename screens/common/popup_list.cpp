@@ -10,8 +10,8 @@
 namespace quorvane {
 namespace {
 
-constexpr int kShadow = 6;      // room around the card for its shadow
-constexpr int kVertical = 6;    // padding above the first and below the last row
+constexpr int kShadow = 6;    // room around the card for its shadow
+constexpr int kVertical = 6;  // padding above the first and below the last row
 constexpr int kHorizontal = 12;
 
 }  // namespace
@@ -34,9 +34,10 @@ QSize PopupList::sizeHint() const {
   if (width <= 0) {
     const QFontMetrics metrics = fontMetrics();
     for (const PopupItem& item : items_) width = qMax(width, metrics.horizontalAdvance(item.label));
-    width += 2 * kHorizontal + (std::any_of(items_.begin(), items_.end(), [](const PopupItem& i) { return i.icon.has_value(); })
-                                    ? metrics.height() * 2
-                                    : 0);
+    width += 2 * kHorizontal +
+             (std::any_of(items_.begin(), items_.end(), [](const PopupItem& i) { return i.icon.has_value(); })
+                  ? metrics.height() * 2
+                  : 0);
     width += selectedKey_ ? metrics.height() * 2 : 0;
     // A little slack against rounding, and never a sliver of a menu.
     width = qMax(width + metrics.height(), metrics.height() * 10);
@@ -116,7 +117,7 @@ void PopupList::mouseMoveEvent(QMouseEvent* event) {
   const bool clickable = row >= 0 && items_[row].enabled;
   setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setToolTip(row >= 0 && fontMetrics().horizontalAdvance(items_[row].label) > width() / 2 ? items_[row].label
-                                                                                           : QString());
+                                                                                          : QString());
 }
 
 void PopupList::leaveEvent(QEvent*) {

@@ -33,7 +33,8 @@ TEST(Icons, EveryGlyphIsInTheFontOrDrawnByUs) {
   for (int i = 0; i < static_cast<int>(IconGlyph::Count_); ++i) {
     const auto glyph = static_cast<IconGlyph>(i);
     if (const char32_t cp = iconCodePoint(glyph)) {
-      EXPECT_TRUE(raw.supportsCharacter(static_cast<uint>(cp))) << "glyph " << i << " lacks U+" << std::hex << static_cast<uint32_t>(cp);
+      EXPECT_TRUE(raw.supportsCharacter(static_cast<uint>(cp)))
+          << "glyph " << i << " lacks U+" << std::hex << static_cast<uint32_t>(cp);
     }
     // Every icon leaves ink, also the ones drawn from our own SVG, and a
     // pixmap for a ratio of 2 has twice the pixels on each side.

@@ -30,13 +30,13 @@ QColor mutedTextColorOf(const ColorScheme& scheme);      // mutedBase at 0.6 alp
 QColor sectionCardColorOf(const ColorScheme& scheme);    // settings section card fill
 QColor sectionBorderColorOf(const ColorScheme& scheme);  // settings section card border
 // Roles of the entry tiles.
-QColor cardColorOf(const ColorScheme& scheme);             // an entry tile's card
-QColor currentEntryColorOf(const ColorScheme& scheme);     // outline/fill marking the clipboard's entry
-QColor primaryColorOf(const ColorScheme& scheme);          // folder icons, links
-QColor textColorOf(const ColorScheme& scheme);             // body text
-QColor secondaryTextColorOf(const ColorScheme& scheme);    // the page's secondary text (before its 0.6 alpha)
-QColor helpTextColorOf(const ColorScheme& scheme);         // help entries' text
-QColor accentColorOf(const ColorScheme& scheme);           // broken-image icon, cut marker
+QColor cardColorOf(const ColorScheme& scheme);           // an entry tile's card
+QColor currentEntryColorOf(const ColorScheme& scheme);   // outline/fill marking the clipboard's entry
+QColor primaryColorOf(const ColorScheme& scheme);        // folder icons, links
+QColor textColorOf(const ColorScheme& scheme);           // body text
+QColor secondaryTextColorOf(const ColorScheme& scheme);  // the page's secondary text (before its 0.6 alpha)
+QColor helpTextColorOf(const ColorScheme& scheme);       // help entries' text
+QColor accentColorOf(const ColorScheme& scheme);         // broken-image icon, cut marker
 // The notice's contrasting pair.
 QColor noticeBackgroundColorOf(const ColorScheme& scheme);
 QColor noticeForegroundColorOf(const ColorScheme& scheme);

@@ -147,9 +147,12 @@ void ColorWheel::mousePressEvent(QMouseEvent* event) {
   const QPointF at = event->position();
   const QPointF d = at - centre();
   const qreal distance = std::hypot(d.x(), d.y());
-  if (squareRect().adjusted(-4, -4, 4, 4).contains(at)) drag_ = Drag::Square;
-  else if (distance >= ringInnerRadius() - 4 && distance <= ringOuterRadius() + 4) drag_ = Drag::Ring;
-  else return event->ignore();
+  if (squareRect().adjusted(-4, -4, 4, 4).contains(at))
+    drag_ = Drag::Square;
+  else if (distance >= ringInnerRadius() - 4 && distance <= ringOuterRadius() + 4)
+    drag_ = Drag::Ring;
+  else
+    return event->ignore();
   dragTo(at);
   event->accept();
 }
@@ -218,8 +221,10 @@ void CoalescedWriter::submit(const QColor& value) {
   // The frame's end writes what came meanwhile; a frame with nothing new
   // ends the stream, and the next value is written at once again.
   frame_ = clock_.startRepeating(kFrameMs, [this] {
-    if (pending_) writePending();
-    else frame_.reset();
+    if (pending_)
+      writePending();
+    else
+      frame_.reset();
   });
 }
 

@@ -85,15 +85,18 @@ void dismiss(QWidget& window, OverlayHost* host, Dismissal how) {
 }
 
 TEST_F(DialogsTest, ConfirmationIsTrueOnlyForOk) {
-  for (const auto& [how, expected] : std::vector<std::pair<QString, bool>>{
-           {"ok", true}, {"cancel", false}, {"escape", false}, {"beside", false}}) {
+  for (const auto& [how, expected] :
+       std::vector<std::pair<QString, bool>>{{"ok", true}, {"cancel", false}, {"escape", false}, {"beside", false}}) {
     SCOPED_TRACE(how.toStdString());
     auto task = askConfirmation(&window_, QStringLiteral("Clear history & enable encryption?"));
     ASSERT_TRUE(frame());
     EXPECT_EQ(frame()->findChild<QLabel*>()->text(), QStringLiteral("Clear history & enable encryption?"));
-    if (how == "ok") action(ok())->click();
-    else if (how == "cancel") action(cancel())->click();
-    else dismiss(window_, host(), how == "escape" ? Dismissal::Escape : Dismissal::ClickBeside);
+    if (how == "ok")
+      action(ok())->click();
+    else if (how == "cancel")
+      action(cancel())->click();
+    else
+      dismiss(window_, host(), how == "escape" ? Dismissal::Escape : Dismissal::ClickBeside);
     EXPECT_EQ(finish(task), expected);
   }
 }
@@ -113,7 +116,8 @@ TEST_F(DialogsTest, PermissionPromptsSayWhatTheyAsk) {
   {
     auto task = askNotificationsPermission(&window_);
     bool found = false;
-    for (QLabel* label : frame()->findChildren<QLabel*>()) found |= label->text() == texts->notificationsPermission().message();
+    for (QLabel* label : frame()->findChildren<QLabel*>())
+      found |= label->text() == texts->notificationsPermission().message();
     EXPECT_TRUE(found);
     action(texts->notificationsPermission().openSettings())->click();
     EXPECT_TRUE(finish(task));
@@ -130,7 +134,7 @@ TEST_F(DialogsTest, ClearDialogMasks) {
     bool clipboard, history, favorites;
     int mask;
   } cases[] = {
-      {true, true, false, 3},  {false, false, true, 4}, {true, true, true, 7}, {true, false, false, 1},
+      {true, true, false, 3},  {false, false, true, 4}, {true, true, true, 7},    {true, false, false, 1},
       {false, true, false, 2}, {false, true, true, 6},  {false, false, false, 0},
   };
   for (const auto& c : cases) {
@@ -308,8 +312,8 @@ class ColorDialogTest : public DialogsTest {
 };
 
 TEST_F(ColorDialogTest, EveryDismissalButOkRestoresTheColourFoundAtOpening) {
-  for (const auto& how : {QStringLiteral("cancel"), QStringLiteral("escape"), QStringLiteral("beside"),
-                          QStringLiteral("window hides")}) {
+  for (const auto& how :
+       {QStringLiteral("cancel"), QStringLiteral("escape"), QStringLiteral("beside"), QStringLiteral("window hides")}) {
     SCOPED_TRACE(how.toStdString());
     window_.show();
     controls_->requests.clear();
@@ -320,10 +324,14 @@ TEST_F(ColorDialogTest, EveryDismissalButOkRestoresTheColourFoundAtOpening) {
     clock_.advance(100);
     ASSERT_FALSE(controls_->requests.isEmpty());
     EXPECT_NE(settings_->state().primaryColor, kStored) << "the app recolours live";
-    if (how == "cancel") action(cancel())->click();
-    else if (how == "escape") dismiss(window_, host(), Dismissal::Escape);
-    else if (how == "beside") dismiss(window_, host(), Dismissal::ClickBeside);
-    else dismiss(window_, host(), Dismissal::WindowHides);
+    if (how == "cancel")
+      action(cancel())->click();
+    else if (how == "escape")
+      dismiss(window_, host(), Dismissal::Escape);
+    else if (how == "beside")
+      dismiss(window_, host(), Dismissal::ClickBeside);
+    else
+      dismiss(window_, host(), Dismissal::WindowHides);
     EXPECT_FALSE(finish(task));
     clock_.advance(100);
     EXPECT_EQ(controls_->requests.last(), QStringLiteral("primaryColor=ff112233"));
@@ -373,7 +381,8 @@ TEST_F(ColorDialogTest, DragWritesAreCoalescedAndOkKeepsTheLast) {
   action(ok())->click();
   EXPECT_TRUE(finish(task));
   clock_.advance(100);
-  EXPECT_EQ(controls_->requests.last(), QStringLiteral("primaryColor=") + QString::number(settings_->state().primaryColor.value(), 16));
+  EXPECT_EQ(controls_->requests.last(),
+            QStringLiteral("primaryColor=") + QString::number(settings_->state().primaryColor.value(), 16));
   EXPECT_NE(settings_->state().primaryColor, kStored) << "OK keeps the change";
 }
 

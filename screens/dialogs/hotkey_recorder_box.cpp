@@ -88,8 +88,8 @@ bool HotkeyRecorderBox::event(QEvent* event) {
 void HotkeyRecorderBox::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (event->isAutoRepeat()) return;
-  if (event->key() == Qt::Key_Escape && (event->nativeModifiers() & (kX11ControlMask | kX11Mod1Mask | kX11Mod4Mask |
-                                                                     kX11ShiftMask)) == 0) {
+  if (event->key() == Qt::Key_Escape &&
+      (event->nativeModifiers() & (kX11ControlMask | kX11Mod1Mask | kX11Mod4Mask | kX11ShiftMask)) == 0) {
     emit cancelRequested();
     return;
   }

@@ -23,8 +23,8 @@ std::optional<RecordedPress> recordX11KeyPress(int keycode, unsigned state) {
     return press;
   }
   press.hotKey.usageCode = *usage;
-  const bool onlyShift = press.hotKey.modifiers.isEmpty() ||
-                         press.hotKey.modifiers == QList<HotKeyModifier>{HotKeyModifier::Shift};
+  const bool onlyShift =
+      press.hotKey.modifiers.isEmpty() || press.hotKey.modifiers == QList<HotKeyModifier>{HotKeyModifier::Shift};
   if (onlyShift && !isFunctionKeyUsage(*usage)) press.refusal = RecordRefusal::NeedsModifier;
   return press;
 }

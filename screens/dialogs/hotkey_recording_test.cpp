@@ -27,7 +27,11 @@ TEST(HotkeyRecording, KeyPresses) {
       {"Ctrl+1", 10, kCtrl, 0x7001E, {M::Control}, RecordRefusal::None},
       {"Alt+Space", 65, kAlt, 0x7002C, {M::Alt}, RecordRefusal::None},
       {"Super+Left", 113, kSuper, 0x70050, {M::Meta}, RecordRefusal::None},
-      {"Caps and Num Lock are not part of it", 45, kCtrl | kX11LockMask | kX11Mod2Mask, 0x7000E, {M::Control},
+      {"Caps and Num Lock are not part of it",
+       45,
+       kCtrl | kX11LockMask | kX11Mod2Mask,
+       0x7000E,
+       {M::Control},
        RecordRefusal::None},
       {"a bare letter", 45, 0, 0x7000E, {}, RecordRefusal::NeedsModifier},
       {"Shift and a letter", 45, kShift, 0x7000E, {M::Shift}, RecordRefusal::NeedsModifier},
@@ -62,7 +66,8 @@ TEST(HotkeyRecording, ACombinationOfAnotherActionIsACollision) {
       HotKey{0x70019, {M::Meta, M::Alt}},
   };
   EXPECT_EQ(conflictingAction({0x70019, {M::Shift, M::Meta}}, HotkeyAction::ShowMain, current),
-            HotkeyAction::PastePrevious) << "the order of the modifiers does not matter";
+            HotkeyAction::PastePrevious)
+      << "the order of the modifiers does not matter";
   EXPECT_EQ(conflictingAction({0x70006, {M::Meta, M::Shift}}, HotkeyAction::PasteSequential, current),
             HotkeyAction::ShowMain);
   EXPECT_EQ(conflictingAction({0x70006, {M::Meta, M::Shift}}, HotkeyAction::ShowMain, current), std::nullopt)

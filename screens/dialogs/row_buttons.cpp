@@ -39,8 +39,9 @@ void paintRow(QAbstractButton* button, IconGlyph glyph, bool on) {
   const bool rtl = button->layoutDirection() == Qt::RightToLeft;
   const QRect markBox(rtl ? button->width() - mark - 2 : 2, (button->height() - mark) / 2, mark, mark);
   paintIcon(painter, markBox, glyph, withAlpha(on ? scheme.primary : scheme.onSurfaceVariant, alpha));
-  const QRect textBox = rtl ? QRect(0, 0, markBox.left() - h / 2, button->height())
-                            : QRect(markBox.right() + h / 2, 0, button->width() - markBox.right() - h / 2, button->height());
+  const QRect textBox =
+      rtl ? QRect(0, 0, markBox.left() - h / 2, button->height())
+          : QRect(markBox.right() + h / 2, 0, button->width() - markBox.right() - h / 2, button->height());
   painter.setPen(withAlpha(textColorOf(scheme), alpha));
   // The painter follows the widget's direction: the leading side is the
   // right one in a right-to-left layout.

@@ -40,8 +40,8 @@ QCoro::Task<std::optional<QString>> askHistoryLimit(QWidget* context, QString ti
 // language's translation source.
 DialogFrame* makeLanguageDialog(SettingsControls& controls, std::optional<AppLocale> stored,
                                 std::shared_ptr<SaveFileDialog> saveDialog = {});
-QCoro::Task<void> showLanguageDialog(QWidget* context, SettingsControls& controls,
-                                     std::optional<AppLocale> stored, std::shared_ptr<SaveFileDialog> saveDialog = {});
+QCoro::Task<void> showLanguageDialog(QWidget* context, SettingsControls& controls, std::optional<AppLocale> stored,
+                                     std::shared_ptr<SaveFileDialog> saveDialog = {});
 
 // The recorder: while it is open the panel holds the keyboard, so the
 // global hot keys stay quiet and every combination reaches it. `current`

@@ -6,9 +6,9 @@
 #include "i18n/language_settings.h"
 #include "platform/clock.h"
 #include "platform/global_hotkeys.h"
-#include "platform/x11_key_names.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
+#include "platform/x11_key_names.h"
 #include "screens/common/layout_direction.h"
 #include "screens/common/overlay_host.h"
 #include "screens/common/page_frames.h"
@@ -52,8 +52,10 @@ class SettingsX11Test : public ::testing::Test {
     settings_ = std::make_unique<SettingsNotifier>(*store_, QStringLiteral("en"));
     SettingsEffects effects;
     effects.applyLocale = [](std::optional<QString> tag) -> QCoro::Task<void> {
-      if (tag) co_await languageSettings().setAppLocaleFromTag(*tag);
-      else co_await languageSettings().useDeviceLanguage();
+      if (tag)
+        co_await languageSettings().setAppLocaleFromTag(*tag);
+      else
+        co_await languageSettings().useDeviceLanguage();
     };
     setters_ = std::make_unique<SettingsSetters>(*settings_, dialogs_, std::move(effects), systemClock());
     controls_ = std::make_unique<SetterControls>(*setters_);

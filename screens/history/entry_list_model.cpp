@@ -72,9 +72,7 @@ void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
   startTimerIfNeeded();
 }
 
-int EntryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(rows_.size());
-}
+int EntryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= int(rows_.size())) return {};
@@ -144,9 +142,10 @@ void EntryListModel::tick() {
   }
   if (removed) {
     beginResetModel();
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [now](const Row& r) { return r.phase == Phase::removing && now - r.startMs >= kAnimationMs; }),
-                rows_.end());
+    rows_.erase(
+        std::remove_if(rows_.begin(), rows_.end(),
+                       [now](const Row& r) { return r.phase == Phase::removing && now - r.startMs >= kAnimationMs; }),
+        rows_.end());
     reindex();
     endResetModel();
   }

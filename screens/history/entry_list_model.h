@@ -60,8 +60,8 @@ class EntryListModel : public QAbstractListModel {
   struct Row {
     ClipboardEntry entry;
     Phase phase = Phase::shown;
-    qint64 startMs = 0;    // when the present phase began
-    qreal startFactor = 0; // height factor at that moment
+    qint64 startMs = 0;     // when the present phase began
+    qreal startFactor = 0;  // height factor at that moment
   };
 
   qreal factorOf(const Row& row, qint64 now) const;

@@ -1,9 +1,9 @@
 // The shown entries, diffed by id, with rows growing in and shrinking away on
 // a manual clock; and the relative times of the tiles' headers.
 
+#include "screens/history/entry_list_model.h"
 #include "i18n/language_settings.h"
 #include "platform/testing/manual_clock.h"
-#include "screens/history/entry_list_model.h"
 #include "screens/history/entry_time_ago.h"
 
 #include <qcoro/qcorotask.h>

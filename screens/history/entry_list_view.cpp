@@ -125,8 +125,8 @@ void EntryListView::scrollStep() {
     return;
   }
   // Frames of 16 ms, the last one exactly at the end.
-  scrollTimer_ = clock_.startSingleShot(int(std::min<qint64>(kFrameMs, kScrollToTopMs - elapsed)),
-                                        [this] { scrollStep(); });
+  scrollTimer_ =
+      clock_.startSingleShot(int(std::min<qint64>(kFrameMs, kScrollToTopMs - elapsed)), [this] { scrollStep(); });
 }
 
 QRect EntryListView::cardRect(qint64 id) const {
@@ -359,8 +359,7 @@ void EntryListView::changeEvent(QEvent* event) {
       placeButtons();
       viewport()->update();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

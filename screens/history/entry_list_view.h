@@ -38,7 +38,7 @@ class EntryListView : public QAbstractScrollArea {
   void setTopInset(int px);     // room for the pinned top bar laid over the list
   void setBottomInset(int px);  // 126 while the filter panel is open, else 0
   int scrollOffset() const;
-  void scrollToTopAnimated();   // 250 ms, cubic (0.25, 0.1, 0.25, 1.0), on the injected clock
+  void scrollToTopAnimated();  // 250 ms, cubic (0.25, 0.1, 0.25, 1.0), on the injected clock
 
   const EntryTileContext& context() const { return context_; }
   const EntryListModel& model() const { return *model_; }
@@ -62,8 +62,8 @@ class EntryListView : public QAbstractScrollArea {
 
  Q_SIGNALS:
   void scrolled(int offset, int minimum, int maximum);
-  void entryActivated(const ClipboardEntry& entry);            // card click
-  void copyRequested(const ClipboardEntry& entry);             // copy button (page hides panel first)
+  void entryActivated(const ClipboardEntry& entry);  // card click
+  void copyRequested(const ClipboardEntry& entry);   // copy button (page hides panel first)
   void shareRequested(const ClipboardEntry& entry, const QRect& globalBox);
   void clearOrDeleteRequested(const ClipboardEntry& entry);
   void favouriteToggleRequested(const ClipboardEntry& entry);

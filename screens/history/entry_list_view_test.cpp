@@ -2,11 +2,11 @@
 // virtualisation at 10,000 entries, rows growing and shrinking, clicks and
 // hover actions, and pictures of the list in both themes and five languages.
 
+#include "screens/history/entry_list_view.h"
 #include "i18n/language_settings.h"
 #include "platform/testing/manual_clock.h"
 #include "platform/testing/spin_until.h"
 #include "screens/common/screen_theme.h"
-#include "screens/history/entry_list_view.h"
 #include "screens/history/testing/entry_fixture.h"
 #include "screens/previews/file_type.h"
 
@@ -105,10 +105,32 @@ TEST_F(EntryListViewTest, TileLookByState) {
        IconGlyph::KindText, "Delete"},
       {"hovered", plain, context, true, cardColorOf(scheme), context.secondaryColour, 1, true, true, true, false,
        IconGlyph::KindText, "Delete"},
-      {"current", plain, current, false, {}, primaryColorOf(scheme), 2, true, false, false, false, IconGlyph::KindText,
+      {"current",
+       plain,
+       current,
+       false,
+       {},
+       primaryColorOf(scheme),
+       2,
+       true,
+       false,
+       false,
+       false,
+       IconGlyph::KindText,
        "Clear"},
-      {"current hovered", plain, current, true, {}, primaryColorOf(scheme), 2, true, true, true, false,
-       IconGlyph::KindText, "Clear"},
+      {"current hovered",
+       plain,
+       current,
+       true,
+       {},
+       primaryColorOf(scheme),
+       2,
+       true,
+       true,
+       true,
+       false,
+       IconGlyph::KindText,
+       "Clear"},
       {"favourite", favourite, context, false, cardColorOf(scheme), context.secondaryColour, 1, true, true, false,
        false, IconGlyph::KindText, "Delete"},
       {"help", help, context, false, cardColorOf(scheme), primaryColorOf(scheme), 1, true, false, false, false,
@@ -230,16 +252,22 @@ TEST_F(EntryListViewTest, HoverGivesTheActionsOfThatRowOnly) {
   EXPECT_EQ(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
 
   QList<QString> calls;
-  QObject::connect(view.get(), &EntryListView::favouriteToggleRequested, [&](const ClipboardEntry& e) { calls << QString("star %1").arg(e.id()); });
-  QObject::connect(view.get(), &EntryListView::copyRequested, [&](const ClipboardEntry& e) { calls << QString("copy %1").arg(e.id()); });
+  QObject::connect(view.get(), &EntryListView::favouriteToggleRequested,
+                   [&](const ClipboardEntry& e) { calls << QString("star %1").arg(e.id()); });
+  QObject::connect(view.get(), &EntryListView::copyRequested,
+                   [&](const ClipboardEntry& e) { calls << QString("copy %1").arg(e.id()); });
   QObject::connect(view.get(), &EntryListView::shareRequested, [&](const ClipboardEntry& e, const QRect& box) {
     calls << QString("share %1").arg(e.id());
     EXPECT_EQ(box.size(), QSize(kTileButtonSize, kTileButtonSize));
   });
-  QObject::connect(view.get(), &EntryListView::clearOrDeleteRequested, [&](const ClipboardEntry& e) { calls << QString("delete %1").arg(e.id()); });
-  QObject::connect(view.get(), &EntryListView::appChipClicked, [&](const ClipboardEntry& e) { calls << QString("app %1").arg(e.id()); });
-  QObject::connect(view.get(), &EntryListView::kindChipClicked, [&](const ClipboardEntry& e, int kind) { calls << QString("kind %1 %2").arg(e.id()).arg(kind); });
-  QObject::connect(view.get(), &EntryListView::entryActivated, [&](const ClipboardEntry& e) { calls << QString("activate %1").arg(e.id()); });
+  QObject::connect(view.get(), &EntryListView::clearOrDeleteRequested,
+                   [&](const ClipboardEntry& e) { calls << QString("delete %1").arg(e.id()); });
+  QObject::connect(view.get(), &EntryListView::appChipClicked,
+                   [&](const ClipboardEntry& e) { calls << QString("app %1").arg(e.id()); });
+  QObject::connect(view.get(), &EntryListView::kindChipClicked,
+                   [&](const ClipboardEntry& e, int kind) { calls << QString("kind %1 %2").arg(e.id()).arg(kind); });
+  QObject::connect(view.get(), &EntryListView::entryActivated,
+                   [&](const ClipboardEntry& e) { calls << QString("activate %1").arg(e.id()); });
   for (QAbstractButton* b : shownButtons()) b->click();
   calls.sort();
   EXPECT_EQ(calls, (QList<QString>{"app 2", "copy 2", "delete 2", "share 2", "star 2"}));
@@ -289,7 +317,13 @@ TEST_F(EntryListViewTest, ScrollsToTheTopIn250Ms) {
   clock.advance(130);
   EXPECT_EQ(view->scrollOffset(), 0);
   EXPECT_EQ(clock.pendingTimers(), 0);
-  EXPECT_TRUE(std::is_sorted(offsets.rbegin(), offsets.rend())) << QStringList([&] { QStringList l; for (int o : offsets) l << QString::number(o); return l; }()).join(' ').toStdString();
+  EXPECT_TRUE(std::is_sorted(offsets.rbegin(), offsets.rend())) << QStringList([&] {
+                                                                     QStringList l;
+                                                                     for (int o : offsets) l << QString::number(o);
+                                                                     return l;
+                                                                   }())
+                                                                       .join(' ')
+                                                                       .toStdString();
 }
 
 TEST_F(EntryListViewTest, InsetsMakeRoomAboveAndBelow) {
@@ -336,12 +370,12 @@ TEST_F(EntryListViewTest, FileTilesNeverOpenWhatTheyShowOnTheUiThread) {
 // folder. Without it the pictures are made and checked, not kept.
 TEST_F(EntryListViewTest, PicturesInBothThemesAndFiveLanguages) {
   QTemporaryDir scratch;
-  const QString out = qEnvironmentVariableIsSet("QV_TILE_SHOTS") ? qEnvironmentVariable("QV_TILE_SHOTS")
-                                                                 : scratch.filePath("shots");
+  const QString out =
+      qEnvironmentVariableIsSet("QV_TILE_SHOTS") ? qEnvironmentVariable("QV_TILE_SHOTS") : scratch.filePath("shots");
   QDir().mkpath(out);
-  for (const auto& [locale, tag] : {std::pair{AppLocale::en, "en"}, std::pair{AppLocale::de, "de"},
-                                    std::pair{AppLocale::ar, "ar"}, std::pair{AppLocale::ja, "ja"},
-                                    std::pair{AppLocale::ru, "ru"}}) {
+  for (const auto& [locale, tag] :
+       {std::pair{AppLocale::en, "en"}, std::pair{AppLocale::de, "de"}, std::pair{AppLocale::ar, "ar"},
+        std::pair{AppLocale::ja, "ja"}, std::pair{AppLocale::ru, "ru"}}) {
     useLanguage(locale);
     const testing::EntryFixture fixture =
         testing::makeEntryFixture(scratch.filePath("images"), scratch.filePath("files"), kNow);

@@ -96,7 +96,8 @@ class EntryListX11Test : public ::testing::Test {
 TEST_F(EntryListX11Test, HoverShowsTheActionsAndACardClickPutsTheEntryOnTheClipboard) {
   pointAt(view->cardRect(2).center());
   ASSERT_TRUE(spinUntil([&] { return view->hoveredId() == 2; }, 10000));
-  ASSERT_TRUE(spinUntil([&] { return shownTooltips().contains("Copy"); }, 10000)) << shownTooltips().join(", ").toStdString();
+  ASSERT_TRUE(spinUntil([&] { return shownTooltips().contains("Copy"); }, 10000))
+      << shownTooltips().join(", ").toStdString();
   EXPECT_EQ(shownTooltips(), (QStringList{"Add to Favorites", "Copy", "Delete", "Share", "xterm"}));
 
   // Another card: its actions, and only its.

@@ -79,7 +79,7 @@ EntryTileLook entryTileLook(const ClipboardEntry& entry, const EntryTileContext&
   } else {
     look.outline = help ? primaryColorOf(scheme)
                         : (context.secondaryColour.isValid() ? context.secondaryColour
-                                                              : withAlpha(secondaryTextColorOf(scheme), 0.6));
+                                                             : withAlpha(secondaryTextColorOf(scheme), 0.6));
     look.outlineWidth = 1;
   }
   look.shadow = !context.listChanging;
@@ -115,8 +115,8 @@ int entryTileHeight(const EntryTileContext& context) {
 
 EntryTileGeometry entryTileGeometry(const QRect& row, Qt::LayoutDirection direction) {
   EntryTileGeometry g;
-  g.card = QRect(row.left() + kTileCardInset, row.top(), row.width() - 2 * kTileCardInset,
-                 row.height() - kTileCardInset);
+  g.card =
+      QRect(row.left() + kTileCardInset, row.top(), row.width() - 2 * kTileCardInset, row.height() - kTileCardInset);
   const QRect& c = g.card;
   g.preview = c.adjusted(12, kTileRowsRoom, -12, -kTileRowsRoom);
   const int headerTop = c.top() + (kTileRowsRoom - kTileButtonSize) / 2;
@@ -124,14 +124,14 @@ EntryTileGeometry entryTileGeometry(const QRect& row, Qt::LayoutDirection direct
   const QSize button(kTileButtonSize, kTileButtonSize);
   g.source = QRect(QPoint(c.left() + 6, headerTop), button);
   g.star = QRect(QPoint(c.right() + 1 - 6 - kTileButtonSize, headerTop), button);
-  g.time = QRect(g.source.right() + 3, headerTop, std::max(0, g.star.left() - 4 - (g.source.right() + 3)),
-                 kTileButtonSize);
+  g.time =
+      QRect(g.source.right() + 3, headerTop, std::max(0, g.star.left() - 4 - (g.source.right() + 3)), kTileButtonSize);
   g.clearOrDelete = QRect(QPoint(c.right() + 1 - 6 - kTileButtonSize, bodyTop), button);
   g.share = g.clearOrDelete.translated(-kTileButtonSize, 0);
   g.copy = g.share.translated(-kTileButtonSize, 0);
   const int chipHeight = kTileRowsRoom - 4;
-  g.chip = QRect(c.left() + 2, c.bottom() + 1 - 2 - chipHeight, std::max(0, g.copy.left() - 4 - (c.left() + 2)),
-                 chipHeight);
+  g.chip =
+      QRect(c.left() + 2, c.bottom() + 1 - 2 - chipHeight, std::max(0, g.copy.left() - 4 - (c.left() + 2)), chipHeight);
   if (direction == Qt::RightToLeft) {
     for (QRect* r : {&g.preview, &g.source, &g.time, &g.star, &g.chip, &g.copy, &g.share, &g.clearOrDelete}) {
       *r = QStyle::visualRect(direction, row, *r);
@@ -174,14 +174,9 @@ void HistoryEntryTile::paint(QPainter& painter, const QRect& row, const Clipboar
   switch (entry.type()) {
     case ClipboardEntryType::files: {
       const int shown = std::min<int>(entry.files().size(), std::max(1, context.fileColumns));
-      FilePreviewStyle style{in.font,
-                             primaryColorOf(scheme),
-                             textColorOf(scheme),
-                             look.fill,
-                             accentColorOf(scheme),
-                             in.texts->history().file(),
-                             in.direction,
-                             in.pixelRatio};
+      FilePreviewStyle style{in.font,      primaryColorOf(scheme), textColorOf(scheme),
+                             look.fill,    accentColorOf(scheme),  in.texts->history().file(),
+                             in.direction, in.pixelRatio};
       FilePictureSource pictures;
       if (in.images) {
         pictures.lookup = [images = in.images](const QString& path, QSize size) {
@@ -195,18 +190,17 @@ void HistoryEntryTile::paint(QPainter& painter, const QRect& row, const Clipboar
     }
     case ClipboardEntryType::image: {
       const QSize decode = ImageEntryPreview::decodeSize(g.preview, in.pixelRatio);
-      const PreviewImageCache::Lookup lookup =
-          in.images && !in.preview->imagePath.isEmpty()
-              ? in.images->image(in.preview->imagePath, decode, ImageFit::cover)
-              : PreviewImageCache::Lookup{PreviewImageCache::State::failed, {}};
+      const PreviewImageCache::Lookup lookup = in.images && !in.preview->imagePath.isEmpty()
+                                                   ? in.images->image(in.preview->imagePath, decode, ImageFit::cover)
+                                                   : PreviewImageCache::Lookup{PreviewImageCache::State::failed, {}};
       ImageEntryPreview::paint(painter, g.preview, lookup, context.dark, context.listChanging, accentColorOf(scheme),
                                in.pixelRatio);
       break;
     }
     case ClipboardEntryType::text: {
       const bool help = entry.id() < 0;
-      const TextPreviewStyle style{in.font, help ? helpTextColorOf(scheme) : textColorOf(scheme),
-                                   accentColorOf(scheme), QFontInfo(in.font).pixelSize() * in.lineHeight};
+      const TextPreviewStyle style{in.font, help ? helpTextColorOf(scheme) : textColorOf(scheme), accentColorOf(scheme),
+                                   QFontInfo(in.font).pixelSize() * in.lineHeight};
       TextEntryPreview::paint(painter, g.preview, in.preview->previewText, style, in.direction);
       break;
     }

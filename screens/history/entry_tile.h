@@ -29,15 +29,15 @@ class PreviewImageCache;
 
 // Page-level values every tile gets.
 struct EntryTileContext {
-  QDateTime now;                    // refreshed every 30 s by the page
-  bool listChanging = false;        // hover actions hidden while set
-  int tileTextWidth = 80;           // "w" of the history screen
+  QDateTime now;              // refreshed every 30 s by the page
+  bool listChanging = false;  // hover actions hidden while set
+  int tileTextWidth = 80;     // "w" of the history screen
   int fileColumns = 1;
   qreal bodyFontSize = 14;
   QColor secondaryColour;
   std::optional<qint64> currentId;  // the clipboard state's historyId
   bool appFilterSet = false, typeFilterSet = false;
-  QString imagesFolder;             // to resolve ClipboardEntry::imageFile
+  QString imagesFolder;  // to resolve ClipboardEntry::imageFile
   bool dark = false;
 };
 
@@ -47,8 +47,8 @@ struct EntryTileLook {
   QColor fill;
   QColor outline;
   qreal outlineWidth = 1;
-  bool shadow = false;          // elevation while hover is allowed
-  qreal opacity = 1;            // 0.5 while dragged out
+  bool shadow = false;  // elevation while hover is allowed
+  qreal opacity = 1;    // 0.5 while dragged out
   // Header: the source app's icon, or while the list changes the kind chip.
   bool kindChip = false;
   IconGlyph kindGlyph = IconGlyph::KindText;
@@ -91,8 +91,8 @@ struct EntryTileGeometry {
 };
 
 inline constexpr int kTileCardInset = 8;
-inline constexpr int kTileRowsRoom = 38;   // above and below the preview
-inline constexpr int kTileButtonSize = 28; // a compact icon button
+inline constexpr int kTileRowsRoom = 38;    // above and below the preview
+inline constexpr int kTileButtonSize = 28;  // a compact icon button
 inline constexpr int kTileIconSize = 16;
 inline constexpr int kTileCornerRadius = 12;
 
@@ -105,8 +105,8 @@ EntryTileGeometry entryTileGeometry(const QRect& row, Qt::LayoutDirection direct
 // worked out again only when the entry's text, app name or image changes.
 struct EntryTilePreview {
   QString previewText;
-  QString imagePath;      // empty without an image
-  QString appName;        // empty when the entry has none
+  QString imagePath;  // empty without an image
+  QString appName;    // empty when the entry has none
 };
 EntryTilePreview entryTilePreview(const ClipboardEntry& entry, const QString& imagesFolder);
 
@@ -121,8 +121,8 @@ struct EntryTilePaintInputs {
   PreviewImageCache* images = nullptr;
   // How far each file picture has faded in, 0..1.
   std::function<qreal(const QString& path)> pictureOpacity;
-  QFont font;             // the body font at the context's size
-  qreal lineHeight = 1.4; // of the body text style
+  QFont font;              // the body font at the context's size
+  qreal lineHeight = 1.4;  // of the body text style
   qreal pixelRatio = 1;
   Qt::LayoutDirection direction = Qt::LeftToRight;
 };

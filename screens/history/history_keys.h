@@ -9,11 +9,11 @@
 namespace quorvane {
 
 enum class HistoryKeyAction {
-  None,         // not handled: the event goes on to its widget
-  Consume,      // handled, nothing to do (an Escape release or repeat)
+  None,     // not handled: the event goes on to its widget
+  Consume,  // handled, nothing to do (an Escape release or repeat)
   CloseFilters,
   HideWindow,
-  OpenSearch,   // open the filters with the live search text + the typed text
+  OpenSearch,  // open the filters with the live search text + the typed text
 };
 
 struct HistoryKeyState {

@@ -15,10 +15,10 @@
 #include "screens/common/screen_theme.h"
 #include "screens/common/text_button.h"
 #include "screens/common/window_metrics.h"
+#include "screens/history/entry_list_view.h"
 #include "screens/history/history_filter_bar.h"
 #include "screens/history/history_keys.h"
 #include "screens/history/history_top_bar.h"
-#include "screens/history/entry_list_view.h"
 #include "screens/history/panel_drop.h"
 #include "screens/history/tile_drag.h"
 #include "settings/settings_notifier.h"
@@ -48,8 +48,8 @@ QList<ClipboardEntry> helpEntries(const AppTexts& texts, const QDateTime& nowUtc
   const QString tips[] = {texts.tips().tipCopy(), texts.tips().tipSearch(), texts.tips().tipDrop()};
   QList<ClipboardEntry> entries;
   for (int i = 0; i < 3; ++i) {
-    entries.push_back(ClipboardEntry({.id = -(i + 1), .text = tips[i], .hash = 0, .appName = label,
-                                      .isFavorite = false, .timestamp = nowUtc}));
+    entries.push_back(ClipboardEntry(
+        {.id = -(i + 1), .text = tips[i], .hash = 0, .appName = label, .isFavorite = false, .timestamp = nowUtc}));
   }
   return entries;
 }
@@ -81,15 +81,21 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
   setAttribute(Qt::WA_InputMethodEnabled);
 
   QPointer<HistoryPage> guard = this;
-  actions_ = std::make_unique<EntryActions>(EntryActions::Services{
-      .clipboard = s_.clipboard,
-      .history = s_.history,
-      .clipboardState = s_.clipboardState,
-      .mail = s_.mail,
-      .imagesFolder = s_.imagesFolder,
-      .mounted = [guard] { return guard && guard->mounted_; },
-      .showNotice = [guard](const QString& text) { if (guard) guard->showPanelNotice(text); },
-      .resetFilters = [guard] { if (guard) guard->closeFilters(); }});
+  actions_ =
+      std::make_unique<EntryActions>(EntryActions::Services{.clipboard = s_.clipboard,
+                                                            .history = s_.history,
+                                                            .clipboardState = s_.clipboardState,
+                                                            .mail = s_.mail,
+                                                            .imagesFolder = s_.imagesFolder,
+                                                            .mounted = [guard] { return guard && guard->mounted_; },
+                                                            .showNotice =
+                                                                [guard](const QString& text) {
+                                                                  if (guard) guard->showPanelNotice(text);
+                                                                },
+                                                            .resetFilters =
+                                                                [guard] {
+                                                                  if (guard) guard->closeFilters();
+                                                                }});
   // The whole page takes drops; the drop itself goes to the entry actions.
   drop_ = new PanelDrop(this, [this](const QMimeData& data) { actions_->onFilesDropped(data); });
   connect(drop_, &PanelDrop::draggingOverChanged, this, &HistoryPage::setDraggingOver);
@@ -577,7 +583,8 @@ void HistoryPage::relayout() {
   dropOverlay_->setGeometry(middle.adjusted(side, 0, -side, 0));
   if (floating_->isVisible()) {
     const QSize size = floating_->sizeHint().boundedTo(QSize(area.width() - 2 * kFloatingMargin, area.height()));
-    const int x = layoutDirection() == Qt::RightToLeft ? kFloatingMargin : area.width() - kFloatingMargin - size.width();
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? kFloatingMargin : area.width() - kFloatingMargin - size.width();
     floating_->setGeometry(x, area.height() - filterHeight - kFloatingMargin - size.height(), size.width(),
                            size.height());
     floating_->raise();

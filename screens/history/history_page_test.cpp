@@ -4,15 +4,15 @@
 #include "history/clear_history.h"
 #include "i18n/app_texts.h"
 #include "i18n/language_settings.h"
+#include "platform/testing/spin_until.h"
 #include "screens/common/compact_dropdown.h"
 #include "screens/common/notice.h"
 #include "screens/common/overlay_host.h"
 #include "screens/common/popup_list.h"
-#include "screens/history/history_filter_bar.h"
 #include "screens/history/entry_list_view.h"
+#include "screens/history/history_filter_bar.h"
 #include "screens/history/history_keys.h"
 #include "screens/history/history_top_bar.h"
-#include "platform/testing/spin_until.h"
 #include "screens/testing/history_page_fixture.h"
 
 #include <QDragEnterEvent>
@@ -44,7 +44,8 @@ TEST(HistoryKeys, Table) {
   const HistoryKeyState closed{};
   const HistoryKeyState openEmpty{.filterPanelOpen = true};
   const HistoryKeyState openWithText{.filterPanelOpen = true, .liveSearchText = QStringLiteral("ab")};
-  const HistoryKeyState inField{.filterPanelOpen = true, .liveSearchText = QStringLiteral("ab"), .searchFieldFocused = true};
+  const HistoryKeyState inField{
+      .filterPanelOpen = true, .liveSearchText = QStringLiteral("ab"), .searchFieldFocused = true};
   const HistoryKeyState composing{.composing = true};
   const auto P = QEvent::KeyPress;
   const auto R = QEvent::KeyRelease;
@@ -66,7 +67,8 @@ TEST(HistoryKeys, Table) {
       {"Tab", P, Qt::Key_Tab, Qt::NoModifier, "\t", closed, HistoryKeyAction::None},
       {"Return", P, Qt::Key_Return, Qt::NoModifier, "\r", closed, HistoryKeyAction::None},
       {"an arrow", P, Qt::Key_Down, Qt::NoModifier, "", closed, HistoryKeyAction::None},
-      {"Backspace on an empty search", P, Qt::Key_Backspace, Qt::NoModifier, "\b", openEmpty, HistoryKeyAction::CloseFilters},
+      {"Backspace on an empty search", P, Qt::Key_Backspace, Qt::NoModifier, "\b", openEmpty,
+       HistoryKeyAction::CloseFilters},
       {"Backspace repeated on an empty search", P, Qt::Key_Backspace, Qt::NoModifier, "\b", openEmpty,
        HistoryKeyAction::CloseFilters, true},
       {"Backspace with text left", P, Qt::Key_Backspace, Qt::NoModifier, "\b", openWithText, HistoryKeyAction::None},
@@ -179,8 +181,8 @@ TEST_F(HistoryPageTest, ANewEntryHidesHoverActionsFor580Ms) {
   build({textEntry(1, "one")});
   clock.advance(1000);
   ASSERT_FALSE(page->listChanging());
-  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{.id = 2, .text = QStringLiteral("two"), .hash = 2,
-                                                         .timestamp = QDateTime::currentDateTimeUtc()}));
+  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{
+      .id = 2, .text = QStringLiteral("two"), .hash = 2, .timestamp = QDateTime::currentDateTimeUtc()}));
   EXPECT_EQ(shownIds(), (QList<qint64>{2, 1}));
   clock.runDue();
   EXPECT_TRUE(page->listChanging());
@@ -351,8 +353,8 @@ TEST_F(ClearFlowTest, EmptyingTheHistoryDropsTheStaleClipboardId) {
   EXPECT_FALSE(clipboardState->state().historyId()) << "ids start again at 1: the old one would name a new entry";
   // A cancelled dialog changes nothing.
   setClipboardEntry("new", 1);
-  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{.id = 1, .text = QStringLiteral("new"), .hash = 9,
-                                                         .timestamp = QDateTime::currentDateTimeUtc()}));
+  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{
+      .id = 1, .text = QStringLiteral("new"), .hash = 9, .timestamp = QDateTime::currentDateTimeUtc()}));
   QCoro::Task<void> cancelling = page->runClearFlow();
   answer(0);
   QCoro::waitFor(std::move(cancelling));
@@ -429,8 +431,8 @@ TEST(TopBar, BackgroundAlphaFollowsTheScroll) {
 }
 
 TEST(FilterBar, DropdownWidths) {
-  const std::pair<qreal, FilterDropdownWidths> cases[] = {
-      {300, {36, 136}}, {264, {24, 112}}, {263, {24, 111}}, {120, {24, 24}}, {400, {69, 202}}, {650, {152, 369}}};
+  const std::pair<qreal, FilterDropdownWidths> cases[] = {{300, {36, 136}}, {264, {24, 112}}, {263, {24, 111}},
+                                                          {120, {24, 24}},  {400, {69, 202}}, {650, {152, 369}}};
   for (const auto& [width, expected] : cases) {
     EXPECT_EQ(filterDropdownWidthsFor(width), expected) << width;
   }

@@ -56,7 +56,9 @@ void HistoryTopBar::setState(const TopBarState& state) {
   apply();
 }
 
-void HistoryTopBar::setMenuAvailable(AppMenuItem item, bool available) { available_[static_cast<int>(item)] = available; }
+void HistoryTopBar::setMenuAvailable(AppMenuItem item, bool available) {
+  available_[static_cast<int>(item)] = available;
+}
 
 QString HistoryTopBar::title() const { return title_->text(); }
 

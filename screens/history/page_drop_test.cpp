@@ -18,7 +18,9 @@ namespace {
 
 using testing::textEntry;
 
-QByteArray readBack(const QString& target) { return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target}); }
+QByteArray readBack(const QString& target) {
+  return runProgram("xclip", {"-o", "-selection", "clipboard", "-t", target});
+}
 
 // Another process takes the clipboard with `text`. xclip claims it from a
 // child it leaves running, so wait until the claim is in place: a late one

@@ -66,8 +66,7 @@ bool PanelDrop::eventFilter(QObject* watched, QEvent* event) {
       if (onDrop_) onDrop_(*drop->mimeData());
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -2,6 +2,7 @@
 // xdotool, drags an entry out of a window of this process onto a window of
 // another application that takes drops, or onto our own drop target.
 
+#include "screens/history/tile_drag.h"
 #include "clipboard/entry_drag.h"
 #include "i18n/language_settings.h"
 #include "platform/testing/spin_until.h"
@@ -11,7 +12,6 @@
 #include "screens/history/panel_drop.h"
 #include "screens/history/testing/entry_fixture.h"
 #include "screens/history/testing/pointer_drag.h"
-#include "screens/history/tile_drag.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,8 +96,9 @@ class TileDragTest : public ::testing::Test {
   // Press on the tile, move until its drag runs, then move over `to`
   // until `over` holds, move on a little while each `overAgain` holds,
   // release, and wait until `landed` holds.
-  bool dragTo(qint64 id, QPoint to, std::function<bool()> over, std::function<bool()> landed,
-              std::function<bool(int)> overAgain = [](int) { return true; }) {
+  bool dragTo(
+      qint64 id, QPoint to, std::function<bool()> over, std::function<bool()> landed,
+      std::function<bool(int)> overAgain = [](int) { return true; }) {
     const QPoint from = tileCentre(id);
     const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
     QList<PointerStep> steps{
@@ -145,7 +146,8 @@ QList<QByteArray> droppedUrls(DropTargetProcess& target) {
 TEST_F(TileDragTest, AnotherApplicationReceivesTheFileUrlsAsACopy) {
   DropTargetProcess target(QPoint(700, 100));
   ASSERT_TRUE(target.ready());
-  list->setEntries({filesEntry(5), ClipboardEntry({.id = 4, .text = "below", .timestamp = QDateTime::currentDateTime()})});
+  list->setEntries(
+      {filesEntry(5), ClipboardEntry({.id = 4, .text = "below", .timestamp = QDateTime::currentDateTime()})});
   ASSERT_TRUE(spinUntil([&] { return !list->cardRect(5).isEmpty(); }));
 
   ASSERT_TRUE(dragTo(
@@ -155,10 +157,9 @@ TEST_F(TileDragTest, AnotherApplicationReceivesTheFileUrlsAsACopy) {
   const QList<QByteArray> lines = target.lines();
   EXPECT_TRUE(lines.contains("enter " + QByteArray::number(int(Qt::CopyAction)))) << "copy is the only action offered";
   EXPECT_TRUE(lines.contains("drop " + QByteArray::number(int(Qt::CopyAction))));
-  EXPECT_EQ(droppedUrls(target),
-            (QList<QByteArray>{QUrl::fromLocalFile(root.filePath("two.pdf")).toEncoded(),
-                               QUrl::fromLocalFile(root.filePath("Folder/")).toEncoded(),
-                               QUrl::fromLocalFile(root.filePath("one.txt")).toEncoded()}))
+  EXPECT_EQ(droppedUrls(target), (QList<QByteArray>{QUrl::fromLocalFile(root.filePath("two.pdf")).toEncoded(),
+                                                    QUrl::fromLocalFile(root.filePath("Folder/")).toEncoded(),
+                                                    QUrl::fromLocalFile(root.filePath("one.txt")).toEncoded()}))
       << "every file in the entry's order, the folder as a folder address";
   EXPECT_EQ(started, QList<qint64>{5});
   EXPECT_EQ(ended, QList<qint64>{5});

@@ -46,10 +46,10 @@ TEST(FileType, ByStoredFolderFlagThenExtension) {
       {"/x/notes.txt", false, FileType::text, "txt"},
       {"/x/archive.tar.gz", false, FileType::other, "gz"},
       {"/x/Makefile", false, FileType::other, ""},
-      {"/a.b/README", false, FileType::other, ""},      // the dot of a folder is not an extension
+      {"/a.b/README", false, FileType::other, ""},  // the dot of a folder is not an extension
       {"/a.b/c.d/", false, FileType::other, "d"},
       {"/x/trailing.", false, FileType::other, ""},
-      {"/x/Photos.png", true, FileType::folder, "png"},  // a folder named like a picture
+      {"/x/Photos.png", true, FileType::folder, "png"},   // a folder named like a picture
       {"/x/no-such-folder", true, FileType::folder, ""},  // what was copied, whether or not it is still there
       {"/tmp", false, FileType::other, ""},               // the disk is not asked
   };
@@ -70,8 +70,8 @@ TEST(FileType, NamesAndLabels) {
   } cases[] = {
       {"/home/u/Report.PDF", "Report.PDF", "PDF"},
       {"/x/archive.tar.gz", "archive.tar.gz", "GZ"},
-      {"/x/data.fiveee", "data.fiveee", ""},       // longer than 5
-      {"/x/data.longname", "data.longname", ""},   // 8 characters
+      {"/x/data.fiveee", "data.fiveee", ""},      // longer than 5
+      {"/x/data.longname", "data.longname", ""},  // 8 characters
       {"/x/data.abcde", "data.abcde", "ABCDE"},
       {"/x/README", "README", ""},
       {"/a.b/README", "README", ""},
@@ -235,14 +235,10 @@ TEST_F(PreviewImageTest, RefusesWhatIsNotASmallRegularPicture) {
     QString path;
     ImageDecodeLimits limits;
   } cases[] = {
-      {"FIFO (opening one would block)", fifo, {}},
-      {"socket", socketPath, {}},
-      {"character device", "/dev/zero", {}},
-      {"folder", dir.filePath("folder.png"), {}},
-      {"missing", dir.filePath("gone.png"), {}},
-      {"damaged", broken, {}},
-      {"more pixels than allowed", huge, {}},
-      {"more bytes than allowed", big, {.maxFileBytes = 16}},
+      {"FIFO (opening one would block)", fifo, {}}, {"socket", socketPath, {}},
+      {"character device", "/dev/zero", {}},        {"folder", dir.filePath("folder.png"), {}},
+      {"missing", dir.filePath("gone.png"), {}},    {"damaged", broken, {}},
+      {"more pixels than allowed", huge, {}},       {"more bytes than allowed", big, {.maxFileBytes = 16}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

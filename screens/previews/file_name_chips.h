@@ -17,12 +17,12 @@ class QPainter;
 namespace quorvane {
 
 struct FilePreviewStyle {
-  QFont font;            // the names and the badge
-  QColor primary;        // folder icons, the badge's text
-  QColor text;           // names, extensions; the cells' faint fill
-  QColor card;           // the tile's card, under the badge
-  QColor error;          // a picture that could not be decoded
-  QString fileText;      // what a cell without an extension shows
+  QFont font;        // the names and the badge
+  QColor primary;    // folder icons, the badge's text
+  QColor text;       // names, extensions; the cells' faint fill
+  QColor card;       // the tile's card, under the badge
+  QColor error;      // a picture that could not be decoded
+  QString fileText;  // what a cell without an extension shows
   Qt::LayoutDirection direction = Qt::LeftToRight;
   qreal pixelRatio = 1;
 };

@@ -67,16 +67,14 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal 
 void ImageEntryPreview::paint(QPainter& painter, const QRectF& box, const PreviewImageCache::Lookup& lookup, bool dark,
                               bool listChanging, const QColor& accent, qreal pixelRatio) {
   switch (lookup.state) {
-    case PreviewImageCache::State::loading:
-      return;
+    case PreviewImageCache::State::loading: return;
     case PreviewImageCache::State::failed: {
       const qreal size = std::min<qreal>(80, std::min(box.width(), box.height()));
       paintIcon(painter, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size),
                 IconGlyph::BrokenImage, accent);
       return;
     }
-    case PreviewImageCache::State::ready:
-      break;
+    case PreviewImageCache::State::ready: break;
   }
   QImage image = lookup.image;
   image.setDevicePixelRatio(pixelRatio);

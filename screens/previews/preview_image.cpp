@@ -109,8 +109,8 @@ PreviewImageCache::Lookup PreviewImageCache::image(const QString& path, QSize pi
     loading_.insert(key);
     pool_.start([this, key] {
       DecodedImage decoded = decodePreviewImage(key.path, key.size, key.fit);
-      QMetaObject::invokeMethod(this, [this, key, decoded = std::move(decoded)] { finished(key, decoded); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, key, decoded = std::move(decoded)] { finished(key, decoded); }, Qt::QueuedConnection);
     });
   }
   return Lookup{State::loading, QImage()};

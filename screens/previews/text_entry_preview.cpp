@@ -10,9 +10,7 @@
 namespace quorvane {
 namespace {
 
-bool isHardBreak(QChar c) {
-  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
+bool isHardBreak(QChar c) { return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
 
 // The text as the layout engine wants it: line feeds as line separators,
 // one character for one, so positions stay those of the text.

@@ -33,8 +33,8 @@ class TextPreviewLines {
 
 struct TextPreviewStyle {
   QFont font;
-  QColor text;   // the text colour, or the help text colour for a help entry
-  QColor empty;  // the "-" of an empty text (the accent colour)
+  QColor text;           // the text colour, or the help text colour for a help entry
+  QColor empty;          // the "-" of an empty text (the accent colour)
   qreal linePixels = 0;  // the height of a line; the font's own spacing when 0
 };
 

@@ -7,9 +7,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -279,7 +279,8 @@ QSize SegmentedToggle::fullSizeHint() const {
     const QFontMetrics metrics = b->fontMetrics();
     const QString label = static_cast<SegmentButton*>(b)->label();
     const QSize hint = b->sizeHint();
-    width += hint.width() + (compact_ && !label.isEmpty() ? metrics.horizontalAdvance(label) + metrics.height() / 2 : 0);
+    width +=
+        hint.width() + (compact_ && !label.isEmpty() ? metrics.horizontalAdvance(label) + metrics.height() / 2 : 0);
     height = std::max(height, hint.height());
   }
   return {width, height};
@@ -513,8 +514,8 @@ void SettingsSection::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const ColorScheme& scheme = themeColorsOf(this);
-  const QRectF card = QRectF(rect()).adjusted(kShadowSpread, kShadowSpread, -kShadowSpread,
-                                              -kShadowSpread - kCardGapBelow);
+  const QRectF card =
+      QRectF(rect()).adjusted(kShadowSpread, kShadowSpread, -kShadowSpread, -kShadowSpread - kCardGapBelow);
   // Elevation 3: a soft black shadow (alpha 66 at its core) under the card.
   painter.setPen(Qt::NoPen);
   for (int i = kShadowSpread; i >= 1; --i) {

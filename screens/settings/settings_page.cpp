@@ -101,7 +101,9 @@ SettingsPage::SettingsPage(SettingsPageServices services, QWidget* parent)
 
 SettingsPage::~SettingsPage() = default;
 
-void SettingsPage::send(QCoro::Task<void> request) { QCoro::connect(std::move(request), this, [] {}); }
+void SettingsPage::send(QCoro::Task<void> request) {
+  QCoro::connect(std::move(request), this, [] {});
+}
 
 void SettingsPage::addRow(SettingsSection* section, const QString& name, SettingRow* row) {
   row->setObjectName(name);
@@ -147,7 +149,8 @@ void SettingsPage::build() {
   connect(themeSegments_, &SegmentedToggle::segmentPressed, this,
           [this](int i) { send(services_.controls->setThemeMode(themeModeOrder()[i])); });
   theme->setTrailing(themeSegments_);
-  theme->setAction([this] { send(services_.controls->setThemeMode(nextThemeMode(services_.settings->state().themeMode))); });
+  theme->setAction(
+      [this] { send(services_.controls->setThemeMode(nextThemeMode(services_.settings->state().themeMode))); });
   addRow(appearance, QStringLiteral("theme"), theme);
 
   auto* primary = new SettingRow(IconGlyph::Palette, s.primaryColor());
@@ -171,31 +174,35 @@ void SettingsPage::build() {
   connect(sideSegments_, &SegmentedToggle::segmentPressed, this,
           [this](int i) { send(services_.controls->setWindowOnRight(i == 1)); });
   position->setTrailing(sideSegments_);
-  position->setAction([this] { send(services_.controls->setWindowOnRight(!services_.settings->state().windowOnRight)); });
+  position->setAction(
+      [this] { send(services_.controls->setWindowOnRight(!services_.settings->state().windowOnRight)); });
   addRow(window, QStringLiteral("position"), position);
   addRow(window, QStringLiteral("animateSlide"), new SettingSwitchRow(IconGlyph::Animation, s.animateSlide()));
-  addRow(window, QStringLiteral("showOnMouseToEdge"), new SettingSwitchRow(IconGlyph::MouseEdge, s.showOnMouseToEdge()));
+  addRow(window, QStringLiteral("showOnMouseToEdge"),
+         new SettingSwitchRow(IconGlyph::MouseEdge, s.showOnMouseToEdge()));
 
   // Clipboard.
   SettingsSection* clipboard = section(s.sections().clipboard());
   addRow(clipboard, QStringLiteral("showNotifications"),
          new SettingSwitchRow(IconGlyph::Notifications, s.showNotifications()));
   addRow(clipboard, QStringLiteral("notificationSound"), new SettingSwitchRow(IconGlyph::Sound, s.notificationSound()));
-  addRow(clipboard, QStringLiteral("keepPlainTextOnly"), new SettingSwitchRow(IconGlyph::PlainText, s.keepPlainTextOnly()));
+  addRow(clipboard, QStringLiteral("keepPlainTextOnly"),
+         new SettingSwitchRow(IconGlyph::PlainText, s.keepPlainTextOnly()));
   addRow(clipboard, QStringLiteral("ignoreImages"), new SettingSwitchRow(IconGlyph::IgnoreImages, s.ignoreImages()));
   addRow(clipboard, QStringLiteral("ignoreFiles"), new SettingSwitchRow(IconGlyph::IgnoreFiles, s.ignoreFiles()));
   auto* limit = new SettingRow(IconGlyph::HistoryLimit, s.maxHistoryItems());
   limit->setAction([this, title = s.maxHistoryItems()] {
-    send([](QPointer<SettingsPage> page, SettingsControls& controls, QString title, QString value) -> QCoro::Task<void> {
-      const QString hint = QStringLiteral("10-10000");
-      QCoro::Task<std::optional<QString>> asking = askHistoryLimit(page, title, value, hint);
-      const std::optional<QString> text = co_await asking;
-      if (!text) co_return;
-      if (const std::optional<qint64> depth = historyDepthFromText(*text)) {
-        QCoro::Task<void> setting = controls.setHistoryDepth(*depth);
-        co_await setting;
-      }
-    }(this, *services_.controls, title, QString::number(services_.settings->state().historyDepth)));
+    send(
+        [](QPointer<SettingsPage> page, SettingsControls& controls, QString title, QString value) -> QCoro::Task<void> {
+          const QString hint = QStringLiteral("10-10000");
+          QCoro::Task<std::optional<QString>> asking = askHistoryLimit(page, title, value, hint);
+          const std::optional<QString> text = co_await asking;
+          if (!text) co_return;
+          if (const std::optional<qint64> depth = historyDepthFromText(*text)) {
+            QCoro::Task<void> setting = controls.setHistoryDepth(*depth);
+            co_await setting;
+          }
+        }(this, *services_.controls, title, QString::number(services_.settings->state().historyDepth)));
   });
   addRow(clipboard, QStringLiteral("maxHistoryItems"), limit);
   auto* clear = new SettingRow(IconGlyph::ClearClipboard, texts->history().clear());
@@ -278,24 +285,33 @@ void SettingsPage::apply(const SettingsState& state) {
   position->setSubtitle(state.windowOnRight ? s.side().right() : s.side().left());
   sideSegments_->setSelected(state.windowOnRight ? 1 : 0);
 
-  const auto switchRow = [this](const char* name) { return static_cast<SettingSwitchRow*>(rows_[QString::fromLatin1(name)]); };
+  const auto switchRow = [this](const char* name) {
+    return static_cast<SettingSwitchRow*>(rows_[QString::fromLatin1(name)]);
+  };
   SettingsControls* c = &controls;
   switchRow("animateSlide")->setValue(state.slideAnimation, [this, c](bool v) { send(c->setSlideAnimation(v)); });
   switchRow("showOnMouseToEdge")->setValue(state.edgeTrigger, [this, c](bool v) { send(c->setEdgeTrigger(v)); });
-  switchRow("showNotifications")->setValue(state.showNotifications, [this, c](bool v) { send(c->setShowNotifications(v)); });
+  switchRow("showNotifications")->setValue(state.showNotifications, [this, c](bool v) {
+    send(c->setShowNotifications(v));
+  });
   // The sound belongs to the notifications: off and unchangeable while they are.
   if (state.showNotifications) {
-    switchRow("notificationSound")->setValue(state.notificationSound, [this, c](bool v) { send(c->setNotificationSound(v)); });
+    switchRow("notificationSound")->setValue(state.notificationSound, [this, c](bool v) {
+      send(c->setNotificationSound(v));
+    });
   } else {
     switchRow("notificationSound")->setValue(false, {});
   }
-  switchRow("keepPlainTextOnly")->setValue(!state.preserveFormatting, [this, c](bool v) { send(c->setPreserveFormatting(!v)); });
+  switchRow("keepPlainTextOnly")->setValue(!state.preserveFormatting, [this, c](bool v) {
+    send(c->setPreserveFormatting(!v));
+  });
   switchRow("ignoreImages")->setValue(state.ignoreImages, [this, c](bool v) { send(c->setIgnoreImages(v)); });
   switchRow("ignoreFiles")->setValue(state.ignoreFiles, [this, c](bool v) { send(c->setIgnoreFiles(v)); });
   rows_[QStringLiteral("maxHistoryItems")]->setSubtitle(QString::number(state.historyDepth));
 
   const std::array<HotKey, 3> hotkeys = storedHotkeys(state);
-  for (auto it = keyCaps_.begin(); it != keyCaps_.end(); ++it) it.value()->setHotKey(hotkeys[static_cast<int>(it.key())]);
+  for (auto it = keyCaps_.begin(); it != keyCaps_.end(); ++it)
+    it.value()->setHotKey(hotkeys[static_cast<int>(it.key())]);
 
   switchRow("encryptHistory")->setValue(state.historyEncryption, [this, c](bool v) {
     // The setter asks for the confirmation and clears the history; the

@@ -4,11 +4,11 @@
 #include "screens/settings/settings_page.h"
 
 #include "i18n/language_settings.h"
+#include "screens/common/notice.h"
 #include "screens/common/overlay_host.h"
 #include "screens/common/page_frames.h"
 #include "screens/common/text_button.h"
 #include "screens/dialogs/question_dialogs.h"
-#include "screens/common/notice.h"
 #include "screens/settings/key_caps.h"
 #include "screens/settings/links.h"
 #include "screens/settings/setting_rows.h"
@@ -32,7 +32,8 @@ class SettingsPageTest : public ::testing::Test {
     settings_ = std::make_unique<SettingsNotifier>(*store_, QStringLiteral("en"));
     controls_ = std::make_unique<FakeSettingsControls>(*settings_);
   }
-  SettingsPage* open(std::optional<QColor> accent = std::nullopt, std::optional<QString> version = QStringLiteral("1.0.0")) {
+  SettingsPage* open(std::optional<QColor> accent = std::nullopt,
+                     std::optional<QString> version = QStringLiteral("1.0.0")) {
     SettingsPageServices services;
     services.settings = settings_.get();
     services.controls = controls_.get();
@@ -77,11 +78,27 @@ TEST_F(SettingsPageTest, SectionsAndRowsInOrder) {
   QStringList headings;
   for (auto* s : page_->sections()) headings.append(s->heading());
   EXPECT_EQ(headings, (QStringList{"Appearance", "Application", "Clipboard", "Hotkeys", "Security", "General"}));
-  EXPECT_EQ(page_->rowNames(),
-            (QStringList{"language", "theme", "primaryColor", "position", "animateSlide", "showOnMouseToEdge",
-                         "showNotifications", "notificationSound", "keepPlainTextOnly", "ignoreImages", "ignoreFiles",
-                         "maxHistoryItems", "clear", "showMain", "pastePrevious", "pasteSequentially",
-                         "encryptHistory", "autostart", "sendFeedback", "homepage", "about"}));
+  EXPECT_EQ(page_->rowNames(), (QStringList{"language",
+                                            "theme",
+                                            "primaryColor",
+                                            "position",
+                                            "animateSlide",
+                                            "showOnMouseToEdge",
+                                            "showNotifications",
+                                            "notificationSound",
+                                            "keepPlainTextOnly",
+                                            "ignoreImages",
+                                            "ignoreFiles",
+                                            "maxHistoryItems",
+                                            "clear",
+                                            "showMain",
+                                            "pastePrevious",
+                                            "pasteSequentially",
+                                            "encryptHistory",
+                                            "autostart",
+                                            "sendFeedback",
+                                            "homepage",
+                                            "about"}));
   EXPECT_EQ(page_->versionFooter()->text(), QStringLiteral("Version: 1.0.0"));
   EXPECT_TRUE(page_->encryptionNote()->text().contains(texts->settings().encryptionChangeWarning()));
   EXPECT_TRUE(page_->encryptionNote()->text().contains(QStringLiteral("<a href=")));
@@ -277,9 +294,7 @@ TEST_F(SettingsPageTest, HistoryLimitThroughItsDialog) {
 
 TEST_F(SettingsPageTest, HotkeyRowsShowTheirCapsAndRecord) {
   open();
-  const auto caps = [&](const char* row) {
-    return static_cast<KeyCapsView*>(page_->row(row)->trailing())->capTexts();
-  };
+  const auto caps = [&](const char* row) { return static_cast<KeyCapsView*>(page_->row(row)->trailing())->capTexts(); };
   EXPECT_EQ(caps("showMain"), (QStringList{"Super", "Shift", "C"}));
   EXPECT_EQ(caps("pastePrevious"), (QStringList{"Super", "Shift", "V"}));
   EXPECT_EQ(caps("pasteSequentially"), (QStringList{"Super", "Alt", "V"}));
@@ -291,7 +306,8 @@ TEST_F(SettingsPageTest, HotkeyRowsShowTheirCapsAndRecord) {
   dialogButton(currentAppTexts()->common().ok())->click();
   QApplication::processEvents();
   ASSERT_EQ(controls_->requests.size(), 1);
-  EXPECT_EQ(controls_->requests[0], QStringLiteral("hotkey0={\"usageCode\":458758,\"modifiers\":[\"meta\",\"shift\"]}"));
+  EXPECT_EQ(controls_->requests[0],
+            QStringLiteral("hotkey0={\"usageCode\":458758,\"modifiers\":[\"meta\",\"shift\"]}"));
 }
 
 TEST_F(SettingsPageTest, TheClearRowRunsTheClearFlowAndTheAboutRowPushesTheAboutPage) {

@@ -7,8 +7,8 @@
 
 #include <QColor>
 #include <QList>
-#include <array>
 #include <QString>
+#include <array>
 
 #include <optional>
 

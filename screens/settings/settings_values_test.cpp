@@ -1,8 +1,8 @@
 // The rules behind the settings rows: what the history-limit dialog's text
 // stores, what the colour row says, the theme row's order.
 
-#include "screens/settings/key_caps.h"
 #include "screens/settings/settings_values.h"
+#include "screens/settings/key_caps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,21 @@ TEST(HistoryLimit, TextToDepth) {
     const char* text;
     std::optional<qint64> depth;
   } cases[] = {
-      {"", std::nullopt},   {"5", 10},          {"20000", 10000},       {"250", 250},
-      {"abc", std::nullopt}, {"10", 10},         {"10000", 10000},       {" 300 ", 300},
-      {"-5", std::nullopt}, {"2.5", std::nullopt}, {"12a", std::nullopt}, {"   ", std::nullopt},
-      {"0", 10},            {"99999999999999999999999", 10000},           {"٣٠٠", std::nullopt},
+      {"", std::nullopt},
+      {"5", 10},
+      {"20000", 10000},
+      {"250", 250},
+      {"abc", std::nullopt},
+      {"10", 10},
+      {"10000", 10000},
+      {" 300 ", 300},
+      {"-5", std::nullopt},
+      {"2.5", std::nullopt},
+      {"12a", std::nullopt},
+      {"   ", std::nullopt},
+      {"0", 10},
+      {"99999999999999999999999", 10000},
+      {"٣٠٠", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(historyDepthFromText(QString::fromUtf8(c.text)), c.depth) << '"' << c.text << '"';
@@ -49,10 +60,10 @@ TEST(KeyCaps, ModifiersInLinuxOrderThenTheKey) {
   const KeyLabeler us = [](qint64 usage) { return usage == 0x70006 ? QStringLiteral("C") : QStringLiteral("?"); };
   EXPECT_EQ(keyCapTexts({0x70006, {HotKeyModifier::Shift, HotKeyModifier::Meta}}, us),
             (QStringList{"Super", "Shift", "C"}));
-  EXPECT_EQ(keyCapTexts({0x70006, {HotKeyModifier::Alt, HotKeyModifier::Control, HotKeyModifier::Shift,
-                                   HotKeyModifier::Meta}},
-                        us),
-            (QStringList{"Super", "Ctrl", "Alt", "Shift", "C"}));
+  EXPECT_EQ(
+      keyCapTexts(
+          {0x70006, {HotKeyModifier::Alt, HotKeyModifier::Control, HotKeyModifier::Shift, HotKeyModifier::Meta}}, us),
+      (QStringList{"Super", "Ctrl", "Alt", "Shift", "C"}));
   EXPECT_EQ(keyCapTexts({0x70006, {}}, us), QStringList{"C"});
   // Without a display the key is named as on a US keyboard.
   EXPECT_EQ(keyCapTexts({0x7003A, {HotKeyModifier::Control}}), (QStringList{"Ctrl", "F1"}));

@@ -47,13 +47,9 @@ class FakeSettingsControls : public SettingsControls {
   QCoro::Task<void> setPreserveFormatting(bool on) override {
     return record(flag("preserveFormatting", on), {.preserveFormatting = on});
   }
-  QCoro::Task<void> setIgnoreImages(bool on) override {
-    return record(flag("ignoreImages", on), {.ignoreImages = on});
-  }
+  QCoro::Task<void> setIgnoreImages(bool on) override { return record(flag("ignoreImages", on), {.ignoreImages = on}); }
   QCoro::Task<void> setIgnoreFiles(bool on) override { return record(flag("ignoreFiles", on), {.ignoreFiles = on}); }
-  QCoro::Task<void> setEdgeTrigger(bool on) override {
-    return record(flag("edgeTrigger", on), {.edgeTrigger = on});
-  }
+  QCoro::Task<void> setEdgeTrigger(bool on) override { return record(flag("edgeTrigger", on), {.edgeTrigger = on}); }
   QCoro::Task<void> setSlideAnimation(bool on) override {
     return record(flag("slideAnimation", on), {.slideAnimation = on});
   }

@@ -8,9 +8,9 @@
 #include "history/filter_state.h"
 #include "history/filtered_history.h"
 #include "history/history_notifier.h"
-#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
 #include "platform/system_clipboard.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/history/history_page.h"
 #include "screens/testing/memory_services.h"
 #include "settings/settings_notifier.h"
@@ -42,9 +42,11 @@ class HistoryPageTest : public ::testing::Test {
     filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
     clipboardState = std::make_unique<ClipboardStateNotifier>(
         clipboard, ClipboardStateNotifier::FrontAppName(),
-        [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return nextStateId; });
-    paste = std::make_unique<PasteFlow>(PasteFlow::Services{
-        .clipboard = &clipboard, .history = history.get(), .clipboardState = clipboardState.get()});
+        [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> {
+          co_return nextStateId;
+        });
+    paste = std::make_unique<PasteFlow>(
+        PasteFlow::Services{.clipboard = &clipboard, .history = history.get(), .clipboardState = clipboardState.get()});
 
     HistoryPage::Services s;
     s.history = history.get();

@@ -38,7 +38,11 @@ class MemoryClipboard : public SystemClipboard {
 
 inline ClipboardEntry textEntry(qint64 id, const QString& text, const QString& app = QStringLiteral("kate"),
                                 bool favourite = false) {
-  return ClipboardEntry({.id = id, .text = text, .hash = id, .appName = app, .isFavorite = favourite,
+  return ClipboardEntry({.id = id,
+                         .text = text,
+                         .hash = id,
+                         .appName = app,
+                         .isFavorite = favourite,
                          .timestamp = QDateTime::currentDateTimeUtc()});
 }
 

@@ -11,8 +11,8 @@
 #include "history/history_notifier.h"
 #include "i18n/app_locale.h"
 #include "i18n/language_settings.h"
-#include "platform/testing/manual_clock.h"
 #include "platform/preferences_store.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/common/compact_dropdown.h"
 #include "screens/common/layout_direction.h"
 #include "screens/common/screen_theme.h"
@@ -79,25 +79,50 @@ QList<ClipboardEntry> fixtureHistory(const QString& images, const QString& files
       "follows on Friday after the translations are in.");
   auto file = [&](const QString& name, bool dir = false) { return ClipboardEntryFile{files + "/" + name, dir}; };
   return {
-      ClipboardEntry({.id = 9, .text = QStringLiteral("Meeting moved to 3 pm, room 4B"), .hash = 9,
-                      .appName = QStringLiteral("kate"), .timestamp = ago(20)}),
-      ClipboardEntry({.id = 8, .text = QStringLiteral("https://wiki.example.org/releases/2027/roadmap?tab=milestones"),
-                      .hash = 8, .appName = QStringLiteral("firefox"), .timestamp = ago(4 * 60)}),
+      ClipboardEntry({.id = 9,
+                      .text = QStringLiteral("Meeting moved to 3 pm, room 4B"),
+                      .hash = 9,
+                      .appName = QStringLiteral("kate"),
+                      .timestamp = ago(20)}),
+      ClipboardEntry({.id = 8,
+                      .text = QStringLiteral("https://wiki.example.org/releases/2027/roadmap?tab=milestones"),
+                      .hash = 8,
+                      .appName = QStringLiteral("firefox"),
+                      .timestamp = ago(4 * 60)}),
       ClipboardEntry({.id = 7, .text = code, .hash = 7, .appName = QStringLiteral("code"), .timestamp = ago(35 * 60)}),
-      ClipboardEntry({.id = 6, .imageFile = QStringLiteral("Quorvane_fixture.png"), .hash = 6,
-                      .appName = QStringLiteral("gimp"), .isFavorite = true, .timestamp = ago(3 * 3600)}),
+      ClipboardEntry({.id = 6,
+                      .imageFile = QStringLiteral("Quorvane_fixture.png"),
+                      .hash = 6,
+                      .appName = QStringLiteral("gimp"),
+                      .isFavorite = true,
+                      .timestamp = ago(3 * 3600)}),
       ClipboardEntry({.id = 5,
                       .files = {file("Quarterly report.pdf"), file("budget-2027.ods"), file("holiday photos", true),
                                 file("notes.md")},
-                      .hash = 5, .appName = QStringLiteral("org.gnome.Nautilus"), .timestamp = ago(26 * 3600)}),
-      ClipboardEntry({.id = 4, .text = longText, .hash = 4, .appName = QStringLiteral("kate"), .isFavorite = true,
+                      .hash = 5,
+                      .appName = QStringLiteral("org.gnome.Nautilus"),
+                      .timestamp = ago(26 * 3600)}),
+      ClipboardEntry({.id = 4,
+                      .text = longText,
+                      .hash = 4,
+                      .appName = QStringLiteral("kate"),
+                      .isFavorite = true,
                       .timestamp = ago(3 * 86400)}),
-      ClipboardEntry({.id = 3, .text = QString::fromUtf8("Grüße aus Köln · 東京 · Москва · القاهرة"), .hash = 3,
-                      .appName = QStringLiteral("firefox"), .timestamp = ago(9 * 86400)}),
-      ClipboardEntry({.id = 2, .files = {file("holiday photos", true)}, .hash = 2,
-                      .appName = QStringLiteral("org.gnome.Nautilus"), .timestamp = ago(40 * 86400)}),
-      ClipboardEntry({.id = 1, .text = QStringLiteral("ask Sam for the staging password"), .hash = 1,
-                      .appName = QString(), .timestamp = ago(400 * 86400)}),
+      ClipboardEntry({.id = 3,
+                      .text = QString::fromUtf8("Grüße aus Köln · 東京 · Москва · القاهرة"),
+                      .hash = 3,
+                      .appName = QStringLiteral("firefox"),
+                      .timestamp = ago(9 * 86400)}),
+      ClipboardEntry({.id = 2,
+                      .files = {file("holiday photos", true)},
+                      .hash = 2,
+                      .appName = QStringLiteral("org.gnome.Nautilus"),
+                      .timestamp = ago(40 * 86400)}),
+      ClipboardEntry({.id = 1,
+                      .text = QStringLiteral("ask Sam for the staging password"),
+                      .hash = 1,
+                      .appName = QString(),
+                      .timestamp = ago(400 * 86400)}),
   };
 }
 

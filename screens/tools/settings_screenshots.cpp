@@ -1,7 +1,8 @@
 #include "screens/tools/settings_screenshots.h"
 
-#include "platform/testing/manual_clock.h"
+#include "i18n/language_settings.h"
 #include "platform/preferences_store.h"
+#include "platform/testing/manual_clock.h"
 #include "screens/about/about_page.h"
 #include "screens/common/overlay_host.h"
 #include "screens/dialogs/hotkey_recorder_box.h"
@@ -10,7 +11,6 @@
 #include "screens/settings/settings_page.h"
 #include "screens/testing/fake_settings_controls.h"
 #include "settings/settings_notifier.h"
-#include "i18n/language_settings.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -92,11 +92,12 @@ struct SettingsPanel {
 QStringList settingsScreenNames() {
   QStringList names;
   for (int part = 1; part <= kSettingsScrollParts; ++part) names.append(QStringLiteral("settings-%1").arg(part));
-  names << QStringLiteral("dialog-language") << QStringLiteral("dialog-history-limit") << QStringLiteral("dialog-hotkey")
-        << QStringLiteral("dialog-hotkey-refused") << QStringLiteral("dialog-hotkey-taken")
-        << QStringLiteral("dialog-color") << QStringLiteral("dialog-confirm") << QStringLiteral("dialog-clear")
-        << QStringLiteral("dialog-accessibility") << QStringLiteral("dialog-notifications")
-        << QStringLiteral("about-1") << QStringLiteral("about-2") << QStringLiteral("licences");
+  names << QStringLiteral("dialog-language") << QStringLiteral("dialog-history-limit")
+        << QStringLiteral("dialog-hotkey") << QStringLiteral("dialog-hotkey-refused")
+        << QStringLiteral("dialog-hotkey-taken") << QStringLiteral("dialog-color") << QStringLiteral("dialog-confirm")
+        << QStringLiteral("dialog-clear") << QStringLiteral("dialog-accessibility")
+        << QStringLiteral("dialog-notifications") << QStringLiteral("about-1") << QStringLiteral("about-2")
+        << QStringLiteral("licences");
   return names;
 }
 
@@ -154,8 +155,8 @@ bool renderSettingsScreens(const QString& out, const QString& suffix, QSize pane
        [texts](SettingsPanel& p, QWidget* page) {
          const auto current = std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(),
                                                     defaultPasteSequentialHotkey()};
-         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current),
-                        page, [](auto) {});
+         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current), page,
+                        [](auto) {});
          p.settle();
          if (auto* box = OverlayHost::of(page)->findChild<HotkeyRecorderBox*>()) box->recordPress(45, 0);
        }},
@@ -163,16 +164,16 @@ bool renderSettingsScreens(const QString& out, const QString& suffix, QSize pane
        [texts](SettingsPanel& p, QWidget* page) {
          const auto current = std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(),
                                                     defaultPasteSequentialHotkey()};
-         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current),
-                        page, [](auto) {});
+         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current), page,
+                        [](auto) {});
          p.settle();
          // Super+Shift+C, which shows the window.
          if (auto* box = OverlayHost::of(page)->findChild<HotkeyRecorderBox*>()) box->recordPress(54, 0x41);
        }},
       {"dialog-color",
        [](SettingsPanel& p, QWidget* page) {
-         QCoro::connect(showPrimaryColorDialog(page, *p.controls, *p.settings, QColor(0x35, 0x84, 0xE4), p.clock),
-                        page, [](bool) {});
+         QCoro::connect(showPrimaryColorDialog(page, *p.controls, *p.settings, QColor(0x35, 0x84, 0xE4), p.clock), page,
+                        [](bool) {});
        }},
       {"dialog-confirm",
        [texts](SettingsPanel&, QWidget* page) {

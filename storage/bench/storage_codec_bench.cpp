@@ -63,7 +63,8 @@ void Crc32Engine(benchmark::State& state) {
 
 void Crc32Zlib(benchmark::State& state) {
     const auto data = filler(static_cast<std::size_t>(state.range(0)));
-    if (static_cast<std::uint32_t>(::crc32_z(0, data.data(), data.size())) != crc32(data)) state.SkipWithError("CRCs differ");
+    if (static_cast<std::uint32_t>(::crc32_z(0, data.data(), data.size())) != crc32(data))
+        state.SkipWithError("CRCs differ");
     for (auto _ : state) benchmark::DoNotOptimize(::crc32_z(0, data.data(), data.size()));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -125,9 +126,14 @@ public:
     }
     void write(ByteWriter& w, const Entry& e) const override {
         w.writeByte(9);
-        const Value fields[9] = {Value(e.id), Value(e.text), Value(), Value(),
-                                 Value::stringList(e.files), Value::of(BigInt(e.hash)),
-                                 Value(e.appName), Value(e.isFavorite),
+        const Value fields[9] = {Value(e.id),
+                                 Value(e.text),
+                                 Value(),
+                                 Value(),
+                                 Value::stringList(e.files),
+                                 Value::of(BigInt(e.hash)),
+                                 Value(e.appName),
+                                 Value(e.isFavorite),
                                  Value::of(DateTime(e.timestampMicros, true))};
         for (int i = 0; i < 9; ++i) {
             w.writeByte(static_cast<std::uint8_t>(i));
@@ -149,8 +155,7 @@ Value sampleEntry() {
     std::string text;
     while (text.size() < 1024) text += "The quick brown fox jumps over the lazy dog. ";
     text.resize(1024);
-    return Value::of(Entry{4711, text, {}, -6148914691236517206, "Firefox", false,
-                           1767175200123000});
+    return Value::of(Entry{4711, text, {}, -6148914691236517206, "Firefox", false, 1767175200123000});
 }
 
 void EncodeEntry(benchmark::State& state) {
@@ -231,9 +236,8 @@ void AesEncrypt(benchmark::State& state) {
 // The same with the IV handed in, to show what drawing it from the secure
 // generator costs per frame.
 void AesEncryptGivenIv(benchmark::State& state) {
-    static const AesBoxCipher fixed(filler(32), [](std::span<std::uint8_t> iv) {
-        std::memset(iv.data(), 0x24, iv.size());
-    });
+    static const AesBoxCipher fixed(filler(32),
+                                    [](std::span<std::uint8_t> iv) { std::memset(iv.data(), 0x24, iv.size()); });
     const auto plain = filler(static_cast<std::size_t>(state.range(0)));
     std::vector<std::uint8_t> out(BoxCipher::maxEncryptedLength(plain.size()));
     for (auto _ : state) benchmark::DoNotOptimize(fixed.encrypt(plain, out));
@@ -316,9 +320,7 @@ private:
             return num(a.second) < num(b.second);
         }
     };
-    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, double>>,
-             SizeOrder>
-        rows_;
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, double>>, SizeOrder> rows_;
 };
 
 }  // namespace

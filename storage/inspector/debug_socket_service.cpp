@@ -36,8 +36,8 @@ void checkFolder(const std::string& folder) {
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0) {
-        throw StorageError("The inspector socket needs a folder that belongs to this user with mode 0700: " +
-                           folder + ".");
+        throw StorageError("The inspector socket needs a folder that belongs to this user with mode 0700: " + folder +
+                           ".");
     }
 }
 
@@ -66,8 +66,8 @@ void clearLeftover(const std::string& path, const sockaddr_un& address) {
     ::close(probe);
     if (live) throw StorageError("Another instance serves the inspector at " + path + ".");
     if (error != ECONNREFUSED) {
-        throw StorageError("Cannot tell whether the inspector socket " + path + " is in use: " +
-                           std::strerror(error) + ".");
+        throw StorageError("Cannot tell whether the inspector socket " + path + " is in use: " + std::strerror(error) +
+                           ".");
     }
     ::unlink(path.c_str());
 }

@@ -161,7 +161,8 @@ TEST(DebugSocketService, BadRequestsAreAnsweredAndTheServiceGoesOn) {
     const std::vector<Case> cases = {
         {"not JSON", "{\"method\": ", {{"error", "A request is a JSON object with the \"method\" to call."}}},
         {"not an object", "[1, 2]", {{"error", "A request is a JSON object with the \"method\" to call."}}},
-        {"method not a text", R"({"method": 5})",
+        {"method not a text",
+         R"({"method": 5})",
          {{"error", "A request is a JSON object with the \"method\" to call."}}},
         {"unknown method", R"({"method": "ext.none"})", {{"error", "Unknown method: ext.none"}}},
         {"throwing handler", R"({"method": "ext.test.fails", "id": "x"})", {{"error", "handler broke"}, {"id", "x"}}},
@@ -183,7 +184,8 @@ TEST(DebugSocketService, BadRequestsAreAnsweredAndTheServiceGoesOn) {
     flood.join();
     EXPECT_EQ(refusal, (json{{"error", "A request line is longer than 1048576 bytes."}}));
     EXPECT_EQ(tool.line(service), std::nullopt);
-    other.send(R"({"method": "ext.test.echo", "args": "still here"})" "\n");
+    other.send(R"({"method": "ext.test.echo", "args": "still here"})"
+               "\n");
     EXPECT_EQ(other.message(service), (json{{"result", "still here"}}));
 }
 
@@ -193,8 +195,9 @@ TEST(DebugSocketService, RefusesFoldersOthersCouldReach) {
     fs::create_directory(root / "private");
     fs::permissions(root / "private", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory(root / "open");
-    fs::permissions(root / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(root / "open",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
                     fs::perm_options::replace);
     fs::create_directory_symlink(root / "private", root / "link");
 

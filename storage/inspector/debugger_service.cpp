@@ -22,8 +22,7 @@ void RecordingDebuggerService::postEvent(const std::string& kind, const std::str
     events_.push_back(Event{kind, data});
 }
 
-std::string RecordingDebuggerService::call(const std::string& method,
-                                           const std::optional<std::string>& args) const {
+std::string RecordingDebuggerService::call(const std::string& method, const std::optional<std::string>& args) const {
     const auto it = extensions_.find(method);
     if (it == extensions_.end()) return errorAnswer("Unknown method: " + method);
     try {

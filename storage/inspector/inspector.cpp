@@ -25,10 +25,7 @@ std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_hand
 json keyJson(const Key& key) { return key.isInt() ? json(key.asInt()) : json(key.asString()); }
 
 json frameJson(const InspectorFrame& frame) {
-    return json{{"key", keyJson(frame.key)},
-                {"value", frame.value},
-                {"lazy", frame.lazy},
-                {"deleted", frame.deleted}};
+    return json{{"key", keyJson(frame.key)}, {"value", frame.value}, {"lazy", frame.lazy}, {"deleted", frame.deleted}};
 }
 
 std::string answer(const json& result) { return dump(json{{"result", result}}); }
@@ -136,9 +133,8 @@ std::string Inspector::listBoxes() {
         names.push_back(name);
         if (subscriptions_.count(name) != 0) continue;
         // Box::watch refuses a closed box.
-        subscriptions_.emplace(name, box->watch([this, boxName = name](const BoxChange& change) {
-            postChange(boxName, change);
-        }));
+        subscriptions_.emplace(
+            name, box->watch([this, boxName = name](const BoxChange& change) { postChange(boxName, change); }));
     }
     return answer(names);
 }
@@ -172,12 +168,11 @@ void Inspector::postChange(const std::string& name, const BoxChange& change) {
         // The tool still learns that the key changed; the value it cannot
         // be shown is not described here, since its text is the record.
         registry_.notices().notice("The storage inspector could not encode a change of box \"" + name + "\".");
-        post(kBoxEventEvent, dump(json{{"box", name},
-                                       {"frame",
-                                        {{"key", keyJson(change.key)},
-                                         {"value", nullptr},
-                                         {"lazy", false},
-                                         {"deleted", change.deleted}}}}));
+        post(kBoxEventEvent,
+             dump(json{
+                 {"box", name},
+                 {"frame",
+                  {{"key", keyJson(change.key)}, {"value", nullptr}, {"lazy", false}, {"deleted", change.deleted}}}}));
         return;
     }
     post(kBoxEventEvent, event.toJson());

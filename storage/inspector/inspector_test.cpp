@@ -60,9 +60,7 @@ public:
     json call(const std::string& method, const std::optional<std::string>& args = std::nullopt) {
         return json::parse(service_.call(method, args));
     }
-    json frames(const std::string& name) {
-        return call(kGetBoxFramesExtension, json{{"name", name}}.dump());
-    }
+    json frames(const std::string& name) { return call(kGetBoxFramesExtension, json{{"name", name}}.dump()); }
 
     static Event registered(const std::string& name) { return {kBoxRegisteredEvent, {{"name", name}}}; }
     static Event unregistered(const std::string& name) { return {kBoxUnregisteredEvent, {{"name", name}}}; }
@@ -88,9 +86,9 @@ TEST_F(InspectorTest, EventsOnOpenChangeAndClose) {
     engine_.openBox("NOTES");  // open already: not registered again
     EXPECT_EQ(takeEvents(), (std::vector<Event>{registered("notes"), registered("other")}));
     // Each extension is registered once, not once a box.
-    EXPECT_EQ(service_.registrations(), (std::map<std::string, int>{{kGetBoxFramesExtension, 1},
-                                                                   {kListBoxesExtension, 1},
-                                                                   {kLoadValueExtension, 1}}));
+    EXPECT_EQ(
+        service_.registrations(),
+        (std::map<std::string, int>{{kGetBoxFramesExtension, 1}, {kListBoxesExtension, 1}, {kLoadValueExtension, 1}}));
 
     // Changes are posted only once a tool has listed the boxes.
     notes->put(1, "before");
@@ -102,8 +100,7 @@ TEST_F(InspectorTest, EventsOnOpenChangeAndClose) {
     notes->remove(1);
     other->put(2, Value::of(Note{"hi"}));
     notes->deleteAll({"absent"});
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{change("notes", "k", "one", false),
-                                                change("notes", 1, "before", true),
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{change("notes", "k", "one", false), change("notes", 1, "before", true),
                                                 change("other", 2, Value::of(Note{"hi"}), false)}));
 
     // Listing again subscribes nobody twice.
@@ -159,7 +156,8 @@ TEST_F(InspectorTest, LoadValueAnswersTheEncodedValue) {
     };
     const std::vector<Case> cases = {
         {"integer key", {{"name", "values"}, {"key", 1}}, bytesJson(hex("04 03000000 6f6e65"))},
-        {"string key, name in capitals", {{"name", "VALUES"}, {"key", "note"}},
+        {"string key, name in capitals",
+         {{"name", "VALUES"}, {"key", "note"}},
          bytesJson(hex("25 00 06000000 02000000 6869"))},
         {"stored null", {{"name", "values"}, {"key", "nothing"}}, bytesJson(hex("00"))},
         {"absent key", {{"name", "values"}, {"key", 2}}, nullptr},
@@ -296,8 +294,7 @@ TEST(InspectorFrameForms, MapFormsAsJson) {
               (json{{"key", "k"}, {"value", {4, 0, 0, 0, 0}}, {"lazy", false}, {"deleted", true}}));
     const InspectorBoxEvent event{"notes", InspectorFrame{Key(3), {0}}};
     EXPECT_EQ(json::parse(event.toJson()),
-              (json{{"box", "notes"},
-                    {"frame", {{"key", 3}, {"value", {0}}, {"lazy", false}, {"deleted", false}}}}));
+              (json{{"box", "notes"}, {"frame", {{"key", 3}, {"value", {0}}, {"lazy", false}, {"deleted", false}}}}));
 }
 
 }  // namespace

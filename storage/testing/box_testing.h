@@ -59,7 +59,8 @@ inline Contents contentsOf(const Box& box) {
 // A readable form of contents, for failure messages and comparisons.
 inline std::string describe(const Contents& contents) {
     std::string out;
-    for (const auto& [k, v] : contents) out += (k.isInt() ? "" : "'") + k.toString() + (k.isInt() ? "" : "'") + "=" + v.toString() + " ";
+    for (const auto& [k, v] : contents)
+        out += (k.isInt() ? "" : "'") + k.toString() + (k.isInt() ? "" : "'") + "=" + v.toString() + " ";
     return out;
 }
 

@@ -10,9 +10,7 @@ public:
     FaultyFile(FaultInjectionEnv& env, std::unique_ptr<File> base) : env_(env), base_(std::move(base)) {}
 
     const std::string& path() const override { return base_->path(); }
-    size_t readSome(std::uint64_t offset, std::span<std::uint8_t> out) override {
-        return base_->readSome(offset, out);
-    }
+    size_t readSome(std::uint64_t offset, std::span<std::uint8_t> out) override { return base_->readSome(offset, out); }
     size_t writeSome(std::uint64_t offset, std::span<const std::uint8_t> data) override {
         const std::int64_t n = ++env_.writes_;
         if (n == env_.writeFault_) {

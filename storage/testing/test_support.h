@@ -14,9 +14,7 @@
 
 namespace pellik {
 // Lets test failures show values as text rather than as raw bytes.
-inline void PrintTo(const Value& value, std::ostream* os) {
-    *os << kindName(value.kind()) << " " << value.toString();
-}
+inline void PrintTo(const Value& value, std::ostream* os) { *os << kindName(value.kind()) << " " << value.toString(); }
 }  // namespace pellik
 
 namespace pellik::testing {
@@ -27,8 +25,7 @@ inline std::vector<std::uint8_t> hex(std::string_view text) {
     int high = -1;
     for (char c : text) {
         if (std::isspace(static_cast<unsigned char>(c))) continue;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                  : std::tolower(c) - 'a' + 10;
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
         if (high < 0) {
             high = v;
         } else {
@@ -50,14 +47,11 @@ inline std::string toHex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-inline std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a,
-                                        const std::vector<std::uint8_t>& b) {
+inline std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-inline std::vector<std::uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+inline std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace pellik::testing

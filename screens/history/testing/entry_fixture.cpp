@@ -34,8 +34,8 @@ QList<ClipboardEntry> helpEntries(const QDateTime& now) {
   const QString tips[] = {texts->tips().tipCopy(), texts->tips().tipSearch(), texts->tips().tipDrop()};
   QList<ClipboardEntry> help;
   for (int i = 0; i < 3; ++i) {
-    help << ClipboardEntry({.id = -(i + 1), .text = tips[i], .appName = texts->tips().tipsLabel(),
-                            .timestamp = now.toUTC()});
+    help << ClipboardEntry(
+        {.id = -(i + 1), .text = tips[i], .appName = texts->tips().tipsLabel(), .timestamp = now.toUTC()});
   }
   return help;
 }
@@ -54,30 +54,40 @@ EntryFixture makeEntryFixture(const QString& imagesFolder, const QString& filesF
   list << ClipboardEntry({.id = id--,
                           .text = "for (const auto& entry : history) {\n    if (entry.isFavorite())\n"
                                   "        keep(entry);\n    else\n        trim(entry);\n}\n",
-                          .appName = "code", .isFavorite = true, .timestamp = ago(3)});
-  list << ClipboardEntry({.id = id--, .text = "https://www.debian.org/releases/bookworm/",
-                          .appName = "firefox-esr", .timestamp = ago(45)});
-  list << ClipboardEntry({.id = id--, .imageFile = QString("Quorvane_shot.png"), .appName = "Gimp-2.10",
-                          .timestamp = ago(90)});
+                          .appName = "code",
+                          .isFavorite = true,
+                          .timestamp = ago(3)});
+  list << ClipboardEntry({.id = id--,
+                          .text = "https://www.debian.org/releases/bookworm/",
+                          .appName = "firefox-esr",
+                          .timestamp = ago(45)});
+  list << ClipboardEntry(
+      {.id = id--, .imageFile = QString("Quorvane_shot.png"), .appName = "Gimp-2.10", .timestamp = ago(90)});
   list << ClipboardEntry({.id = id--,
                           .files = {{filesFolder + "/holiday.jpg", false},
                                     {filesFolder + "/Projects", true},
                                     {filesFolder + "/Report.final.PDF", false},
                                     {filesFolder + "/notes.txt", false},
                                     {filesFolder + "/archive.tar.gz", false}},
-                          .appName = "org.gnome.Nautilus", .timestamp = ago(60 * 26)});
-  list << ClipboardEntry({.id = id--,
-                          .text = "The quick brown fox jumps over the lazy dog. " + QString("Lorem ipsum dolor sit amet, "
-                                  "consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore "
-                                  "magna aliqua. ").repeated(4),
-                          .appName = "libreoffice-writer", .isFavorite = true, .timestamp = ago(60 * 24 * 9)});
+                          .appName = "org.gnome.Nautilus",
+                          .timestamp = ago(60 * 26)});
+  list << ClipboardEntry(
+      {.id = id--,
+       .text = "The quick brown fox jumps over the lazy dog. " +
+               QString("Lorem ipsum dolor sit amet, "
+                       "consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore "
+                       "magna aliqua. ")
+                   .repeated(4),
+       .appName = "libreoffice-writer",
+       .isFavorite = true,
+       .timestamp = ago(60 * 24 * 9)});
   list << ClipboardEntry({.id = id--, .text = "ok", .appName = "", .timestamp = ago(60 * 24 * 40)});
   list << ClipboardEntry({.id = id--,
                           .text = QString::fromUtf8("Привет! مرحبا 你好 こんにちは 😀 — a very-long-application-name"),
                           .appName = "a-very-long-application-name-that-does-not-fit-in-one-line-at-all",
                           .timestamp = ago(60 * 24 * 400)});
-  list << ClipboardEntry({.id = id--, .files = {{filesFolder + "/Projects", true}}, .appName = "Thunar",
-                          .timestamp = ago(60 * 24 * 3)});
+  list << ClipboardEntry(
+      {.id = id--, .files = {{filesFolder + "/Projects", true}}, .appName = "Thunar", .timestamp = ago(60 * 24 * 3)});
   EntryFixture fixture;
   fixture.currentId = list.first().id();
   list << helpEntries(now);

@@ -62,8 +62,8 @@ public:
     const RegisteredAdapter* findAdapterForValue(const Object& object) const;
 
 private:
-    std::vector<RegisteredAdapter> adapters_;      // registration order
-    std::unordered_map<int, std::size_t> byId_;    // internal id -> position
+    std::vector<RegisteredAdapter> adapters_;    // registration order
+    std::unordered_map<int, std::size_t> byId_;  // internal id -> position
     NoticeSink* notices_;
 };
 

@@ -45,10 +45,8 @@ public:
 
     std::uint32_t keyCrc() const override { return keyCrc_; }
     // `plain` and `out` must not overlap.
-    std::size_t encrypt(std::span<const std::uint8_t> plain,
-                        std::span<std::uint8_t> out) const override;
-    std::size_t decrypt(std::span<const std::uint8_t> encrypted,
-                        std::span<std::uint8_t> out) const override;
+    std::size_t encrypt(std::span<const std::uint8_t> plain, std::span<std::uint8_t> out) const override;
+    std::size_t decrypt(std::span<const std::uint8_t> encrypted, std::span<std::uint8_t> out) const override;
 
 private:
     void init();

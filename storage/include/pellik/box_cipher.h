@@ -16,19 +16,15 @@ public:
 
     virtual std::uint32_t keyCrc() const = 0;
     // The most bytes encrypt() writes for `plainLength` bytes of input.
-    static constexpr std::size_t maxEncryptedLength(std::size_t plainLength) {
-        return plainLength + 32;
-    }
+    static constexpr std::size_t maxEncryptedLength(std::size_t plainLength) { return plainLength + 32; }
     // Writes the encrypted form of `plain` to the start of `out`, which must
     // hold at least maxEncryptedLength(plain.size()) bytes; returns the
     // number of bytes written.
-    virtual std::size_t encrypt(std::span<const std::uint8_t> plain,
-                                std::span<std::uint8_t> out) const = 0;
+    virtual std::size_t encrypt(std::span<const std::uint8_t> plain, std::span<std::uint8_t> out) const = 0;
     // Decrypts `encrypted` (as encrypt() wrote it) into `out`, which must
     // hold at least encrypted.size() bytes; returns the plaintext length.
     // Bytes that cannot be a valid encrypted form raise StorageError.
-    virtual std::size_t decrypt(std::span<const std::uint8_t> encrypted,
-                                std::span<std::uint8_t> out) const = 0;
+    virtual std::size_t decrypt(std::span<const std::uint8_t> encrypted, std::span<std::uint8_t> out) const = 0;
 };
 
 }  // namespace pellik

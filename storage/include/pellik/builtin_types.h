@@ -38,8 +38,7 @@ private:
 // for DateTime accepts it, but its own adapter takes precedence.
 class LocalDateTime : public DateTime {
 public:
-    explicit LocalDateTime(std::int64_t microsecondsSinceEpoch)
-        : DateTime(microsecondsSinceEpoch, false) {}
+    explicit LocalDateTime(std::int64_t microsecondsSinceEpoch) : DateTime(microsecondsSinceEpoch, false) {}
 };
 
 // A span of time with microsecond precision.

@@ -27,8 +27,7 @@ class AdapterRegistry;
 // outlive the reader.
 class ByteReader {
 public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes,
-                        const AdapterRegistry* registry = nullptr);
+    explicit ByteReader(std::span<const std::uint8_t> bytes, const AdapterRegistry* registry = nullptr);
 
     std::size_t position() const noexcept { return position_; }
     std::size_t limit() const noexcept { return limit_; }

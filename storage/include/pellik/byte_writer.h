@@ -33,8 +33,7 @@ public:
         Inspector,  // for debugging tools: adapter values carry their byte count
     };
 
-    explicit ByteWriter(const AdapterRegistry* registry = nullptr,
-                        std::size_t initialSize = kInitialSize,
+    explicit ByteWriter(const AdapterRegistry* registry = nullptr, std::size_t initialSize = kInitialSize,
                         Encoding encoding = Encoding::Storage);
 
     void writeByte(std::uint8_t value);

@@ -28,10 +28,10 @@ private:
 
 enum class OpenMode {
     ReadOnly,
-    ReadWrite,           // the file must exist
-    ReadWriteCreate,     // created (0600) when missing, kept otherwise
-    ReadWriteTruncate,   // created (0600) when missing, emptied otherwise
-    CreateNew,           // created (0600); fails when the name exists
+    ReadWrite,          // the file must exist
+    ReadWriteCreate,    // created (0600) when missing, kept otherwise
+    ReadWriteTruncate,  // created (0600) when missing, emptied otherwise
+    CreateNew,          // created (0600); fails when the name exists
 };
 
 // One open file. Every descriptor is close-on-exec, so a child process never

@@ -61,7 +61,9 @@ public:
     }
 
     std::string toString() const override {
-        if constexpr (requires(const T& t) { { t.toString() } -> std::convertible_to<std::string>; }) {
+        if constexpr (requires(const T& t) {
+                          { t.toString() } -> std::convertible_to<std::string>;
+                      }) {
             return value.toString();
         } else {
             return Object::toString();

@@ -98,8 +98,8 @@ private:
             return readableTypeName(typeid(T));
         }
     }
-    std::shared_ptr<Box> openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher,
-                                   std::type_index type, std::string typeName, const BoxOptions& options);
+    std::shared_ptr<Box> openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher, std::type_index type,
+                                   std::string typeName, const BoxOptions& options);
     std::shared_ptr<Box> lookupTyped(std::string_view name, std::type_index type);
     // A box that closed leaves the open boxes.
     void forget(const std::string& name, const Box* box);

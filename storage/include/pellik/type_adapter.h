@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 
 #include "pellik/object.h"
 #include "pellik/value.h"
@@ -69,9 +69,7 @@ public:
 
     Value readValue(ByteReader& reader) const final { return Value::of<T>(read(reader)); }
 
-    void writeObject(ByteWriter& writer, const Object& object) const final {
-        write(writer, *held(object));
-    }
+    void writeObject(ByteWriter& writer, const Object& object) const final { write(writer, *held(object)); }
 
 private:
     static const T* held(const Object& object) {

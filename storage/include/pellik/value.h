@@ -71,8 +71,7 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : kind_(ValueKind::Bool), v_(b) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    Value(I i) : kind_(ValueKind::Int), v_(static_cast<std::int64_t>(i)) {}
+    requires(!std::same_as<I, bool>) Value(I i) : kind_(ValueKind::Int), v_(static_cast<std::int64_t>(i)) {}
     Value(double d) : kind_(ValueKind::Double), v_(d) {}
     Value(std::string s) : kind_(ValueKind::String), v_(std::move(s)) {}
     Value(std::string_view s) : Value(std::string(s)) {}
@@ -118,11 +117,11 @@ public:
     bool asBool() const;
     const std::string& asString() const;
     const Bytes& asBytes() const;
-    const std::vector<std::int64_t>& asInts() const;       // IntList or IntSet
-    const std::vector<double>& asDoubles() const;          // DoubleList or DoubleSet
-    const std::vector<bool>& asBools() const;              // BoolList
-    const std::vector<std::string>& asStrings() const;     // StringList or StringSet
-    const std::vector<Value>& asValues() const;            // List or Set
+    const std::vector<std::int64_t>& asInts() const;    // IntList or IntSet
+    const std::vector<double>& asDoubles() const;       // DoubleList or DoubleSet
+    const std::vector<bool>& asBools() const;           // BoolList
+    const std::vector<std::string>& asStrings() const;  // StringList or StringSet
+    const std::vector<Value>& asValues() const;         // List or Set
     const Map& asMap() const;
     const ObjectRefList& asObjectRefList() const;
     const Object& asObject() const;
@@ -150,15 +149,12 @@ public:
 
 private:
     using ObjectPtr = std::shared_ptr<const Object>;
-    using Storage = std::variant<std::monostate, std::int64_t, double, bool, std::string,
-                                 std::shared_ptr<const Bytes>,
-                                 std::shared_ptr<const std::vector<std::int64_t>>,
-                                 std::shared_ptr<const std::vector<double>>,
-                                 std::shared_ptr<const std::vector<bool>>,
-                                 std::shared_ptr<const std::vector<std::string>>,
-                                 std::shared_ptr<const std::vector<Value>>,
-                                 std::shared_ptr<const Map>, std::shared_ptr<const ObjectRefList>,
-                                 ObjectPtr>;
+    using Storage =
+        std::variant<std::monostate, std::int64_t, double, bool, std::string, std::shared_ptr<const Bytes>,
+                     std::shared_ptr<const std::vector<std::int64_t>>, std::shared_ptr<const std::vector<double>>,
+                     std::shared_ptr<const std::vector<bool>>, std::shared_ptr<const std::vector<std::string>>,
+                     std::shared_ptr<const std::vector<Value>>, std::shared_ptr<const Map>,
+                     std::shared_ptr<const ObjectRefList>, ObjectPtr>;
 
     Value(ValueKind kind, Storage v) : kind_(kind), v_(std::move(v)) {}
     [[noreturn]] void wrongKind(std::string_view expected) const;
