@@ -27,7 +27,7 @@ struct DesktopEntryIcon {
 // StartupWMClass first, then by the desktop file's name without ".desktop"
 // (and the last part of a reverse-DNS name). Entries hidden or without an
 // Icon take no part; an entry in an earlier folder hides one of the same id
-// in a later folder, as the desktop specification orders them.
+// in a later folder, as the XDG data folders are searched in order.
 struct DesktopEntryIndex {
   QHash<QString, DesktopEntryIcon> byWindowClass;
   QHash<QString, DesktopEntryIcon> byFileName;
