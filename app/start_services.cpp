@@ -22,16 +22,6 @@ namespace {
 
 Logger& log() { return Logger::get(QStringLiteral("Init")); }
 
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 // Runs one step; its failure is logged with `failure` before the error text.
 QCoro::Task<void> guarded(const QString& failure, std::function<QCoro::Task<void>()> run) {
   if (!run) co_return;

@@ -26,16 +26,6 @@ bool gStartVisible = true;
 std::unique_ptr<ProviderContainer> gContainer;
 AppRoot* gRoot = nullptr;
 
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 // The desktop's brightness: the portal's preference where it says one, else
 // what the palette the application started with looks like.
 QCoro::Task<bool> systemPrefersDark() {

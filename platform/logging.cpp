@@ -111,4 +111,14 @@ void installLogPrinter() {
   setRootListener([](const LogRecord& record) { writeLogLine(STDOUT_FILENO, formatLogRecord(record)); });
 }
 
+QString errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
 }  // namespace quorvane

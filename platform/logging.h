@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace quorvane {
@@ -81,5 +82,9 @@ bool writeLogLine(int fd, const QString& line);
 // Makes the root listener print every record to standard output. Also
 // ignores SIGPIPE, so that a reader closing the pipe cannot end the process.
 void installLogPrinter();
+
+// The text of a caught exception for a log line or an outcome: its what(),
+// or "unknown error" for anything that is not a std::exception.
+QString errorText(std::exception_ptr error);
 
 }  // namespace quorvane

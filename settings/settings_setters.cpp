@@ -13,16 +13,6 @@ namespace {
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 }  // namespace
 
 SettingsSetters::SettingsSetters(SettingsNotifier& settings, SettingsDialogs& dialogs, SettingsEffects effects,
