@@ -4,16 +4,9 @@
 // paint). Offscreen, at the panel's size; the figures and their aims are
 // printed after the runs.
 #include "bench/bench_size.h"
-#include "clipboard/clipboard_state_notifier.h"
-#include "history/filter_state.h"
-#include "history/filtered_history.h"
-#include "history/history_notifier.h"
-#include "platform/preferences_store.h"
-#include "platform/testing/manual_clock.h"
 #include "screens/history/entry_list_view.h"
 #include "screens/history/history_page.h"
-#include "screens/testing/memory_services.h"
-#include "settings/settings_notifier.h"
+#include "screens/testing/history_page_notifiers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,8 +24,7 @@
 namespace quorvane {
 namespace {
 
-using testing::MemoryClipboard;
-using testing::MemoryHistoryStore;
+using testing::HistoryPageNotifiers;
 
 // 10,000 in a full run, 100 in the test command's smoke run.
 const int kEntries = static_cast<int>(benchSize(10000));
@@ -72,33 +64,21 @@ QList<ClipboardEntry> makeHistory(int count) {
 }
 
 // The page over its notifiers and a 10,000-entry history, in a panel-sized window.
-struct Screen {
+struct Screen : HistoryPageNotifiers {
   Screen() {
     QString error;
-    preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-    settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.stored = makeHistory(kEntries);
-    history = std::make_unique<HistoryNotifier>(store);
-    filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
-    state = std::make_unique<ClipboardStateNotifier>(clipboard, ClipboardStateNotifier::FrontAppName(),
-                                                     ClipboardStateNotifier::AddToHistory());
+    open(dir.path(), makeHistory(kEntries), ClipboardStateNotifier::AddToHistory(), &error);
   }
   ~Screen() {
     window.reset();
-    state.reset();
+    clipboardState.reset();
     filtered.reset();
     history.reset();
   }
 
   // Builds the page and draws its first frame.
   void buildPage() {
-    HistoryPage::Services s;
-    s.history = history.get();
-    s.filter = &filter;
-    s.filtered = filtered.get();
-    s.settings = settings.get();
-    s.clipboardState = state.get();
-    s.clock = &clock;
+    HistoryPage::Services s = services();
     window = std::make_unique<QWidget>();
     window->resize(400, 900);
     auto* layout = new QVBoxLayout(window.get());
@@ -125,15 +105,6 @@ struct Screen {
   int paintedRows = 0;
 
   QTemporaryDir dir;
-  std::unique_ptr<PreferencesStore> preferences;
-  std::unique_ptr<SettingsNotifier> settings;
-  MemoryHistoryStore store;
-  std::unique_ptr<HistoryNotifier> history;
-  FilterNotifier filter;
-  std::unique_ptr<FilteredHistoryNotifier> filtered;
-  MemoryClipboard clipboard;
-  std::unique_ptr<ClipboardStateNotifier> state;
-  ManualClock clock;
   std::unique_ptr<QWidget> window;
   HistoryPage* page = nullptr;
 };

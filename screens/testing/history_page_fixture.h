@@ -3,17 +3,10 @@
 // A history page over real notifiers, an in-memory history and clipboard,
 // and a manual clock, in a shown top-level window of the test's display.
 
-#include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/paste_flow.h"
-#include "history/filter_state.h"
-#include "history/filtered_history.h"
-#include "history/history_notifier.h"
-#include "platform/preferences_store.h"
 #include "platform/system_clipboard.h"
-#include "platform/testing/manual_clock.h"
 #include "screens/history/history_page.h"
-#include "screens/testing/memory_services.h"
-#include "settings/settings_notifier.h"
+#include "screens/testing/history_page_notifiers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,32 +22,20 @@
 
 namespace quorvane::testing {
 
-class HistoryPageTest : public ::testing::Test {
+class HistoryPageTest : public ::testing::Test, protected HistoryPageNotifiers {
  protected:
   // Builds the page over `entries` (newest first).
   void build(QList<ClipboardEntry> entries = {}) {
     QString error;
-    preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-    ASSERT_TRUE(preferences) << error.toStdString();
-    settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.stored = std::move(entries);
-    history = std::make_unique<HistoryNotifier>(store);
-    filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
-    clipboardState = std::make_unique<ClipboardStateNotifier>(
-        clipboard, ClipboardStateNotifier::FrontAppName(),
-        [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> {
-          co_return nextStateId;
-        });
+    ASSERT_TRUE(open(
+        dir.path(), std::move(entries),
+        [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return nextStateId; },
+        &error))
+        << error.toStdString();
     paste = std::make_unique<PasteFlow>(
         PasteFlow::Services{.clipboard = &clipboard, .history = history.get(), .clipboardState = clipboardState.get()});
 
-    HistoryPage::Services s;
-    s.history = history.get();
-    s.filter = &filter;
-    s.filtered = filtered.get();
-    s.settings = settings.get();
-    s.clipboardState = clipboardState.get();
-    s.clock = &clock;
+    HistoryPage::Services s = services();
     s.writeEntry = [this](ClipboardEntry entry) {
       written.push_back(entry);
       return paste->writeEntryToClipboard(std::move(entry));
@@ -103,17 +84,8 @@ class HistoryPageTest : public ::testing::Test {
   }
 
   QTemporaryDir dir{qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/page-XXXXXX"};
-  std::unique_ptr<PreferencesStore> preferences;
-  std::unique_ptr<SettingsNotifier> settings;
-  MemoryHistoryStore store;
-  std::unique_ptr<HistoryNotifier> history;
-  FilterNotifier filter;
-  std::unique_ptr<FilteredHistoryNotifier> filtered;
-  MemoryClipboard clipboard;
   std::optional<qint64> nextStateId;
-  std::unique_ptr<ClipboardStateNotifier> clipboardState;
   std::unique_ptr<PasteFlow> paste;
-  ManualClock clock;
   bool withClearDialog = false;
   std::function<QCoro::Task<std::optional<int>>()> askClearChoice;
   std::unique_ptr<QWidget> window;

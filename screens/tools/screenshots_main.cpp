@@ -4,15 +4,9 @@
 // Prints each file it writes, one a line.
 
 #include "app/theme.h"
-#include "clipboard/clipboard_state_notifier.h"
 #include "clipboard/paste_flow.h"
-#include "history/filter_state.h"
-#include "history/filtered_history.h"
-#include "history/history_notifier.h"
 #include "i18n/app_locale.h"
 #include "i18n/language_settings.h"
-#include "platform/preferences_store.h"
-#include "platform/testing/manual_clock.h"
 #include "screens/common/compact_dropdown.h"
 #include "screens/common/layout_direction.h"
 #include "screens/common/screen_theme.h"
@@ -20,9 +14,8 @@
 #include "screens/history/history_filter_bar.h"
 #include "screens/history/history_page.h"
 #include "screens/history/history_top_bar.h"
-#include "screens/testing/memory_services.h"
+#include "screens/testing/history_page_notifiers.h"
 #include "screens/tools/settings_screenshots.h"
-#include "settings/settings_notifier.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,28 +120,17 @@ QList<ClipboardEntry> fixtureHistory(const QString& images, const QString& files
 }
 
 // One panel: the page over its own notifiers, in a window of the panel's size.
-struct Panel {
+struct Panel : HistoryPageNotifiers {
   Panel(const QString& folder, QList<ClipboardEntry> entries, const QString& imagesFolder) {
     QString error;
-    preferences = PreferencesStore::open(folder + "/preferences.json", &error);
-    settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
-    store.stored = std::move(entries);
-    history = std::make_unique<HistoryNotifier>(store);
-    filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
-    state = std::make_unique<ClipboardStateNotifier>(
-        clipboard, ClipboardStateNotifier::FrontAppName(),
-        [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 9; });
+    open(
+        folder, std::move(entries),
+        [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 9; }, &error);
     if (!store.stored.isEmpty()) {
       clipboard.plain = *store.stored.first().text();
-      QCoro::waitFor(state->dispatch({.force = true, .sourceApp = QStringLiteral("kate")}));
+      QCoro::waitFor(clipboardState->dispatch({.force = true, .sourceApp = QStringLiteral("kate")}));
     }
-    HistoryPage::Services s;
-    s.history = history.get();
-    s.filter = &filter;
-    s.filtered = filtered.get();
-    s.settings = settings.get();
-    s.clipboardState = state.get();
-    s.clock = &clock;
+    HistoryPage::Services s = services();
     s.imagesFolder = imagesFolder;
     window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Quorvane"));
@@ -162,7 +144,7 @@ struct Panel {
   }
   ~Panel() {
     window.reset();
-    state.reset();
+    clipboardState.reset();
     filtered.reset();
     history.reset();
   }
@@ -177,15 +159,6 @@ struct Panel {
     QCoreApplication::processEvents();
   }
 
-  std::unique_ptr<PreferencesStore> preferences;
-  std::unique_ptr<SettingsNotifier> settings;
-  MemoryHistoryStore store;
-  std::unique_ptr<HistoryNotifier> history;
-  FilterNotifier filter;
-  std::unique_ptr<FilteredHistoryNotifier> filtered;
-  MemoryClipboard clipboard;
-  std::unique_ptr<ClipboardStateNotifier> state;
-  ManualClock clock;
   std::unique_ptr<QWidget> window;
   HistoryPage* page = nullptr;
 };
