@@ -2,6 +2,7 @@
 // resting at the screen edge brings the panel in, the corner does not, and a
 // second launch hands over to the first.
 
+#include "runner/testing/window_manager_environment.h"
 #include "runner/testing/x11_desktop.h"
 
 #include <QCoreApplication>
@@ -21,26 +22,8 @@ using testing::rootGeometry;
 using testing::spinUntil;
 using testing::visibleWindowsNamed;
 
-class LaunchEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "panel_launch_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-    openbox_ = std::make_unique<testing::Openbox>();
-  }
-  void TearDown() override {
-    openbox_.reset();
-    delete app_;
-  }
-  static bool windowManagerRuns() { return openbox_ && openbox_->running(); }
-
- private:
-  QCoreApplication* app_ = nullptr;
-  static inline std::unique_ptr<testing::Openbox> openbox_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new LaunchEnvironment);
+using LaunchEnvironment = testing::WindowManagerEnvironment<QCoreApplication>;
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new LaunchEnvironment("panel_launch_test"));
 
 // One running program, stopped at the end of the test.
 class Launched {

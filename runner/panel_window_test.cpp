@@ -7,6 +7,7 @@
 #include "app/window_watcher.h"
 #include "platform/x11_window.h"
 #include "runner/main_panel_window.h"
+#include "runner/testing/window_manager_environment.h"
 #include "runner/testing/x11_desktop.h"
 
 #include <QApplication>
@@ -28,25 +29,13 @@ using testing::netWmStates;
 using testing::rootGeometry;
 using testing::spinUntil;
 
-class PanelEnvironment : public ::testing::Environment {
+class PanelEnvironment : public testing::WindowManagerEnvironment<QApplication> {
  public:
+  PanelEnvironment() : WindowManagerEnvironment("panel_window_test") {}
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "panel_window_test";
-    static char* argv[] = {name, nullptr};
-    openbox_ = std::make_unique<testing::Openbox>();
-    app_ = new QApplication(argc, argv);
+    WindowManagerEnvironment::SetUp();
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  void TearDown() override {
-    delete app_;
-    openbox_.reset();
-  }
-  static bool windowManagerRuns() { return openbox_ && openbox_->running(); }
-
- private:
-  QApplication* app_ = nullptr;
-  static inline std::unique_ptr<testing::Openbox> openbox_;
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new PanelEnvironment);
 

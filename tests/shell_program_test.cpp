@@ -5,6 +5,7 @@
 
 #include "history/persistence_service.h"
 #include "platform/testing/private_bus.h"
+#include "runner/testing/window_manager_environment.h"
 #include "runner/testing/x11_desktop.h"
 
 #include <QCoreApplication>
@@ -37,26 +38,8 @@ using testing::rootGeometry;
 using testing::spinUntil;
 using testing::visibleWindowsNamed;
 
-class ShellEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "shell_program_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QCoreApplication(argc, argv);
-    openbox_ = std::make_unique<testing::Openbox>();
-  }
-  void TearDown() override {
-    openbox_.reset();
-    delete app_;
-  }
-  static bool windowManagerRuns() { return openbox_ && openbox_->running(); }
-
- private:
-  QCoreApplication* app_ = nullptr;
-  static inline std::unique_ptr<testing::Openbox> openbox_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
+using ShellEnvironment = testing::WindowManagerEnvironment<QCoreApplication>;
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ShellEnvironment("shell_program_test"));
 
 const QString kShowMain = R"({"usageCode":458758,"modifiers":["meta","shift"]})";
 const QString kPastePrevious = R"({"usageCode":458777,"modifiers":["meta","shift"]})";

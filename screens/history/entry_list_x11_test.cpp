@@ -7,6 +7,7 @@
 #include "platform/system_clipboard.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/spin_until.h"
+#include "runner/testing/window_manager_environment.h"
 #include "runner/testing/x11_desktop.h"
 #include "screens/history/entry_list_view.h"
 #include "screens/history/testing/entry_fixture.h"
@@ -23,27 +24,8 @@ namespace {
 
 const QDateTime kNow = QDateTime::currentDateTime();
 
-// The window manager comes first: the application meets a managed display.
-class DesktopEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "screens_entry_list_x11_test";
-    static char* argv[] = {name, nullptr};
-    openbox_ = std::make_unique<testing::Openbox>();
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    openbox_.reset();
-  }
-  static bool windowManagerRuns() { return openbox_ && openbox_->running(); }
-
- private:
-  QApplication* app_ = nullptr;
-  static inline std::unique_ptr<testing::Openbox> openbox_;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+using DesktopEnvironment = testing::WindowManagerEnvironment<QApplication>;
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment("screens_entry_list_x11_test"));
 
 ClipboardEntry textEntry(qint64 id, const QString& text) {
   return ClipboardEntry({.id = id, .text = text, .appName = "xterm", .timestamp = kNow});
