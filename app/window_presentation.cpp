@@ -1,6 +1,7 @@
 #include "app/window_presentation.h"
 
 #include "platform/logging.h"
+#include "screens/common/easing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,29 +154,8 @@ bool slideAllowed(const QRectF& offscreen) {
   }
 }
 
-double cubicBezier(double x1, double y1, double x2, double y2, double t) {
-  if (t <= 0) return 0;
-  if (t >= 1) return 1;
-  const auto coord = [](double a, double b, double s) {
-    const double u = 1 - s;
-    return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
-  };
-  // x(s) is monotonic for control points inside 0..1: bisection finds the
-  // parameter whose x is t, then the curve's y there is the eased value.
-  double lo = 0, hi = 1, s = t;
-  for (int i = 0; i < 64; ++i) {
-    s = (lo + hi) / 2;
-    if (coord(x1, x2, s) < t) {
-      lo = s;
-    } else {
-      hi = s;
-    }
-  }
-  return coord(y1, y2, (lo + hi) / 2);
-}
-
-double easeShow(double t) { return cubicBezier(0.215, 0.61, 0.355, 1.0, t); }
-double easeHide(double t) { return cubicBezier(0.55, 0.055, 0.675, 0.19, t); }
+double easeShow(double t) { return cubicEase(0.215, 0.61, 0.355, 1.0, t); }
+double easeHide(double t) { return cubicEase(0.55, 0.055, 0.675, 0.19, t); }
 
 double slideLeft(double from, double to, qint64 elapsedMs, bool show) {
   const double t = std::clamp(static_cast<double>(elapsedMs) / kSlideDurationMs, 0.0, 1.0);

@@ -62,7 +62,6 @@ bool slideAllowed(const QRectF& offscreen);
 // The cubic Bézier timing curves of the slide, eased progress for t in 0..1.
 double easeShow(double t);
 double easeHide(double t);
-double cubicBezier(double x1, double y1, double x2, double y2, double t);
 // The panel's left edge `elapsedMs` into a slide from `from` to `to`.
 double slideLeft(double from, double to, qint64 elapsedMs, bool show);
 
