@@ -49,10 +49,10 @@ constexpr double kTextAimMs = 20.0;
 
 class FixedKeyStorage final : public SecureStorage {
  public:
-  QCoro::Task<ReadResult> read(const QString&) override {
-    co_return ReadResult{ReadResult::Outcome::found, QString::fromLatin1(QByteArray(32, '\x33').toBase64()), {}};
+  QCoro::Task<Result<QString>> read(const QString&) override {
+    co_return QString::fromLatin1(QByteArray(32, '\x33').toBase64());
   }
-  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override { co_return std::nullopt; }
+  QCoro::Task<Result<void>> write(const QString&, const QString&) override { co_return {}; }
 };
 
 // The engine's files as they are, with the time spent syncing their data

@@ -34,10 +34,10 @@ namespace {
 // touches the user's real one.
 class FixedKeyStorage final : public SecureStorage {
  public:
-  QCoro::Task<ReadResult> read(const QString&) override {
-    co_return ReadResult{ReadResult::Outcome::found, QString::fromLatin1(QByteArray(32, '\x5a').toBase64()), {}};
+  QCoro::Task<Result<QString>> read(const QString&) override {
+    co_return QString::fromLatin1(QByteArray(32, '\x5a').toBase64());
   }
-  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override { co_return std::nullopt; }
+  QCoro::Task<Result<void>> write(const QString&, const QString&) override { co_return {}; }
 };
 
 const char* const kWords[] = {

@@ -17,15 +17,14 @@ bool isBase64Letter(QChar c) {
 
 }  // namespace
 
-QString toString(HistoryEncryptionKeyStatus status) {
-  switch (status) {
-    case HistoryEncryptionKeyStatus::available: return QStringLiteral("HistoryEncryptionKeyStatus.available");
-    case HistoryEncryptionKeyStatus::missing: return QStringLiteral("HistoryEncryptionKeyStatus.missing");
-    case HistoryEncryptionKeyStatus::invalid: return QStringLiteral("HistoryEncryptionKeyStatus.invalid");
-    case HistoryEncryptionKeyStatus::storageUnavailable:
-      return QStringLiteral("HistoryEncryptionKeyStatus.storageUnavailable");
+QString keyStatusName(Error::Kind kind) {
+  switch (kind) {
+    case Error::Kind::notFound: return QStringLiteral("HistoryEncryptionKeyStatus.missing");
+    case Error::Kind::invalid: return QStringLiteral("HistoryEncryptionKeyStatus.invalid");
+    case Error::Kind::failed:
+    case Error::Kind::unavailable: break;
   }
-  return QStringLiteral("HistoryEncryptionKeyStatus.invalid");
+  return QStringLiteral("HistoryEncryptionKeyStatus.storageUnavailable");
 }
 
 std::optional<QByteArray> decodeStrictBase64(const QString& text) {
@@ -45,49 +44,49 @@ std::optional<QByteArray> decodeStrictBase64(const QString& text) {
   return std::move(decoded.decoded);
 }
 
-QCoro::Task<HistoryEncryptionKeyResult> HistoryEncryptionKeyStore::readKey() {
-  const SecureStorage::ReadResult read = co_await storage_.read(kItemKey);
-  switch (read.outcome) {
-    case SecureStorage::ReadResult::Outcome::failed:
-      log().warning(QStringLiteral("Secure storage unavailable: ") + read.error);
-      co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::storageUnavailable};
-    case SecureStorage::ReadResult::Outcome::absent:
-      co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::missing};
-    case SecureStorage::ReadResult::Outcome::found: break;
+QCoro::Task<Result<HistoryKey>> HistoryEncryptionKeyStore::readKey() {
+  const Result<QString> read = co_await storage_.read(kItemKey);
+  if (!read) {
+    if (read.error().kind == Error::Kind::notFound) co_return read.error();
+    const QString message = QStringLiteral("Secure storage unavailable: ") + read.error().message;
+    log().warning(message);
+    co_return Error{message, Error::Kind::unavailable};
   }
-  if (read.value.isEmpty()) co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::missing};
-  const std::optional<QByteArray> key = decodeStrictBase64(read.value);
+  if (read->isEmpty())
+    co_return Error{QStringLiteral("The secure storage holds an empty ") + kItemKey, Error::Kind::notFound};
+  const std::optional<QByteArray> key = decodeStrictBase64(*read);
   if (!key) {
-    log().warning(QStringLiteral("Invalid base64 for ") + kItemKey);
-    co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::invalid};
+    const QString message = QStringLiteral("Invalid base64 for ") + kItemKey;
+    log().warning(message);
+    co_return Error{message, Error::Kind::invalid};
   }
   if (key->size() != kHistoryKeyLength) {
-    log().warning(QStringLiteral("Invalid key length for ") + kItemKey + QStringLiteral(": ") +
-                  QString::number(key->size()));
-    co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::invalid};
+    const QString message =
+        QStringLiteral("Invalid key length for ") + kItemKey + QStringLiteral(": ") + QString::number(key->size());
+    log().warning(message);
+    co_return Error{message, Error::Kind::invalid};
   }
-  co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::available, *key};
+  co_return HistoryKey{*key};
 }
 
-QCoro::Task<HistoryEncryptionKeyResult> HistoryEncryptionKeyStore::loadOrCreateKey() {
-  HistoryEncryptionKeyResult current = co_await readKey();
-  if (current.status == HistoryEncryptionKeyStatus::available ||
-      current.status == HistoryEncryptionKeyStatus::storageUnavailable) {
-    co_return current;
-  }
+QCoro::Task<Result<HistoryKey>> HistoryEncryptionKeyStore::loadOrCreateKey() {
+  Result<HistoryKey> current = co_await readKey();
+  if (current || current.error().kind == Error::Kind::unavailable) co_return current;
   QByteArray key(kHistoryKeyLength, Qt::Uninitialized);
   if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kHistoryKeyLength) != 1) {
-    log().warning(QStringLiteral("Failed to persist key in secure storage: ") +
-                  QStringLiteral("no secure random bytes"));
-    co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::storageUnavailable};
+    const QString message =
+        QStringLiteral("Failed to persist key in secure storage: ") + QStringLiteral("no secure random bytes");
+    log().warning(message);
+    co_return Error{message, Error::Kind::unavailable};
   }
   const QString text = QString::fromLatin1(key.toBase64());
-  if (const auto error = co_await storage_.write(kItemKey, text)) {
-    log().warning(QStringLiteral("Failed to persist key in secure storage: ") + *error);
-    co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::storageUnavailable};
+  if (const Result<void> written = co_await storage_.write(kItemKey, text); !written) {
+    const QString message = QStringLiteral("Failed to persist key in secure storage: ") + written.error().message;
+    log().warning(message);
+    co_return Error{message, Error::Kind::unavailable};
   }
   for (const auto& listener : listeners_) listener(text);
-  co_return HistoryEncryptionKeyResult{HistoryEncryptionKeyStatus::available, key, true, current.status};
+  co_return HistoryKey{key, true, current.error().kind};
 }
 
 void HistoryEncryptionKeyStore::addListener(std::function<void(const QString&)> listener) {

@@ -11,24 +11,26 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 
-enum class HistoryEncryptionKeyStatus { available, missing, invalid, storageUnavailable };
-
-// "HistoryEncryptionKeyStatus." + member name.
-QString toString(HistoryEncryptionKeyStatus status);
-
-struct HistoryEncryptionKeyResult {
-  HistoryEncryptionKeyStatus status = HistoryEncryptionKeyStatus::missing;
-  // The 32 key bytes; empty unless the status is available.
-  QByteArray key;
+// A key read from, or made in, the secure storage.
+struct HistoryKey {
+  // The 32 key bytes.
+  QByteArray bytes;
   // The key was made by this call, replacing nothing or a stored value that
   // was not a key; a history box encrypted before cannot be read with it.
   bool created = false;
-  // Why a key was made: missing or invalid. Meaningful only when created.
-  HistoryEncryptionKeyStatus replaced = HistoryEncryptionKeyStatus::missing;
+  // Why a key was made: none was stored (notFound) or what was stored is not
+  // a key (invalid). Meaningful only when created.
+  Error::Kind replaced = Error::Kind::notFound;
 };
+
+// "HistoryEncryptionKeyStatus." and the name of the key's state that a
+// failure of the store stands for: "missing" (notFound), "invalid", or
+// "storageUnavailable" (any other).
+QString keyStatusName(Error::Kind kind);
 
 inline constexpr int kHistoryKeyLength = 32;
 
@@ -40,15 +42,16 @@ class HistoryEncryptionKeyStore {
   // The storage must outlive the store.
   explicit HistoryEncryptionKeyStore(SecureStorage& storage) : storage_(storage) {}
 
-  // missing: no item, or an empty one; invalid: not strict Base64, or not 32
-  // bytes (both logged); storageUnavailable: the storage failed or is locked.
-  QCoro::Task<HistoryEncryptionKeyResult> readKey();
+  // The stored key. Fails with notFound when there is no item, or an empty
+  // one; invalid when it is not strict Base64, or not 32 bytes (both logged);
+  // unavailable when the storage failed or is locked (logged).
+  QCoro::Task<Result<HistoryKey>> readKey();
 
-  // readKey, and when it is missing or invalid a new random key, written to the
-  // storage before it is returned. A storage that is unavailable never leads
-  // to a new key; a new key that cannot be written is dropped
-  // (storageUnavailable).
-  QCoro::Task<HistoryEncryptionKeyResult> loadOrCreateKey();
+  // readKey, and when it finds no key or an invalid one a new random key,
+  // written to the storage before it is returned. A storage that is
+  // unavailable never leads to a new key; a new key that cannot be written
+  // is dropped. Fails only with unavailable.
+  QCoro::Task<Result<HistoryKey>> loadOrCreateKey();
 
   // Called with the new Base64 text whenever a new key was written.
   void addListener(std::function<void(const QString&)> listener);

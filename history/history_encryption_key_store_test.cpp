@@ -34,9 +34,10 @@ class KeyStoreTest : public ::testing::Test {
 
   void store(const QString& value) {
     SecretServiceStorage storage;
-    ASSERT_EQ(QCoro::waitFor(storage.write(HistoryEncryptionKeyStore::kItemKey, value)), std::nullopt);
+    const Result<void> written = QCoro::waitFor(storage.write(HistoryEncryptionKeyStore::kItemKey, value));
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
   }
-  SecureStorage::ReadResult stored() {
+  Result<QString> stored() {
     SecretServiceStorage storage;
     return QCoro::waitFor(storage.read(HistoryEncryptionKeyStore::kItemKey));
   }
@@ -49,20 +50,20 @@ TEST_F(KeyStoreTest, FirstRunCreatesAKeyThatTheNextRunReads) {
   HistoryEncryptionKeyStore first(firstStorage);
   QStringList announced;
   first.addListener([&](const QString& text) { announced.append(text); });
-  EXPECT_EQ(QCoro::waitFor(first.readKey()).status, HistoryEncryptionKeyStatus::missing);
+  EXPECT_EQ(QCoro::waitFor(first.readKey()).error().kind, Error::Kind::notFound);
 
-  const HistoryEncryptionKeyResult made = QCoro::waitFor(first.loadOrCreateKey());
-  ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
-  EXPECT_TRUE(made.created);
-  EXPECT_EQ(made.key.size(), 32);
-  EXPECT_EQ(announced, QStringList{QString::fromLatin1(made.key.toBase64())});
+  const Result<HistoryKey> made = QCoro::waitFor(first.loadOrCreateKey());
+  ASSERT_TRUE(made.ok());
+  EXPECT_TRUE(made->created);
+  EXPECT_EQ(made->bytes.size(), 32);
+  EXPECT_EQ(announced, QStringList{QString::fromLatin1(made->bytes.toBase64())});
 
   SecretServiceStorage secondStorage;
   HistoryEncryptionKeyStore second(secondStorage);
-  const HistoryEncryptionKeyResult again = QCoro::waitFor(second.loadOrCreateKey());
-  EXPECT_EQ(again.status, HistoryEncryptionKeyStatus::available);
-  EXPECT_FALSE(again.created);
-  EXPECT_EQ(again.key, made.key);
+  const Result<HistoryKey> again = QCoro::waitFor(second.loadOrCreateKey());
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again->created);
+  EXPECT_EQ(again->bytes, made->bytes);
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
@@ -82,20 +83,20 @@ TEST_F(KeyStoreTest, StoredValuesThatAreNoKeyAreLoggedAndReplaced) {
     warnings.clear();
     SecretServiceStorage storage;
     HistoryEncryptionKeyStore keys(storage);
-    EXPECT_EQ(QCoro::waitFor(keys.readKey()).status, HistoryEncryptionKeyStatus::invalid);
-    const HistoryEncryptionKeyResult made = QCoro::waitFor(keys.loadOrCreateKey());
-    EXPECT_EQ(made.status, HistoryEncryptionKeyStatus::available);
-    EXPECT_TRUE(made.created);
-    EXPECT_EQ(made.replaced, HistoryEncryptionKeyStatus::invalid);
-    EXPECT_EQ(made.key.size(), 32);
+    EXPECT_EQ(QCoro::waitFor(keys.readKey()).error().kind, Error::Kind::invalid);
+    const Result<HistoryKey> made = QCoro::waitFor(keys.loadOrCreateKey());
+    ASSERT_TRUE(made.ok());
+    EXPECT_TRUE(made->created);
+    EXPECT_EQ(made->replaced, Error::Kind::invalid);
+    EXPECT_EQ(made->bytes.size(), 32);
     EXPECT_TRUE(warnings.contains(c.warning)) << warnings.join(u'\n').toStdString();
-    EXPECT_EQ(stored().value, QString::fromLatin1(made.key.toBase64()));
+    EXPECT_EQ(*stored(), QString::fromLatin1(made->bytes.toBase64()));
   }
   // An empty item counts as no key.
   store(QString());
   SecretServiceStorage storage;
   HistoryEncryptionKeyStore keys(storage);
-  EXPECT_EQ(QCoro::waitFor(keys.readKey()).status, HistoryEncryptionKeyStatus::missing);
+  EXPECT_EQ(QCoro::waitFor(keys.readKey()).error().kind, Error::Kind::notFound);
 }
 
 TEST(StrictBase64, Cases) {

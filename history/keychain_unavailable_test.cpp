@@ -20,7 +20,7 @@ QStringList keyStoreWarnings;
 QStringList keyStoreLog;
 const QString kWaitingLine = QStringLiteral("INFO Waiting for the keyring to be unlocked");
 
-HistoryEncryptionKeyResult loadOrCreate() {
+Result<HistoryKey> loadOrCreate() {
   keyStoreWarnings.clear();
   keyStoreLog.clear();
   setRootListener([](const LogRecord& r) {
@@ -30,15 +30,14 @@ HistoryEncryptionKeyResult loadOrCreate() {
   });
   SecretServiceStorage storage;
   HistoryEncryptionKeyStore keys(storage);
-  HistoryEncryptionKeyResult result = QCoro::waitFor(keys.loadOrCreateKey());
+  Result<HistoryKey> result = QCoro::waitFor(keys.loadOrCreateKey());
   setRootListener({});
   return result;
 }
 
-void expectUnavailable(const HistoryEncryptionKeyResult& result) {
-  EXPECT_EQ(result.status, HistoryEncryptionKeyStatus::storageUnavailable);
-  EXPECT_TRUE(result.key.isEmpty());
-  EXPECT_FALSE(result.created);
+void expectUnavailable(const Result<HistoryKey>& result) {
+  ASSERT_FALSE(result.ok()) << "no key, made or read";
+  EXPECT_EQ(result.error().kind, Error::Kind::unavailable);
   ASSERT_FALSE(keyStoreWarnings.isEmpty());
   EXPECT_TRUE(keyStoreWarnings.first().startsWith(QStringLiteral("Secure storage unavailable: ")))
       << keyStoreWarnings.first().toStdString();
@@ -65,8 +64,8 @@ void lockKeychain() {
 #if QV_WITH_SECRET_SERVICE
 TEST(KeychainUnavailable, AKeychainLockedAfterTheKeyWasMadeGetsNoNewKey) {
   ASSERT_TRUE(secretServiceRuns()) << "this binary runs with a Secret Service";
-  const HistoryEncryptionKeyResult made = loadOrCreate();
-  ASSERT_EQ(made.status, HistoryEncryptionKeyStatus::available);
+  const Result<HistoryKey> made = loadOrCreate();
+  ASSERT_TRUE(made.ok());
   EXPECT_FALSE(keyStoreLog.contains(kWaitingLine)) << "an unlocked keyring is not waited for";
   lockKeychain();
   expectUnavailable(loadOrCreate());
@@ -86,7 +85,7 @@ TEST(KeychainUnavailable, TheHistoryStaysInMemoryAndNeverGoesToThePlainBox) {
   // With a Secret Service: a key exists and the keychain is locked (an
   // earlier test may have locked it already).
   ASSERT_EQ(secretServiceRuns(), bool(QV_WITH_SECRET_SERVICE));
-  if (QV_WITH_SECRET_SERVICE && loadOrCreate().status == HistoryEncryptionKeyStatus::available) {
+  if (QV_WITH_SECRET_SERVICE && loadOrCreate().ok()) {
     lockKeychain();
   }
   Folders folders;

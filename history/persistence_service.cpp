@@ -90,21 +90,22 @@ void PersistenceService::prepareEngine() {
 // writing it to a plain box would drop the encryption the user asked for
 // without telling them.
 QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox() {
-  const HistoryEncryptionKeyResult key = co_await keys_->loadOrCreateKey();
-  if (key.status != HistoryEncryptionKeyStatus::available) {
-    log().warning(QStringLiteral("History encryption requested but key unavailable (") + toString(key.status) +
+  const Result<HistoryKey> key = co_await keys_->loadOrCreateKey();
+  if (!key) {
+    log().warning(QStringLiteral("History encryption requested but key unavailable (") +
+                  keyStatusName(key.error().kind) +
                   QStringLiteral("); keeping the history in memory for this run instead of "
                                  "writing it unencrypted."));
     co_return std::shared_ptr<pellik::Box>();
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.key.constData());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(key->bytes.constData());
   auto cipher = std::make_shared<pellik::AesBoxCipher>(
-      std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(key.key.size())));
+      std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(key->bytes.size())));
   std::shared_ptr<pellik::Box> box = engine_->openBox(kEncryptedBoxName.toStdString(), cipher, kHistoryBoxOptions);
   const pellik::RecoveryReport& recovery = box->recovery();
   if (recovery.bytesSetAside > 0) {
     const QString sideFile = QString::fromStdString(recovery.sideFile);
-    if (key.created) {
+    if (key->created) {
       log().warning(QStringLiteral("A new history encryption key was made; the history "
                                    "encrypted under the previous key (%1 bytes) was kept in ")
                         .arg(recovery.bytesSetAside) +

@@ -28,11 +28,11 @@ using pellik::Value;
 // in memory.
 class FailingKeychain final : public SecureStorage {
  public:
-  QCoro::Task<ReadResult> read(const QString&) override {
-    co_return ReadResult{ReadResult::Outcome::failed, {}, QStringLiteral("no keychain here")};
+  QCoro::Task<Result<QString>> read(const QString&) override {
+    co_return Error{QStringLiteral("no keychain here"), Error::Kind::unavailable};
   }
-  QCoro::Task<std::optional<QString>> write(const QString&, const QString&) override {
-    co_return QStringLiteral("no keychain here");
+  QCoro::Task<Result<void>> write(const QString&, const QString&) override {
+    co_return Error{QStringLiteral("no keychain here"), Error::Kind::unavailable};
   }
 };
 
@@ -523,13 +523,12 @@ TEST(PersistenceService, SwitchingEncryptionDeletesBothBoxes) {
 // the tests may run in any order.
 TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
   SecretServiceStorage keychain;
-  const SecureStorage::ReadResult shared = QCoro::waitFor(keychain.read(HistoryEncryptionKeyStore::kItemKey));
+  const Result<QString> shared = QCoro::waitFor(keychain.read(HistoryEncryptionKeyStore::kItemKey));
   struct PutBack {
     SecretServiceStorage& keychain;
-    SecureStorage::ReadResult key;
+    Result<QString> key;
     ~PutBack() {
-      if (key.outcome == SecureStorage::ReadResult::Outcome::found)
-        QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey, key.value));
+      if (key) (void)QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey, *key));
     }
   } putBack{keychain, shared};
   Folders folders;
@@ -541,9 +540,9 @@ TEST(PersistenceServiceKey, ANewKeyKeepsTheOldHistoryAside) {
   }
   const QByteArray oldBytes = fileBytes(folders.file("history_enc.pellik"));
   ASSERT_FALSE(oldBytes.isEmpty());
-  ASSERT_EQ(QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey,
-                                          QString::fromLatin1(QByteArray(31, 'x').toBase64()))),
-            std::nullopt);
+  ASSERT_TRUE(QCoro::waitFor(keychain.write(HistoryEncryptionKeyStore::kItemKey,
+                                            QString::fromLatin1(QByteArray(31, 'x').toBase64())))
+                  .ok());
 
   LogCapture log;
   pellik::Pellik engine;

@@ -31,31 +31,32 @@ QCoro::Task<void> run(QKeychain::Job& job) {
 
 // The Secret Service answers "no such item" for an item of a locked
 // collection too, so an absent item is trusted only when the default
-// collection, where items are stored, is known to be unlocked. Returns the
-// error that makes the answer untrustworthy, or none.
-QCoro::Task<std::optional<QString>> lockedOrUnreachable() {
+// collection, where items are stored, is known to be unlocked. Fails with
+// what makes the answer untrustworthy.
+QCoro::Task<Result<void>> lockedOrUnreachable() {
   QDBusMessage get = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
   const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(get);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    co_return QStringLiteral("The keychain cannot be asked whether it is locked: ") + reply.errorMessage();
+    co_return Error{QStringLiteral("The keychain cannot be asked whether it is locked: ") + reply.errorMessage(),
+                    Error::Kind::unavailable};
   }
   const QVariant locked = reply.arguments().constFirst().value<QDBusVariant>().variant();
   if (locked.typeId() != QMetaType::Bool) {
-    co_return QStringLiteral("The keychain does not say whether it is locked");
+    co_return Error{QStringLiteral("The keychain does not say whether it is locked"), Error::Kind::unavailable};
   }
-  if (locked.toBool()) co_return kLocked;
-  co_return std::nullopt;
+  if (locked.toBool()) co_return Error{kLocked, Error::Kind::unavailable};
+  co_return {};
 }
 
 }  // namespace
 
-QCoro::Task<SecureStorage::ReadResult> SecretServiceStorage::read(const QString& key) {
+QCoro::Task<Result<QString>> SecretServiceStorage::read(const QString& key) {
   // A locked keyring asks the user to unlock it and the read waits for
   // that, so say why start-up stands still.
-  if (co_await lockedOrUnreachable() == kLocked) {
+  if (const Result<void> open = co_await lockedOrUnreachable(); !open && open.error().message == kLocked) {
     Logger::get(QStringLiteral("HistoryEncryptionKeyStore"))
         .info(QStringLiteral("Waiting for the keyring to be unlocked"));
   }
@@ -63,23 +64,21 @@ QCoro::Task<SecureStorage::ReadResult> SecretServiceStorage::read(const QString&
   job->setKey(key);
   co_await run(*job);
   switch (job->error()) {
-    case QKeychain::NoError: co_return ReadResult{ReadResult::Outcome::found, job->textData(), {}};
+    case QKeychain::NoError: co_return job->textData();
     case QKeychain::EntryNotFound:
-      if (const auto error = co_await lockedOrUnreachable()) {
-        co_return ReadResult{ReadResult::Outcome::failed, {}, *error};
-      }
-      co_return ReadResult{ReadResult::Outcome::absent, {}, {}};
-    default: co_return ReadResult{ReadResult::Outcome::failed, {}, job->errorString()};
+      if (Result<void> open = co_await lockedOrUnreachable(); !open) co_return open.error();
+      co_return Error{QStringLiteral("The keychain holds no item ") + key, Error::Kind::notFound};
+    default: co_return Error{job->errorString(), Error::Kind::unavailable};
   }
 }
 
-QCoro::Task<std::optional<QString>> SecretServiceStorage::write(const QString& key, const QString& value) {
+QCoro::Task<Result<void>> SecretServiceStorage::write(const QString& key, const QString& value) {
   auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
   job->setKey(key);
   job->setTextData(value);
   co_await run(*job);
-  if (job->error() != QKeychain::NoError) co_return job->errorString();
-  co_return std::nullopt;
+  if (job->error() != QKeychain::NoError) co_return Error{job->errorString(), Error::Kind::unavailable};
+  co_return {};
 }
 
 }  // namespace quorvane

@@ -3,11 +3,11 @@
 // qtkeychain.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
-
-#include <optional>
 
 namespace quorvane {
 
@@ -15,23 +15,14 @@ class SecureStorage {
  public:
   virtual ~SecureStorage() = default;
 
-  struct ReadResult {
-    enum class Outcome {
-      found,   // value holds the stored text
-      absent,  // the storage answered that it holds no such item
-      failed,  // the storage could not be asked, or refused: error says why
-    };
-    Outcome outcome = Outcome::failed;
-    QString value;
-    QString error;
-  };
+  // Reads the item's text. Fails with notFound only when the storage
+  // answered that it holds no such item: only then may the caller put a new
+  // value there. A storage that is locked, cannot be reached or refuses fails
+  // with unavailable and its reason.
+  virtual QCoro::Task<Result<QString>> read(const QString& key) = 0;
 
-  // Reads the item. A storage that is locked or cannot be reached is `failed`,
-  // never `absent`: only `absent` allows the caller to put a new value there.
-  virtual QCoro::Task<ReadResult> read(const QString& key) = 0;
-
-  // Writes the item; returns the error text, or none on success.
-  virtual QCoro::Task<std::optional<QString>> write(const QString& key, const QString& value) = 0;
+  // Writes the item; fails with the storage's reason.
+  virtual QCoro::Task<Result<void>> write(const QString& key, const QString& value) = 0;
 };
 
 // The Secret Service (gnome-keyring, KWallet's Secret Service, ...) on the
@@ -42,8 +33,8 @@ class SecretServiceStorage final : public SecureStorage {
  public:
   explicit SecretServiceStorage(QString service = QStringLiteral("Quorvane")) : service_(std::move(service)) {}
 
-  QCoro::Task<ReadResult> read(const QString& key) override;
-  QCoro::Task<std::optional<QString>> write(const QString& key, const QString& value) override;
+  QCoro::Task<Result<QString>> read(const QString& key) override;
+  QCoro::Task<Result<void>> write(const QString& key, const QString& value) override;
 
  private:
   QString service_;
