@@ -44,19 +44,6 @@ Value idList(const QList<qint64>& ids) { return Value::intList(std::vector<std::
 
 void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds, bool emptied,
                               const QList<ClipboardEntry>& written) {
-  std::vector<std::pair<Key, Value>> puts;
-  puts.reserve(written.size() + 3);
-  for (const auto& entry : written) puts.emplace_back(Key(std::int64_t(entry.id())), toStoredValue(entry));
-  if (emptied) puts.emplace_back(Key(kNextIdKey), Value(0));
-  // Written again only when the box holds another one: a capture appends no
-  // frame that changes nothing.
-  const Value storedVersion = box_->get(Key(kSchemaVersionKey));
-  if (storedVersion.kind() != ValueKind::Int || storedVersion.asInt() != kSchemaVersion) {
-    puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
-  }
-  if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
-  box_->putAll(std::move(puts));
-
   // Records a failed save left behind go now, unless this save writes or
   // lists them again.
   QList<qint64> removed = removedIds;
@@ -68,12 +55,34 @@ void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order, const Q
       if (!listed.contains(id) && !removed.contains(id)) removed.append(id);
     }
   }
-  if (!removed.isEmpty()) {
-    std::vector<Key> keys;
-    keys.reserve(removed.size());
-    for (const qint64 id : removed) keys.emplace_back(std::int64_t(id));
+  std::vector<Key> deletes;
+  deletes.reserve(removed.size());
+  bool deletesWrite = false;
+  for (const qint64 id : removed) {
+    deletes.emplace_back(std::int64_t(id));
+    deletesWrite = deletesWrite || box_->containsKey(deletes.back());
+  }
+  for (const auto& entry : written) {
+    deletesWrite = deletesWrite || removed.contains(entry.id());
+  }
+
+  std::vector<std::pair<Key, Value>> puts;
+  puts.reserve(written.size() + 3);
+  for (const auto& entry : written) puts.emplace_back(Key(std::int64_t(entry.id())), toStoredValue(entry));
+  if (emptied) puts.emplace_back(Key(kNextIdKey), Value(0));
+  // Written again only when the box holds another one: a capture appends no
+  // frame that changes nothing.
+  const Value storedVersion = box_->get(Key(kSchemaVersionKey));
+  if (storedVersion.kind() != ValueKind::Int || storedVersion.asInt() != kSchemaVersion) {
+    puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
+  }
+  if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
+  // When deletes follow, their append syncs the file once for both.
+  box_->putAll(std::move(puts), deletesWrite ? pellik::WriteSync::WithNextWrite : pellik::WriteSync::Now);
+
+  if (!deletes.empty()) {
     try {
-      box_->deleteAll(keys);
+      box_->deleteAll(deletes);
     } catch (...) {
       // The order no longer lists them: only their records are left over.
       unlisted_ = removed;
@@ -141,7 +150,11 @@ void HistoryBox::replaceAll(const QList<ClipboardEntry>& entries) {
   saveSnapshot(order, removed, entries.isEmpty(), entries);
 }
 
-void HistoryBox::setNextId(qint64 id) { box_->put(Key(kNextIdKey), Value(id)); }
+void HistoryBox::setNextId(qint64 id) {
+  // Nothing is stored under the id before the entry's save, whose sync
+  // takes this write along.
+  box_->put(Key(kNextIdKey), Value(id), pellik::WriteSync::WithNextWrite);
+}
 
 qint64 HistoryBox::peekNextId() const {
   const Value stored = box_->get(Key(kNextIdKey));

@@ -32,9 +32,10 @@ class HistoryBox {
   // Writes one change so that a crash between two appends never loses an
   // entry the stored order still lists: first the written entries, with the
   // order and the meta keys after them in the same append (a torn append
-  // keeps a prefix of it), then, in a second append, the deletes. The schema
-  // version is written only when the box does not hold it yet. Deletes
-  // that failed are tried again with the next save.
+  // keeps a prefix of it), then, in a second append, the deletes; the file
+  // is synced once, after the last append. The schema version is written
+  // only when the box does not hold it yet. Deletes that failed are tried
+  // again with the next save.
   void saveSnapshot(const std::optional<QList<qint64>>& order, const QList<qint64>& removedIds, bool emptied,
                     const QList<ClipboardEntry>& written);
 
@@ -50,6 +51,7 @@ class HistoryBox {
   // Makes the box hold exactly `entries`, in their order.
   void replaceAll(const QList<ClipboardEntry>& entries);
 
+  // Written at once, synced with the next save (or the close).
   void setNextId(qint64 id);
 
   // Deletes every entry record that the stored order does not list (left

@@ -384,13 +384,18 @@ TEST(PersistenceService, TheHistoryBoxSyncsEveryWrite) {
   auto service = start(folders, engine, false);
   ASSERT_FALSE(service->isInMemory());
   HistoryNotifier notifier(*service);
-  env.clearJournal();
-  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("durable")).ok());
   const std::string box = folders.file("history_plain.pellik").toStdString();
-  EXPECT_NE(std::count(env.journal().begin(), env.journal().end(), "sync-data " + box), 0);
-  // A sync that fails is a save that failed: the history stays as it was
-  // (the first sync is the one of the id taken for the copy).
-  env.failSync(2);
+  // One sync for the whole copy, after its last append: the id taken for
+  // it, and the deletes of a copy that trims the history, go to the device
+  // with the entry's save.
+  for (const int depth : {200, 1}) {
+    env.clearJournal();
+    ASSERT_TRUE(copy(*service, notifier, QStringLiteral("durable"), depth).ok());
+    EXPECT_EQ(env.journal(), std::vector<std::string>{"sync-data " + box}) << depth;
+  }
+  EXPECT_FALSE(service->historyBox()->box().containsKey(Key(1))) << "the trimmed entry is deleted";
+  // A sync that fails is a save that failed: the history stays as it was.
+  env.failSync(1);
   EXPECT_FALSE(copy(*service, notifier, QStringLiteral("not durable")).ok());
   EXPECT_EQ(texts(notifier.state()), QStringList{"durable"});
 }

@@ -61,17 +61,17 @@ std::int64_t Box::deletedFrameCount() const {
     return impl_->index.deletedFrameCount();
 }
 
-void Box::put(Key key, Value value) {
+void Box::put(Key key, Value value, WriteSync sync) {
     std::vector<Frame> frames;
     frames.push_back(Frame::put(std::move(key), std::move(value)));
-    impl_->writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames), sync);
 }
 
-void Box::putAll(std::vector<std::pair<Key, Value>> entries) {
+void Box::putAll(std::vector<std::pair<Key, Value>> entries, WriteSync sync) {
     std::vector<Frame> frames;
     frames.reserve(entries.size());
     for (auto& [key, value] : entries) frames.push_back(Frame::put(std::move(key), std::move(value)));
-    impl_->writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames), sync);
 }
 
 void Box::deleteAll(const std::vector<Key>& keys) {
@@ -82,10 +82,10 @@ void Box::deleteAll(const std::vector<Key>& keys) {
         if (impl_->index.find(key) != nullptr && named.insert(key).second) frames.push_back(Frame::deletion(key));
     }
     if (frames.empty()) return;
-    impl_->writeFrames(std::move(frames));
+    impl_->writeFrames(std::move(frames), WriteSync::Now);
 }
 
-void Box::Impl::writeFrames(std::vector<Frame> frames) {
+void Box::Impl::writeFrames(std::vector<Frame> frames, WriteSync sync) {
     checkOpen();
     if (frames.empty()) return;
     // Encoded before the index changes: a value the format cannot hold fails
@@ -93,7 +93,7 @@ void Box::Impl::writeFrames(std::vector<Frame> frames) {
     const auto bytes = store->encodeFrames(frames);
     if (!index.beginTransaction(std::move(frames))) return;
     try {
-        store->lock().runWrite([&] { store->append(bytes); });
+        store->lock().runWrite([&] { store->append(bytes, sync); });
     } catch (...) {
         index.cancelTransaction();
         index.changes().deliver();

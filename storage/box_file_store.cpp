@@ -132,7 +132,7 @@ std::span<const std::uint8_t> BoxFileStore::encodeFrames(std::vector<Frame>& fra
     return writer_->bytes();
 }
 
-void BoxFileStore::append(std::span<const std::uint8_t> bytes) {
+void BoxFileStore::append(std::span<const std::uint8_t> bytes, WriteSync sync) {
     checkOpen();
     if (dirtyTail_) {
         boxFile_->truncate(static_cast<std::uint64_t>(writeOffset_));
@@ -140,7 +140,7 @@ void BoxFileStore::append(std::span<const std::uint8_t> bytes) {
     }
     try {
         writeFully(*boxFile_, static_cast<std::uint64_t>(writeOffset_), bytes);
-        if (options_.syncWrites) boxFile_->syncData();
+        if (options_.syncWrites && sync == WriteSync::Now) boxFile_->syncData();
     } catch (...) {
         try {
             boxFile_->truncate(static_cast<std::uint64_t>(writeOffset_));
@@ -151,6 +151,7 @@ void BoxFileStore::append(std::span<const std::uint8_t> bytes) {
         throw;
     }
     writeOffset_ += static_cast<std::int64_t>(bytes.size());
+    if (options_.syncWrites) unsynced_ = sync == WriteSync::WithNextWrite;
 }
 
 void BoxFileStore::compact(const std::vector<Frame*>& frames) {
@@ -196,10 +197,21 @@ void BoxFileStore::compact(const std::vector<Frame*>& frames) {
     }
     writeOffset_ = end;
     dirtyTail_ = false;
+    // The new file was synced whole.
+    unsynced_ = false;
 }
 
 void BoxFileStore::close() {
     if (!boxFile_) return;
+    if (unsynced_) {
+        // A write left for a next one that never came.
+        try {
+            boxFile_->syncData();
+        } catch (const std::exception& e) {
+            notices_.notice("Could not sync box \"" + name_ + "\" on closing: " + e.what());
+        }
+        unsynced_ = false;
+    }
     boxFile_.reset();
     writer_.reset();
     lock_->releaseAndRemove(env_);

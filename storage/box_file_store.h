@@ -54,11 +54,13 @@ public:
     // when a frame cannot be encoded. The bytes stay valid until the next
     // call.
     std::span<const std::uint8_t> encodeFrames(std::vector<Frame>& frames);
-    // Writes `bytes` at the write offset (and syncs them when the box syncs
-    // its writes). On failure the file is cut back to the write offset, so
-    // it is exactly as before and the next write lands where this one should
-    // have; the error is rethrown.
-    void append(std::span<const std::uint8_t> bytes);
+    // Writes `bytes` at the write offset. When the box syncs its writes,
+    // syncs the file's data too, unless `sync` leaves that to the next
+    // synced append (whose sync then covers these bytes as well). On
+    // failure the file is cut back to the write offset, so it is exactly as
+    // before and the next write lands where this one should have; the error
+    // is rethrown.
+    void append(std::span<const std::uint8_t> bytes, WriteSync sync = WriteSync::Now);
     void setOptions(const BoxOptions& options) { options_ = options; }
     const BoxOptions& options() const { return options_; }
     // The length of the valid part of the box file.
@@ -72,8 +74,9 @@ public:
     void compact(const std::vector<Frame*>& frames);
     bool compactionRunning() const { return compacting_; }
 
-    // Closes the box file and removes the lock file while still holding it.
-    // Later calls do nothing.
+    // Closes the box file (syncing an append still waiting for its sync)
+    // and removes the lock file while still holding it. Later calls do
+    // nothing.
     void close();
     // close(), but removes the box file first (a compaction file left
     // behind stays).
@@ -100,6 +103,8 @@ private:
     // A failed write whose bytes could not be cut off: they must go before
     // anything else is written.
     bool dirtyTail_ = false;
+    // Bytes appended with WriteSync::WithNextWrite that no sync covers yet.
+    bool unsynced_ = false;
     bool compacting_ = false;
     BoxOptions options_;
     RecoveryReport recovery_;

@@ -31,7 +31,7 @@ struct Box::Impl {
 
     void checkThread() const;
     void checkOpen() const;
-    void writeFrames(std::vector<Frame> frames);
+    void writeFrames(std::vector<Frame> frames, WriteSync sync);
     void compactIfDue();
     void runCompaction();
     void markClosed();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/fault_injection_env.h"
@@ -112,6 +114,59 @@ TEST_F(FaultInjectionTest, ABoxThatSyncsItsWritesFailsAWriteWhoseSyncFails) {
     auto reopened = engine_.openBox("synced");
     EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
     EXPECT_EQ(describe(contentsOf(*reopened)), "1=one 2=two 3=three 4=four ");
+}
+
+// A write that leaves its sync to the next one is on the device once that
+// one is done (one sync for both), or once a compaction or the close has
+// synced the file; nothing syncs it on its own, nor twice.
+TEST_F(FaultInjectionTest, AWriteLeftForTheNextSyncIsSyncedByTheNextThingThatSyncs) {
+    const struct {
+        const char* name;
+        std::function<void(Box&)> then;
+        std::vector<std::string> syncs;  // before the close removes the lock
+    } cases[] = {
+        {"the next synced write", [](Box& box) { box.put(2, "two"); }, {"sync-data box"}},
+        {"the next write that leaves it too, then the close",
+         [](Box& box) {
+             box.putAll({{2, "two"}}, WriteSync::WithNextWrite);
+             box.deleteAll({9});  // writes nothing
+         },
+         {"sync-data box"}},
+        {"a compaction", [](Box& box) { box.compact(); }, {"sync compaction", "rename", "sync-dir dir"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "later" + std::to_string(n++);
+        auto box = engine_.openBox(name, nullptr, BoxOptions{.syncWrites = true});
+        box->put(1, "first");
+        env_.clearJournal();
+        box->put(1, "one", WriteSync::WithNextWrite);
+        EXPECT_TRUE(env_.journal().empty()) << c.name;
+        c.then(*box);
+        box->close();
+        const std::string dir = folder_.root();
+        const std::string path = dir + "/" + name + ".pellik";
+        std::vector<std::string> expected;
+        for (const std::string& sync : c.syncs) {
+            if (sync == "sync-data box") expected.push_back("sync-data " + path);
+            if (sync == "sync compaction") expected.push_back("sync " + dir + "/" + name + ".pellikc");
+            if (sync == "rename") expected.push_back("rename " + dir + "/" + name + ".pellikc " + path);
+            if (sync == "sync-dir dir") expected.push_back("sync-dir " + dir);
+        }
+        expected.push_back("remove " + dir + "/" + name + ".lock");
+        EXPECT_EQ(env_.journal(), expected) << c.name;
+        auto reopened = engine_.openBox(name);
+        EXPECT_EQ(reopened->get(1), Value("one")) << c.name;
+        reopened->close();
+    }
+
+    // A box that does not sync its writes syncs none of them.
+    auto plain = engine_.openBox("plain-later");
+    env_.clearJournal();
+    plain->put(1, "one", WriteSync::WithNextWrite);
+    plain->put(2, "two");
+    plain->close();
+    EXPECT_EQ(env_.journal(), std::vector<std::string>{"remove " + folder_.path("plain-later.lock")});
 }
 
 TEST_F(FaultInjectionTest, AFailedOpenLeavesNoLockAndNoOpenBox) {

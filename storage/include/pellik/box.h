@@ -51,12 +51,13 @@ public:
     // Every key, in key order.
     std::vector<Key> keys() const;
 
-    void put(Key key, Value value);
+    // `sync` matters only in a box that syncs its writes (see WriteSync).
+    void put(Key key, Value value, WriteSync sync = WriteSync::Now);
     // One frame per entry, in the given order, in one append. A key named
     // twice ends with its last value.
-    void putAll(std::vector<std::pair<Key, Value>> entries);
+    void putAll(std::vector<std::pair<Key, Value>> entries, WriteSync sync = WriteSync::Now);
     // Deletes the keys the box holds; absent keys cost nothing, and a call
-    // that names none the box holds writes nothing.
+    // that names none the box holds writes nothing (and syncs nothing).
     void deleteAll(const std::vector<Key>& keys);
     void remove(const Key& key) { deleteAll({key}); }
 
