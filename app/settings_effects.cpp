@@ -106,12 +106,12 @@ SettingsEffects programSettingsEffects() {
     return entries.first().appName();
   };
   e.removeAllEntries = []() -> QCoro::Task<std::optional<QString>> {
-    QCoro::Task<HistoryActionResult> removing =
+    QCoro::Task<Result<void>> removing =
         appContainer()->read(historyNotifierProvider).dispatch(RemoveHistoryEntriesAction{[](const ClipboardEntry&) {
           return true;
         }});
-    const HistoryActionResult result = co_await removing;
-    co_return result.error;
+    const Result<void> result = co_await removing;
+    co_return result.ok() ? std::nullopt : std::optional<QString>(result.error().message);
   };
   e.resetHistoryStore = [](bool encrypt) -> QCoro::Task<HistoryStoreMode> {
     PersistenceService& persistence = appContainer()->read(persistenceProvider);

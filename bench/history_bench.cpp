@@ -90,14 +90,14 @@ struct History {
   void add(std::mt19937& random, int depth) {
     const QString text = realisticText(random, ++serial);
     const qint64 id = service->nextEntryId().value();
-    const HistoryActionResult added =
+    const Result<void> added =
         QCoro::waitFor(notifier->dispatch(AddHistoryEntryAction{.id = id,
                                                                 .text = text,
                                                                 .hash = clipContentHash({}, {}, text),
                                                                 .appName = QStringLiteral("Editor"),
                                                                 .timestamp = QDateTime::currentDateTime(),
                                                                 .maxHistory = depth}));
-    if (!added.ok()) std::fprintf(stderr, "add failed: %s\n", qPrintable(*added.error));
+    if (!added.ok()) std::fprintf(stderr, "add failed: %s\n", qPrintable(added.error().message));
   }
 };
 
@@ -168,7 +168,7 @@ class LoadedStore final : public HistoryStore {
  public:
   QList<ClipboardEntry> entries;
   QList<ClipboardEntry> loadHistory() override { return entries; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave) override { co_return std::nullopt; }
+  QCoro::Task<Result<void>> saveHistory(HistorySave) override { co_return {}; }
   QString imagesFolder() const override { return {}; }
 };
 

@@ -103,11 +103,11 @@ QCoro::Task<void> EntryActions::onDeleteEntry(ClipboardEntry entry) {
 
 QCoro::Task<void> EntryActions::run(HistoryAction action) {
   if (!s_.history) co_return;
-  QCoro::Task<HistoryActionResult> dispatching = s_.history->dispatch(std::move(action));
-  const HistoryActionResult result = co_await dispatching;
+  QCoro::Task<Result<void>> dispatching = s_.history->dispatch(std::move(action));
+  const Result<void> result = co_await dispatching;
   // A failed store write leaves the history as it was; say so rather than
   // let the entry seem changed until the next start.
-  if (!result.ok()) notify(*result.error);
+  if (!result.ok()) notify(result.error().message);
 }
 
 void EntryActions::onShareEntry(const ClipboardEntry& entry, std::optional<QRect> control) {

@@ -108,13 +108,13 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
     };
   }
 
-  QCoro::Task<HistoryActionResult> adding = s_.history->dispatch(std::move(action));
-  const HistoryActionResult result = co_await adding;
+  QCoro::Task<Result<void>> adding = s_.history->dispatch(std::move(action));
+  const Result<void> result = co_await adding;
   if (stored && !*imageTaken) {
     if (const auto path = imagePath(s_.imagesFolder, stored->fileName)) QFile::remove(*path);
   }
   if (!result.ok()) {
-    log().warning(QStringLiteral("Failed to add clipboard entry to history: ") + *result.error);
+    log().warning(QStringLiteral("Failed to add clipboard entry to history: ") + result.error().message);
     co_return std::nullopt;
   }
   log().fine(QStringLiteral("Saved clipboard entry %1").arg(id));

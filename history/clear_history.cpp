@@ -19,23 +19,23 @@ bool shouldCompactAfterClear(qsizetype before, qsizetype after) {
   return removed > 199 || (before > 0 && double(removed) / double(before) >= 0.2);
 }
 
-QCoro::Task<HistoryActionResult> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
-                                              HistoryNotifier& notifier, ClearHistoryEffects effects) {
+QCoro::Task<Result<void>> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
+                                       HistoryNotifier& notifier, ClearHistoryEffects effects) {
   // Named locals only around co_await: g++ 12 mishandles temporaries in
   // co_await operands.
-  if (!mask || *mask == 0) co_return HistoryActionResult{};
+  if (!mask || *mask == 0) co_return {};
   std::optional<EntryPredicate> predicate = clearPredicate(*mask, currentClipboardId);
   if (predicate) {
     const qsizetype before = notifier.state().size();
     HistoryAction action = RemoveHistoryEntriesAction{std::move(*predicate)};
-    QCoro::Task<HistoryActionResult> removal = notifier.dispatch(std::move(action));
-    HistoryActionResult removed = co_await removal;
+    QCoro::Task<Result<void>> removal = notifier.dispatch(std::move(action));
+    Result<void> removed = co_await removal;
     if (!removed.ok()) co_return removed;
     const qsizetype after = notifier.state().size();
     if (shouldCompactAfterClear(before, after) && effects.startCompaction) effects.startCompaction();
   }
   if ((*mask & kClearClipboard) && effects.emptyClipboard) effects.emptyClipboard();
-  co_return HistoryActionResult{};
+  co_return {};
 }
 
 }  // namespace quorvane

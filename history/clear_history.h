@@ -41,7 +41,7 @@ struct ClearHistoryEffects {
 // starts a compaction without waiting for it. With the clipboard bit, empties
 // the clipboard. A failed removal ends the flow with its error, before the
 // clipboard is touched.
-QCoro::Task<HistoryActionResult> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
-                                              HistoryNotifier& notifier, ClearHistoryEffects effects);
+QCoro::Task<Result<void>> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
+                                       HistoryNotifier& notifier, ClearHistoryEffects effects);
 
 }  // namespace quorvane

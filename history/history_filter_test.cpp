@@ -277,7 +277,7 @@ TEST(FilteredHistoryNotifier, TypingAfterAHistoryChangeSeesTheNewEntries) {
   FilteredHistoryNotifier filtered(history, filter);
   filter.setSearchString(QStringLiteral("b"));
   EXPECT_TRUE(filtered.state().entries.isEmpty());
-  const HistoryActionResult added = QCoro::waitFor(history.dispatch(
+  const Result<void> added = QCoro::waitFor(history.dispatch(
       AddHistoryEntryAction{.id = 2, .text = QStringLiteral("beta"), .hash = 2, .timestamp = kTime, .maxHistory = 10}));
   ASSERT_TRUE(added.ok());
   EXPECT_EQ(ids(filtered.state().entries), QList<qint64>{2});

@@ -56,14 +56,14 @@ HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent) : QObject
 
 HistoryNotifier::~HistoryNotifier() = default;
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::dispatch(HistoryAction action) {
+QCoro::Task<Result<void>> HistoryNotifier::dispatch(HistoryAction action) {
   const std::shared_ptr<Turn> previous = lastTurn_;
   const auto mine = std::make_shared<Turn>();
   lastTurn_ = mine;
   if (previous && !previous->done) co_await qCoro(previous.get(), &Turn::finished);
-  QCoro::Task<HistoryActionResult> reduction =
+  QCoro::Task<Result<void>> reduction =
       std::visit([this](auto&& a) { return reduce(std::move(a)); }, std::move(action));
-  HistoryActionResult result = co_await reduction;
+  Result<void> result = co_await reduction;
   mine->finish();
   co_return result;
 }
@@ -106,14 +106,15 @@ void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
   }
 }
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::saveThenCommit(HistorySave save, std::function<void()> commit) {
-  QCoro::Task<std::optional<QString>> writing = store_.saveHistory(std::move(save));
-  if (auto error = co_await writing) co_return HistoryActionResult{std::move(error)};
+QCoro::Task<Result<void>> HistoryNotifier::saveThenCommit(HistorySave save, std::function<void()> commit) {
+  QCoro::Task<Result<void>> writing = store_.saveHistory(std::move(save));
+  Result<void> written = co_await writing;
+  if (!written) co_return written;
   commit();
-  co_return HistoryActionResult{};
+  co_return {};
 }
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction action) {
+QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) {
   const auto found = idByHash_.constFind(action.hash);
   qsizetype position = -1;
   if (found != idByHash_.constEnd()) {
@@ -191,7 +192,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   save.order = std::move(order);
   save.removedIds = removedIds;
   save.written.append(added);
-  HistoryActionResult result = co_await saveThenCommit(std::move(save), [&] {
+  Result<void> result = co_await saveThenCommit(std::move(save), [&] {
     for (const auto& entry : trimmed) unindex(entry);
     index(added);
     replaceState(std::move(next));
@@ -205,7 +206,7 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(AddHistoryEntryAction a
   co_return result;
 }
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(SetFavoriteAction action) {
+QCoro::Task<Result<void>> HistoryNotifier::reduce(SetFavoriteAction action) {
   for (qsizetype i = 0; i < state_.size(); ++i) {
     if (state_[i].id() != action.id) continue;
     const ClipboardEntry changed = state_[i].copyWith({.isFavorite = action.isFavorite});
@@ -217,10 +218,10 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(SetFavoriteAction actio
     save.written.append(changed);
     co_return co_await saveThenCommit(std::move(save), [&] { replaceState(std::move(next)); });
   }
-  co_return HistoryActionResult{};
+  co_return {};
 }
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(DeleteHistoryEntryAction action) {
+QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction action) {
   for (qsizetype i = 0; i < state_.size(); ++i) {
     if (state_[i].id() != action.id) continue;
     const ClipboardEntry gone = state_[i];
@@ -236,10 +237,10 @@ QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(DeleteHistoryEntryActio
       deleteImages({gone});
     });
   }
-  co_return HistoryActionResult{};
+  co_return {};
 }
 
-QCoro::Task<HistoryActionResult> HistoryNotifier::reduce(RemoveHistoryEntriesAction action) {
+QCoro::Task<Result<void>> HistoryNotifier::reduce(RemoveHistoryEntriesAction action) {
   QList<ClipboardEntry> next;
   QList<ClipboardEntry> gone;
   QList<qint64> removedIds;

@@ -70,12 +70,6 @@ struct RemoveHistoryEntriesAction {
 using HistoryAction =
     std::variant<AddHistoryEntryAction, SetFavoriteAction, DeleteHistoryEntryAction, RemoveHistoryEntriesAction>;
 
-struct HistoryActionResult {
-  // The store write failed: the history did not change.
-  std::optional<QString> error;
-  bool ok() const { return !error; }
-};
-
 class HistoryNotifier : public QObject {
   Q_OBJECT
  public:
@@ -87,8 +81,9 @@ class HistoryNotifier : public QObject {
   const QList<ClipboardEntry>& state() const { return state_; }
 
   // Queues the action behind the ones still running and completes when it has
-  // run. Never throws.
-  QCoro::Task<HistoryActionResult> dispatch(HistoryAction action);
+  // run. Fails with the store's reason when the store write failed: the
+  // history did not change then. Never throws.
+  QCoro::Task<Result<void>> dispatch(HistoryAction action);
 
   // Completes once every action dispatched before the call has run.
   QCoro::Task<void> whenIdle();
@@ -99,15 +94,15 @@ class HistoryNotifier : public QObject {
  private:
   class Turn;
 
-  QCoro::Task<HistoryActionResult> reduce(AddHistoryEntryAction action);
-  QCoro::Task<HistoryActionResult> reduce(SetFavoriteAction action);
-  QCoro::Task<HistoryActionResult> reduce(DeleteHistoryEntryAction action);
-  QCoro::Task<HistoryActionResult> reduce(RemoveHistoryEntriesAction action);
+  QCoro::Task<Result<void>> reduce(AddHistoryEntryAction action);
+  QCoro::Task<Result<void>> reduce(SetFavoriteAction action);
+  QCoro::Task<Result<void>> reduce(DeleteHistoryEntryAction action);
+  QCoro::Task<Result<void>> reduce(RemoveHistoryEntriesAction action);
 
   // The step every action ends with: writes `save` and, once it reached the
   // store, runs `commit` to make the same change in memory. A failed write
   // changes nothing and returns the store's error.
-  QCoro::Task<HistoryActionResult> saveThenCommit(HistorySave save, std::function<void()> commit);
+  QCoro::Task<Result<void>> saveThenCommit(HistorySave save, std::function<void()> commit);
   void replaceState(QList<ClipboardEntry> entries);
   void rebuildIndex();
   // Keep the hash index in step with one entry leaving or joining the history.

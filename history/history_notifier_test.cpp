@@ -40,7 +40,7 @@ QList<qint64> ids(const QList<ClipboardEntry>& entries) {
   return out;
 }
 
-HistoryActionResult run(HistoryNotifier& notifier, HistoryAction action) {
+Result<void> run(HistoryNotifier& notifier, HistoryAction action) {
   return QCoro::waitFor(notifier.dispatch(std::move(action)));
 }
 
@@ -177,8 +177,9 @@ TEST(HistoryNotifierChanges, AFailingStoreLeavesTheHistoryAsItWas) {
       RemoveHistoryEntriesAction{[](const ClipboardEntry&) { return true; }},
   };
   for (const auto& action : actions) {
-    const HistoryActionResult result = run(notifier, action);
-    EXPECT_EQ(result.error, QStringLiteral("PellikError: disk full")) << action.index();
+    const Result<void> result = run(notifier, action);
+    ASSERT_FALSE(result.ok()) << action.index();
+    EXPECT_EQ(result.error().message, QStringLiteral("PellikError: disk full")) << action.index();
     EXPECT_EQ(notifier.state(), before) << action.index();
   }
   EXPECT_EQ(changes, 0);
@@ -262,7 +263,7 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
     for (int i = 0; i < c.others; ++i) store.stored.append(entry(store.stored.size() + 1));
     HistoryNotifier notifier(store);
     bool compacted = false, emptied = false;
-    const HistoryActionResult result = QCoro::waitFor(
+    const Result<void> result = QCoro::waitFor(
         clearHistory(c.mask, c.current, notifier,
                      {.startCompaction = [&] { compacted = true; }, .emptyClipboard = [&] { emptied = true; }}));
     EXPECT_TRUE(result.ok()) << c.name;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "history/clipboard_entry.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QString>
@@ -36,9 +37,9 @@ class HistoryStore {
   // The history as stored, newest first; empty when nothing was stored.
   virtual QList<ClipboardEntry> loadHistory() = 0;
 
-  // Writes one change. Returns the error text when the change did not reach
-  // the store; the history is then left as it was before the change.
-  virtual QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) = 0;
+  // Writes one change. Fails with the store's reason when the change did not
+  // reach it; the history is then left as it was before the change.
+  virtual QCoro::Task<Result<void>> saveHistory(HistorySave save) = 0;
 
   // The folder that holds the entries' image files.
   virtual QString imagesFolder() const = 0;

@@ -170,11 +170,11 @@ std::optional<qint64> PersistenceService::nextEntryId() {
 
 QList<ClipboardEntry> PersistenceService::loadHistory() { return box_ ? box_->loadEntries() : memoryEntries_; }
 
-QCoro::Task<std::optional<QString>> PersistenceService::saveHistory(HistorySave save) {
+QCoro::Task<Result<void>> PersistenceService::saveHistory(HistorySave save) {
   if (!box_) {
     memoryEntries_ = save.entries;
     memoryLastId_ = save.entries.isEmpty() ? 0 : std::max(memoryLastId_, highestId(save.entries));
-    co_return std::nullopt;
+    co_return {};
   }
   try {
     std::optional<QList<qint64>> order;
@@ -184,9 +184,9 @@ QCoro::Task<std::optional<QString>> PersistenceService::saveHistory(HistorySave 
     box_->saveSnapshot(order, save.removedIds, save.emptied, save.written);
   } catch (const std::exception& error) {
     log().warning(QStringLiteral("Failed to save the history: ") + errorText(error));
-    co_return errorText(error);
+    co_return Error{errorText(error)};
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
 QCoro::Task<void> PersistenceService::resetHistoryStore(bool encrypt) {

@@ -71,7 +71,7 @@ class PersistenceService final : public HistoryStore {
 
   // HistoryStore: the stored history, or the in-memory one.
   QList<ClipboardEntry> loadHistory() override;
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) override;
+  QCoro::Task<Result<void>> saveHistory(HistorySave save) override;
 
   // Switches the store when the encryption setting changes: deletes both
   // history boxes, opens the one the setting asks for and moves any

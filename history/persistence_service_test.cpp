@@ -110,9 +110,8 @@ TEST(PersistenceService, EveryFieldSurvivesAnEncryptedBoxFile) {
     pellik::Pellik engine;
     auto service = start(folders, engine, true);
     ASSERT_FALSE(service->isInMemory());
-    const std::optional<QString> error =
-        QCoro::waitFor(service->saveHistory({.entries = {full, bare}, .written = {full, bare}}));
-    ASSERT_EQ(error, std::nullopt);
+    const Result<void> saved = QCoro::waitFor(service->saveHistory({.entries = {full, bare}, .written = {full, bare}}));
+    ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
   }
   pellik::Pellik engine;
   auto service = start(folders, engine, true);
@@ -230,7 +229,7 @@ TEST(PersistenceService, NoIdWhenTheInMemoryIdsRunOut) {
   ASSERT_TRUE(service->isInMemory());
   const ClipboardEntry last(
       {.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
-  ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})), std::nullopt);
+  ASSERT_TRUE(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})).ok());
   EXPECT_EQ(service->nextEntryId(), std::nullopt);
 }
 
@@ -272,7 +271,7 @@ TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
       const qint64 id = service->nextEntryId().value();
       env.failWrite(c.failingWrite, c.bytesFirst);
       // Depth 1: adding trims both older entries.
-      const HistoryActionResult added = QCoro::waitFor(notifier.dispatch(textClip(id, QStringLiteral("new"), 1)));
+      const Result<void> added = QCoro::waitFor(notifier.dispatch(textClip(id, QStringLiteral("new"), 1)));
       EXPECT_FALSE(added.ok()) << c.name;
       EXPECT_EQ(texts(notifier.state()), (QStringList{"two", "one"})) << c.name;
     }
@@ -467,20 +466,19 @@ TEST(PersistenceService, RecordsLeftByFailedDeletesAreRemovedLater) {
     pellik::FaultInjectionEnv env;
     pellik::Pellik engine(env);
     auto service = start(folders, engine, false);
-    ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {entry(2), entry(1)}, .written = {entry(2), entry(1)}})),
-              std::nullopt);
+    ASSERT_TRUE(
+        QCoro::waitFor(service->saveHistory({.entries = {entry(2), entry(1)}, .written = {entry(2), entry(1)}})).ok());
     pellik::Box& box = service->historyBox()->box();
     env.failWrite(2);
-    EXPECT_NE(QCoro::waitFor(service->saveHistory({.entries = {entry(2)}, .removedIds = {1}})), std::nullopt);
+    EXPECT_FALSE(QCoro::waitFor(service->saveHistory({.entries = {entry(2)}, .removedIds = {1}})).ok());
     env.clearFaults();
     ASSERT_TRUE(box.containsKey(Key(1))) << "left over";
-    ASSERT_EQ(QCoro::waitFor(service->saveHistory({.entries = {entry(3), entry(2)}, .written = {entry(3)}})),
-              std::nullopt);
+    ASSERT_TRUE(QCoro::waitFor(service->saveHistory({.entries = {entry(3), entry(2)}, .written = {entry(3)}})).ok());
     EXPECT_FALSE(box.containsKey(Key(1))) << "removed with the next save";
     EXPECT_EQ(texts(service->loadHistory()), (QStringList{"e3", "e2"}));
 
     env.failWrite(2);
-    EXPECT_NE(QCoro::waitFor(service->saveHistory({.entries = {entry(3)}, .removedIds = {2}})), std::nullopt);
+    EXPECT_FALSE(QCoro::waitFor(service->saveHistory({.entries = {entry(3)}, .removedIds = {2}})).ok());
     env.clearFaults();
   }
   pellik::Pellik engine;
@@ -500,7 +498,7 @@ TEST(PersistenceService, ClearingMuchCompactsTheBox) {
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(copy(*service, notifier, QStringLiteral("clip %1").arg(i)).ok());
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(SetFavoriteAction{3, true})).ok());
   const qint64 before = QFileInfo(folders.file("history_plain.pellik")).size();
-  const HistoryActionResult cleared = QCoro::waitFor(
+  const Result<void> cleared = QCoro::waitFor(
       clearHistory(kClearHistory, std::nullopt, notifier, {.startCompaction = [&] { service->startCompaction(); }}));
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(texts(notifier.state()), QStringList{"clip 2"});

@@ -66,8 +66,8 @@ inline AddHistoryEntryAction textClip(qint64 id, const QString& text, int maxHis
 }
 
 // Adds a text the way capture does: an id from the service, then the action.
-inline HistoryActionResult copy(PersistenceService& service, HistoryNotifier& notifier, const QString& text,
-                                int maxHistory = 200) {
+inline Result<void> copy(PersistenceService& service, HistoryNotifier& notifier, const QString& text,
+                         int maxHistory = 200) {
   const qint64 id = service.nextEntryId().value();
   return QCoro::waitFor(notifier.dispatch(textClip(id, text, maxHistory)));
 }

@@ -37,7 +37,7 @@ class MemoryHistoryStore : public HistoryStore {
   QString folder;
 
   QList<ClipboardEntry> loadHistory() override { return stored; }
-  QCoro::Task<std::optional<QString>> saveHistory(HistorySave save) override {
+  QCoro::Task<Result<void>> saveHistory(HistorySave save) override {
     log.append(QStringLiteral("save start"));
     if (slow) {
       QTimer timer;
@@ -46,9 +46,9 @@ class MemoryHistoryStore : public HistoryStore {
       co_await timer;
     }
     log.append(QStringLiteral("save end"));
-    if (failWrites) co_return std::optional<QString>(failure);
+    if (failWrites) co_return Error{failure};
     saves.append(std::move(save));
-    co_return std::nullopt;
+    co_return {};
   }
   QString imagesFolder() const override { return folder; }
 };

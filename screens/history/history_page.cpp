@@ -395,7 +395,7 @@ QCoro::Task<void> HistoryPage::runClearFlow() {
   // have changed while the dialog was open.
   const std::optional<qint64> current = currentId();
   ClearHistoryEffects effects{.startCompaction = s_.startCompaction, .emptyClipboard = s_.emptyClipboard};
-  QCoro::Task<HistoryActionResult> clearing = clearHistory(choice, current, *s_.history, std::move(effects));
+  QCoro::Task<Result<void>> clearing = clearHistory(choice, current, *s_.history, std::move(effects));
   co_await clearing;
   if (self && self->mounted_) self->dropStaleClipboardId();
 }

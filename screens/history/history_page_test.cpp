@@ -181,8 +181,10 @@ TEST_F(HistoryPageTest, ANewEntryHidesHoverActionsFor580Ms) {
   build({textEntry(1, "one")});
   clock.advance(1000);
   ASSERT_FALSE(page->listChanging());
-  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{
-      .id = 2, .text = QStringLiteral("two"), .hash = 2, .timestamp = QDateTime::currentDateTimeUtc()}));
+  ASSERT_TRUE(QCoro::waitFor(
+                  history->dispatch(AddHistoryEntryAction{
+                      .id = 2, .text = QStringLiteral("two"), .hash = 2, .timestamp = QDateTime::currentDateTimeUtc()}))
+                  .ok());
   EXPECT_EQ(shownIds(), (QList<qint64>{2, 1}));
   clock.runDue();
   EXPECT_TRUE(page->listChanging());
@@ -191,7 +193,7 @@ TEST_F(HistoryPageTest, ANewEntryHidesHoverActionsFor580Ms) {
   clock.advance(1);
   EXPECT_FALSE(page->listChanging());
   // A change of an entry that moves nothing (a favourite set) is no list change.
-  QCoro::waitFor(history->dispatch(SetFavoriteAction{.id = 1, .isFavorite = true}));
+  ASSERT_TRUE(QCoro::waitFor(history->dispatch(SetFavoriteAction{.id = 1, .isFavorite = true})).ok());
   clock.runDue();
   EXPECT_FALSE(page->listChanging());
 }
@@ -353,8 +355,10 @@ TEST_F(ClearFlowTest, EmptyingTheHistoryDropsTheStaleClipboardId) {
   EXPECT_FALSE(clipboardState->state().historyId()) << "ids start again at 1: the old one would name a new entry";
   // A cancelled dialog changes nothing.
   setClipboardEntry("new", 1);
-  QCoro::waitFor(history->dispatch(AddHistoryEntryAction{
-      .id = 1, .text = QStringLiteral("new"), .hash = 9, .timestamp = QDateTime::currentDateTimeUtc()}));
+  ASSERT_TRUE(QCoro::waitFor(
+                  history->dispatch(AddHistoryEntryAction{
+                      .id = 1, .text = QStringLiteral("new"), .hash = 9, .timestamp = QDateTime::currentDateTimeUtc()}))
+                  .ok());
   QCoro::Task<void> cancelling = page->runClearFlow();
   answer(0);
   QCoro::waitFor(std::move(cancelling));
