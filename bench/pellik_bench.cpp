@@ -87,6 +87,11 @@ class Engine {
   // The history store's small text-keyed records.
   virtual void putMeta(const std::string& key, const Bytes& value) = 0;
   virtual long getMeta(const std::string& key) = 0;
+  // One capture as the history store writes it, as one transaction: the
+  // last id handed out, the new entry and the order list, then the delete
+  // of the entry the depth trims.
+  virtual void capture(const Bytes& nextId, std::int64_t id, const Bytes& entry, const Bytes& order,
+                       std::int64_t trimmed) = 0;
 
  protected:
   bool sync_;
@@ -135,6 +140,16 @@ class PellikEngine final : public Engine {
   long getMeta(const std::string& key) override {
     const pellik::Value v = box_->get(key);
     return v.isNull() ? -1 : static_cast<long>(v.asBytes().size());
+  }
+  // As the history box does it: three appends, synced once after the last.
+  void capture(const Bytes& nextId, std::int64_t id, const Bytes& entry, const Bytes& order,
+               std::int64_t trimmed) override {
+    box_->put("__next_id__", pellik::Value::bytes(nextId), pellik::WriteSync::WithNextWrite);
+    std::vector<std::pair<pellik::Key, pellik::Value>> puts;
+    puts.emplace_back(id, pellik::Value::bytes(entry));
+    puts.emplace_back("__order__", pellik::Value::bytes(order));
+    box_->putAll(std::move(puts), pellik::WriteSync::WithNextWrite);
+    box_->deleteAll({trimmed});
   }
   pellik::Box& box() { return *box_; }
 
@@ -213,6 +228,17 @@ class SqliteEngine final : public Engine {
     if (sqlite3_step(getMeta_) == SQLITE_ROW) size = sqlite3_column_bytes(getMeta_, 0);
     sqlite3_reset(getMeta_);
     return size;
+  }
+  void capture(const Bytes& nextId, std::int64_t id, const Bytes& entry, const Bytes& order,
+               std::int64_t trimmed) override {
+    exec(db_, "BEGIN");
+    putMeta("__next_id__", nextId);
+    bindPut(id, entry);
+    step(put_);
+    putMeta("__order__", order);
+    sqlite3_bind_int64(del_, 1, trimmed);
+    step(del_);
+    exec(db_, "COMMIT");
   }
 
  private:
@@ -303,6 +329,15 @@ class LevelDbEngine final : public Engine {
     std::string value;
     const auto s = db_->Get(leveldb::ReadOptions(), "s" + key, &value);
     return s.ok() ? static_cast<long>(value.size()) : -1;
+  }
+  void capture(const Bytes& nextId, std::int64_t id, const Bytes& entry, const Bytes& order,
+               std::int64_t trimmed) override {
+    leveldb::WriteBatch batch;
+    batch.Put("s__next_id__", slice(nextId));
+    batch.Put(levelKey(id), slice(entry));
+    batch.Put("s__order__", slice(order));
+    batch.Delete(levelKey(trimmed));
+    check(db_->Write(writeOptions(), &batch));
   }
 
  private:
@@ -415,8 +450,25 @@ class LmdbEngine final : public Engine {
     mdb_txn_reset(reader_);
     return size;
   }
+  void capture(const Bytes& nextId, std::int64_t id, const Bytes& entry, const Bytes& order,
+               std::int64_t trimmed) override {
+    MDB_txn* txn = nullptr;
+    check(mdb_txn_begin(env_, nullptr, 0, &txn));
+    putMetaIn(txn, "__next_id__", nextId);
+    putIn(txn, dbi_, id, entry);
+    putMetaIn(txn, "__order__", order);
+    size_t k = static_cast<size_t>(trimmed);
+    MDB_val mk{sizeof k, &k};
+    mdb_del(txn, dbi_, &mk, nullptr);
+    check(mdb_txn_commit(txn));
+  }
 
  private:
+  void putMetaIn(MDB_txn* txn, const std::string& key, const Bytes& value) {
+    MDB_val mk{key.size(), const_cast<char*>(key.data())};
+    MDB_val mv{value.size(), const_cast<std::uint8_t*>(value.data())};
+    check(mdb_put(txn, meta_, &mk, &mv, 0));
+  }
   static void check(int rc) {
     if (rc != 0) throw std::runtime_error(mdb_strerror(rc));
   }
@@ -531,8 +583,9 @@ Bytes orderBytes(const std::vector<std::int64_t>& ids) {
   return b;
 }
 
-// One clipboard capture as the history store saves it: next id, the trimmed
-// entry deleted, schema version, the order list of 10,000 ids, one entry.
+// One clipboard capture as the history store saves it, over 10,000 entries:
+// the next id read, then one transaction of the next id, the entry, the
+// order list of 10,000 ids and the trimmed entry's delete.
 void HistoryCapture(benchmark::State& state, int which, bool sync) {
   auto engine = makeEngine(which, sync);
   const std::string dir = freshDir(std::string("history-") + engine->name());
@@ -543,18 +596,14 @@ void HistoryCapture(benchmark::State& state, int which, bool sync) {
   for (std::int64_t id = kDepth - 1; id >= 0; --id) order.push_back(id);
   engine->putMeta("__next_id__", valueOf(8, 0));
   std::int64_t nextId = kDepth;
+  engine->putMeta("__schema_version__", valueOf(8, 4));
   const Bytes entry = valueOf(300, 3);
-  const Bytes schema = valueOf(8, 4);
   for (auto _ : state) {
     benchmark::DoNotOptimize(engine->getMeta("__next_id__"));
-    engine->putMeta("__next_id__", valueOf(8, static_cast<std::uint64_t>(nextId)));
     const std::int64_t trimmed = order.back();
     order.pop_back();
     order.insert(order.begin(), nextId);
-    engine->remove({trimmed});
-    engine->putMeta("__schema_version__", schema);
-    engine->putMeta("__order__", orderBytes(order));
-    engine->put(nextId, entry);
+    engine->capture(valueOf(8, static_cast<std::uint64_t>(nextId)), nextId, entry, orderBytes(order), trimmed);
     ++nextId;
   }
   state.SetItemsProcessed(state.iterations());

@@ -117,11 +117,14 @@ std::span<const std::uint8_t> BoxFileStore::encodeFrames(std::vector<Frame>& fra
     if (!writer_) throw StorageError("The box \"" + name_ + "\" was not initialised.");
     // A buffer grown by one huge write is not kept for the small ones after.
     if (writer_->bufferSize() > (1u << 20)) writer_.emplace(registry_);
+    if (plain_ && plain_->bufferSize() > (1u << 20)) plain_.emplace(registry_);
+    if (cipher_ && !plain_) plain_.emplace(registry_);
     writer_->truncate(0);
     std::int64_t offset = writeOffset_;
     for (Frame& frame : frames) {
         try {
-            frame.length = static_cast<std::int64_t>(writeFrame(*writer_, frame, cipher_.get()));
+            frame.length =
+                static_cast<std::int64_t>(writeFrame(*writer_, frame, cipher_.get(), plain_ ? &*plain_ : nullptr));
         } catch (...) {
             writer_->truncate(0);
             throw;
@@ -214,6 +217,7 @@ void BoxFileStore::close() {
     }
     boxFile_.reset();
     writer_.reset();
+    plain_.reset();
     lock_->releaseAndRemove(env_);
 }
 

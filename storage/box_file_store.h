@@ -99,6 +99,8 @@ private:
     ReadWriteLock rwLock_;
     const AdapterRegistry* registry_ = nullptr;
     std::optional<ByteWriter> writer_;
+    // The plain bytes of a value before they are encrypted.
+    std::optional<ByteWriter> plain_;
     std::int64_t writeOffset_ = 0;
     // A failed write whose bytes could not be cut off: they must go before
     // anything else is written.

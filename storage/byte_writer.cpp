@@ -13,21 +13,28 @@
 namespace pellik {
 
 ByteWriter::ByteWriter(const AdapterRegistry* registry, std::size_t initialSize, Encoding encoding)
-    : registry_(registry), encoding_(encoding), buffer_(initialSize == 0 ? 1 : initialSize) {}
+    : registry_(registry),
+      encoding_(encoding),
+      buffer_(new std::uint8_t[initialSize == 0 ? 1 : initialSize]),
+      size_(initialSize == 0 ? 1 : initialSize) {}
 
 void ByteWriter::grow(std::size_t needed) {
     // Next power of two of at least twice what is needed, so that appending
-    // many small values costs amortised constant time.
-    std::size_t size = std::bit_ceil(2 * (position_ + needed));
-    buffer_.resize(size);
+    // many small values costs amortised constant time. Only the written
+    // bytes move; the scratch space is not zeroed.
+    const std::size_t size = std::bit_ceil(2 * (position_ + needed));
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[size]);
+    if (position_ > 0) std::memcpy(bigger.get(), buffer_.get(), position_);
+    buffer_ = std::move(bigger);
+    size_ = size;
 }
 
 std::uint8_t* ByteWriter::reserve(std::size_t n) {
     if (n > std::numeric_limits<std::size_t>::max() / 4 - position_) {
         throw StorageError("Value is too large for the box file format.");
     }
-    if (buffer_.size() - position_ < n) grow(n);
-    return buffer_.data() + position_;
+    if (size_ - position_ < n) grow(n);
+    return buffer_.get() + position_;
 }
 
 void ByteWriter::advance(std::size_t n) { position_ += n; }
@@ -38,7 +45,7 @@ std::uint8_t* ByteWriter::take(std::size_t n) {
     return at;
 }
 
-void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) { storeLittleEndian(buffer_.data() + at, value); }
+void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) { storeLittleEndian(buffer_.get() + at, value); }
 
 void ByteWriter::truncate(std::size_t position) {
     if (position < position_) position_ = position;

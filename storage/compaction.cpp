@@ -1,86 +1,57 @@
 #include "compaction.h"
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
+#include <memory>
 
 namespace pellik {
 
 namespace {
 
-constexpr size_t kBufferSize = 64000;
+// The live frames are copied in runs of back-to-back frames, gathered into
+// one buffer of this size and written with one call each time it fills: a
+// compaction makes a few dozen system calls a megabyte, and reads no byte
+// of a dead frame.
+constexpr size_t kBufferSize = size_t{1} << 20;
 
-// Reads the old box file front to back.
-class CompactionReader {
+class CompactionCopier {
 public:
-    explicit CompactionReader(File& file) : file_(file), buffer_(kBufferSize) {}
+    CompactionCopier(File& box, File& out) : box_(box), out_(out), buffer_(new std::uint8_t[kBufferSize]) {}
 
-    // File position of the next unread byte.
-    std::uint64_t position() const { return fileOffset_ - (bufferLength_ - bufferOffset_); }
-    size_t unread() const { return bufferLength_ - bufferOffset_; }
-    const std::uint8_t* next() const { return buffer_.data() + bufferOffset_; }
-    void consume(size_t n) { bufferOffset_ += n; }
-
-    void skipTo(std::uint64_t target) {
-        const std::uint64_t skip = target - position();
-        if (skip <= unread()) {
-            bufferOffset_ += static_cast<size_t>(skip);
-        } else {
-            // Past the buffered bytes: no need to read what is skipped.
-            fileOffset_ = target;
-            bufferLength_ = bufferOffset_ = 0;
+    // Copies `length` bytes from `from` in the box file to the end of the
+    // new file.
+    void copy(std::uint64_t from, std::uint64_t length) {
+        while (length > 0) {
+            if (pending_ == kBufferSize) flush();
+            const auto n = static_cast<size_t>(std::min<std::uint64_t>(length, kBufferSize - pending_));
+            readFully(from, std::span(buffer_.get() + pending_, n));
+            pending_ += n;
+            from += n;
+            length -= n;
         }
     }
 
-    // Makes at least `n` unread bytes available unless the file ends first;
-    // returns how many are available.
-    size_t loadBytes(size_t n) {
-        if (unread() >= n) return unread();
-        if (buffer_.size() < n) {
-            std::vector<std::uint8_t> bigger(n);
-            std::memcpy(bigger.data(), next(), unread());
-            buffer_.swap(bigger);
-        } else {
-            std::memmove(buffer_.data(), next(), unread());
-        }
-        bufferLength_ = unread();
-        bufferOffset_ = 0;
-        while (bufferLength_ < n) {
-            const size_t got = file_.readSome(fileOffset_, std::span(buffer_).subspan(bufferLength_));
-            if (got == 0) break;
-            bufferLength_ += got;
-            fileOffset_ += got;
-        }
-        return unread();
-    }
-
-private:
-    File& file_;
-    std::vector<std::uint8_t> buffer_;
-    size_t bufferLength_ = 0;
-    size_t bufferOffset_ = 0;
-    std::uint64_t fileOffset_ = 0;
-};
-
-// Collects frame bytes and writes them to the new file in large pieces.
-class CompactionWriter {
-public:
-    explicit CompactionWriter(File& out) : out_(out) { pending_.reserve(kBufferSize + 4096); }
-
-    void add(const std::uint8_t* bytes, size_t n) {
-        pending_.insert(pending_.end(), bytes, bytes + n);
-        if (pending_.size() >= kBufferSize) flush();
-    }
     void flush() {
-        if (pending_.empty()) return;
-        writeFully(out_, written_, pending_);
-        written_ += pending_.size();
-        pending_.clear();
+        if (pending_ == 0) return;
+        writeFully(out_, written_, std::span<const std::uint8_t>(buffer_.get(), pending_));
+        written_ += pending_;
+        pending_ = 0;
     }
 
 private:
+    void readFully(std::uint64_t from, std::span<std::uint8_t> into) {
+        size_t got = 0;
+        while (got < into.size()) {
+            const size_t n = box_.readSome(from + got, into.subspan(got));
+            if (n == 0) throw StorageError("Could not compact box: Unexpected EOF.");
+            got += n;
+        }
+    }
+
+    File& box_;
     File& out_;
-    std::vector<std::uint8_t> pending_;
+    // Not zeroed: every byte written is read first.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    size_t pending_ = 0;
     std::uint64_t written_ = 0;
 };
 
@@ -96,26 +67,25 @@ std::vector<std::int64_t> writeCompactedFrames(File& box, File& out, const std::
                      [&](size_t a, size_t b) { return frames[a]->offset < frames[b]->offset; });
 
     std::vector<std::int64_t> newOffsets(frames.size(), -1);
-    CompactionReader reader(box);
-    CompactionWriter writer(out);
+    CompactionCopier copier(box, out);
     std::int64_t sum = 0;
+    // The run of back-to-back live frames not copied yet.
+    std::int64_t runStart = 0, runEnd = 0;
     for (size_t i : order) {
         const Frame& frame = *frames[i];
-        const auto start = static_cast<std::uint64_t>(frame.offset);
-        if (start < reader.position() || frame.length <= 0) {
+        if (frame.offset < runEnd || frame.length <= 0) {
             throw StorageError("Could not compact box: the frames overlap.");
         }
-        if (start != reader.position()) reader.skipTo(start);
-        const auto length = static_cast<size_t>(frame.length);
-        if (reader.unread() < length && reader.loadBytes(length) < length) {
-            throw StorageError("Could not compact box: Unexpected EOF.");
+        if (frame.offset != runEnd) {
+            copier.copy(static_cast<std::uint64_t>(runStart), static_cast<std::uint64_t>(runEnd - runStart));
+            runStart = frame.offset;
         }
-        writer.add(reader.next(), length);
-        reader.consume(length);
+        runEnd = frame.offset + frame.length;
         newOffsets[i] = sum;
         sum += frame.length;
     }
-    writer.flush();
+    copier.copy(static_cast<std::uint64_t>(runStart), static_cast<std::uint64_t>(runEnd - runStart));
+    copier.flush();
     return newOffsets;
 }
 

@@ -12,8 +12,8 @@ namespace pellik {
 // offset and length in `box`) from `box` to the start of `out`, in file
 // order and unchanged (still encrypted, with their CRCs): the compacted
 // box file. Frames with offset -1 were never written and are skipped.
-// Reading and writing go through 64,000-byte buffers; a longer frame grows
-// the read buffer to its length.
+// Runs of back-to-back frames are read straight into one 1 MiB buffer,
+// which is written out each time it fills; no dead byte is read.
 //
 // Returns, for each frame of `frames` in the given order, its offset in
 // `out` (-1 for a skipped frame); `box` and the frames are not changed.

@@ -56,20 +56,25 @@ TEST_F(CompactionTest, KeepsOneFramePerRecordInFileOrder) {
     EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
 }
 
+// Both large frames are longer than the copying buffer (1 MiB): the copy
+// goes in pieces, and the small live frames around them share its fills.
 TEST_F(CompactionTest, CopiesAFrameLongerThanTheBuffersWhole) {
     auto box = engine_.openBox("big");
-    std::vector<std::uint8_t> large(150000);
+    std::vector<std::uint8_t> large(2500000);
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 31);
     box->put(0, "small");
     box->put(1, Value::bytes(large));
     box->put(0, "replaced");
-    box->put(2, Value::bytes(std::vector<std::uint8_t>(70000, 7)));
+    box->put(2, Value::bytes(std::vector<std::uint8_t>(1100000, 7)));
+    box->put(3, "after");
     box->compact();
     box->close();
     auto reopened = engine_.openBox("big");
     EXPECT_EQ(reopened->get(1), Value::bytes(large));
     EXPECT_EQ(reopened->get(0), Value("replaced"));
-    EXPECT_EQ(reopened->get(2).asBytes().size(), 70000u);
+    EXPECT_EQ(reopened->get(2), Value::bytes(std::vector<std::uint8_t>(1100000, 7)));
+    EXPECT_EQ(reopened->get(3), Value("after"));
+    EXPECT_EQ(reopened->recovery().bytesSetAside, 0);
 }
 
 TEST_F(CompactionTest, WithoutDeadFramesNothingIsTouched) {

@@ -56,7 +56,8 @@ void writeFrameKey(ByteWriter& writer, const Key& key) {
 
 namespace {
 
-std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher, std::size_t start) {
+std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher, ByteWriter* scratch,
+                           std::size_t start) {
     writer.reserve(4);
     writer.advance(4);
     writeFrameKey(writer, frame.key);
@@ -64,7 +65,9 @@ std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCiph
         if (cipher == nullptr) {
             writer.writeValue(frame.value);
         } else {
-            ByteWriter plain(writer.registry());
+            std::optional<ByteWriter> own;
+            ByteWriter& plain = scratch != nullptr ? *scratch : own.emplace(writer.registry());
+            plain.truncate(0);
             plain.writeValue(frame.value);
             const auto bytes = plain.bytes();
             const std::size_t room = BoxCipher::maxEncryptedLength(bytes.size());
@@ -85,10 +88,10 @@ std::size_t writeFrameBody(ByteWriter& writer, const Frame& frame, const BoxCiph
 
 }  // namespace
 
-std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher) {
+std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher, ByteWriter* scratch) {
     const std::size_t start = writer.position();
     try {
-        return writeFrameBody(writer, frame, cipher, start);
+        return writeFrameBody(writer, frame, cipher, scratch, start);
     } catch (...) {
         writer.truncate(start);
         throw;

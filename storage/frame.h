@@ -82,8 +82,11 @@ void writeFrameKey(ByteWriter& writer, const Key& key);
 // Appends one frame and returns its total length (the caller stores it in
 // frame.length). With a cipher the value is encrypted and the CRC seeded
 // with its key CRC. On any StorageError (a key or value the format cannot
-// hold) the writer is left exactly as before the call.
-std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher = nullptr);
+// hold) the writer is left exactly as before the call. `scratch`, when
+// given, holds the plain value before it is encrypted (its bytes are
+// overwritten), so that a caller writing many frames allocates it once.
+std::size_t writeFrame(ByteWriter& writer, const Frame& frame, const BoxCipher* cipher = nullptr,
+                       ByteWriter* scratch = nullptr);
 
 // Decodes the frame at the reader's position. Returns nothing when the
 // frame is damaged in a way a torn or corrupted write leaves behind: fewer

@@ -3,8 +3,10 @@
 #include "value_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
+#include "coding.h"
 #include "frame.h"
 #include "pellik/adapter_registry.h"
 #include "pellik/byte_reader.h"
@@ -106,7 +108,11 @@ void ByteWriter::writeTagged(const Value& value) {
             writeByte(value.kind() == ValueKind::IntSet ? kIntSetType : kIntListType);
             writeCount(items.size());
             // Integers inside lists are converted without the precision warning.
-            for (auto i : items) writeDouble(static_cast<double>(i));
+            std::uint8_t* at = take(8 * items.size());
+            for (auto i : items) {
+                storeLittleEndian(at, std::bit_cast<std::uint64_t>(static_cast<double>(i)));
+                at += 8;
+            }
             return;
         }
         case ValueKind::DoubleList:
@@ -114,7 +120,11 @@ void ByteWriter::writeTagged(const Value& value) {
             const auto& items = value.asDoubles();
             writeByte(value.kind() == ValueKind::DoubleSet ? kDoubleSetType : kDoubleListType);
             writeCount(items.size());
-            for (auto d : items) writeDouble(d);
+            std::uint8_t* at = take(8 * items.size());
+            for (auto d : items) {
+                storeLittleEndian(at, std::bit_cast<std::uint64_t>(d));
+                at += 8;
+            }
             return;
         }
         case ValueKind::BoolList: {

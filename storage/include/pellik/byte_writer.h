@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,10 +52,10 @@ public:
     void writeValue(const Value& value);
 
     // The bytes written so far.
-    std::span<const std::uint8_t> bytes() const { return {buffer_.data(), position_}; }
+    std::span<const std::uint8_t> bytes() const { return {buffer_.get(), position_}; }
     std::size_t position() const noexcept { return position_; }
     // Size of the whole buffer, written bytes and scratch space.
-    std::size_t bufferSize() const noexcept { return buffer_.size(); }
+    std::size_t bufferSize() const noexcept { return size_; }
     const AdapterRegistry* registry() const noexcept { return registry_; }
     Encoding encoding() const noexcept { return encoding_; }
 
@@ -79,7 +80,8 @@ private:
 
     const AdapterRegistry* registry_;
     Encoding encoding_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t size_;
     std::size_t position_ = 0;
     int depth_ = 0;
 };
