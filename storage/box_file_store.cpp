@@ -4,28 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "coding.h"
+#include "box_load.h"
 #include "compaction.h"
 
 namespace pellik {
-
-namespace {
-
-// How many frames the length fields chain through, stopping where one
-// cannot be right. Only a size hint: nothing here is checked.
-size_t countFrames(std::span<const std::uint8_t> bytes) {
-    size_t count = 0;
-    size_t at = 0;
-    while (bytes.size() - at >= 4) {
-        const auto length = loadLittleEndian<std::uint32_t>(bytes.data() + at);
-        if (length < kMinFrameLength || length > bytes.size() - at) break;
-        at += length;
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 BoxFileStore::BoxFileStore(FileEnv& env, NoticeSink& notices, std::string name, std::string directory,
                            std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
@@ -62,30 +44,20 @@ void BoxFileStore::initialize(const AdapterRegistry& registry, KeyIndex& index) 
     registry_ = &registry;
     writer_.emplace(&registry);
 
-    // The whole file in one read, into memory that is not zeroed first.
-    const auto size = static_cast<size_t>(boxFile_->size());
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size == 0 ? 1 : size]);
-    size_t got = 0;
-    while (got < size) {
-        const size_t n = boxFile_->readSome(got, std::span(buffer.get() + got, size - got));
-        if (n == 0) break;
-        got += n;
-    }
-    const std::span<const std::uint8_t> bytes(buffer.get(), got);
-    index.reserve(countFrames(bytes));
-    const std::int64_t bad = scanFrames(bytes, index, &registry, cipher_.get());
-    if (bad == -1) {
-        writeOffset_ = static_cast<std::int64_t>(bytes.size());
+    const LoadedBox loaded = loadBoxFile(*boxFile_, boxFile_->size(), index, registry, cipher_.get());
+    if (loaded.damagedAt == -1) {
+        writeOffset_ = loaded.bytesRead;
         return;
     }
     notices_.notice("Recovering corrupted box.");
-    setAside(bytes, bad);
+    const std::int64_t bad = loaded.damagedAt;
+    setAside(readAt(*boxFile_, static_cast<std::uint64_t>(bad), static_cast<size_t>(loaded.bytesRead - bad)));
     boxFile_->truncate(static_cast<std::uint64_t>(bad));
     boxFile_->sync();
     writeOffset_ = bad;
 }
 
-void BoxFileStore::setAside(std::span<const std::uint8_t> bytes, std::int64_t from) {
+void BoxFileStore::setAside(std::span<const std::uint8_t> tail) {
     const std::string base = boxPath_ + ".corrupt";
     std::unique_ptr<File> side;
     std::string path;
@@ -97,7 +69,6 @@ void BoxFileStore::setAside(std::span<const std::uint8_t> bytes, std::int64_t fr
             if (e.code() != EEXIST || n >= 10000) throw;
         }
     }
-    const auto tail = bytes.subspan(static_cast<size_t>(from));
     try {
         writeFully(*side, 0, tail);
         side->sync();

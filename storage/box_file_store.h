@@ -41,10 +41,11 @@ public:
     const BoxCipher* cipher() const { return cipher_.get(); }
     ReadWriteLock& lock() { return rwLock_; }
 
-    // Reads the whole box file into `index` (no events). At the first frame
-    // that cannot be read, gives the notice "Recovering corrupted box.", moves the bytes
-    // from there on to a side file and cuts the box file there. An error met
-    // in a frame that passed its CRC fails the open and changes no file.
+    // Loads the box file into `index` (no events; see loadBoxFile). At the
+    // first frame that cannot be read, gives the notice "Recovering corrupted
+    // box.", moves the bytes from there on to a side file and cuts the box
+    // file there. An error met in a frame that passed its CRC fails the open
+    // and changes no file.
     // `registry` must outlive the store. Called once.
     void initialize(const AdapterRegistry& registry, KeyIndex& index);
     const RecoveryReport& recovery() const { return recovery_; }
@@ -85,7 +86,8 @@ public:
 
 private:
     void checkOpen() const;
-    void setAside(std::span<const std::uint8_t> bytes, std::int64_t from);
+    // Copies `tail`, the bytes from the first damaged frame on, to a new side file.
+    void setAside(std::span<const std::uint8_t> tail);
 
     FileEnv& env_;
     NoticeSink& notices_;

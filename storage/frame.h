@@ -33,7 +33,8 @@ struct Frame {
     // the undecoded value bytes as a byte list.
     Value value;
     bool deleted = false;
-    // False for every frame this engine makes.
+    // True only while a box loads, for a frame whose value is still in the
+    // file; false for every frame of an open box.
     bool lazy = false;
     // Total length in bytes; set when the frame is written or read.
     std::int64_t length = 0;

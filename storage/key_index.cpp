@@ -29,9 +29,8 @@ std::optional<Frame> KeyIndex::putFrame(Frame&& frame) {
         existing->value = std::move(frame);
         return old;
     }
-    Key key = frame.key;
     KeySkipList::Node* node = nullptr;
-    auto old = list_.insert(std::move(key), std::move(frame), &node);
+    auto old = list_.insertValue(std::move(frame), &node);
     directory_.insert(node);
     return old;
 }
@@ -146,7 +145,7 @@ std::vector<Frame*> KeyIndex::mutableFrames() {
 std::optional<Key> KeyIndex::keyAt(std::int64_t index) const {
     const auto* node = list_.nodeAt(index);
     if (node == nullptr) return std::nullopt;
-    return node->key;
+    return KeySkipList::keyOf(*node);
 }
 
 }  // namespace pellik

@@ -16,7 +16,11 @@
 
 namespace pellik {
 
-using KeySkipList = IndexableSkipList<Key, Frame, BoxKeyCompare>;
+// A record's key is stored once, in its frame.
+struct FrameKey {
+    const Key& operator()(const Frame& frame) const { return frame.key; }
+};
+using KeySkipList = IndexableSkipList<Key, Frame, BoxKeyCompare, FrameKey>;
 
 // When a box is compacted: given its live records and the dead frames its
 // file holds. The default rule compacts once there are more than 60 dead
@@ -87,6 +91,11 @@ public:
     void forEach(F&& f) const {
         list_.forEach(std::forward<F>(f));
     }
+    // Calls f(frame) for every frame in key order; f may change the value.
+    template <class F>
+    void forEachMutableFrame(F&& f) {
+        list_.forEachMutable([&](const Key&, Frame& frame) { f(frame); });
+    }
     // The frames in key order, for compaction to copy and then move.
     std::vector<Frame*> mutableFrames();
     // The key at 0-based position `index` in key order, or nothing.
@@ -122,7 +131,10 @@ private:
     struct KeyEqual {
         bool operator()(const Key& a, const Key& b) const { return a == b; }
     };
-    KeyDirectory<KeySkipList::Node, Key, KeyHash, KeyEqual> directory_;
+    struct NodeKey {
+        const Key& operator()(const KeySkipList::Node& node) const { return KeySkipList::keyOf(node); }
+    };
+    KeyDirectory<KeySkipList::Node, Key, NodeKey, KeyHash, KeyEqual> directory_;
     std::deque<PendingChange> pending_;
     ChangeStream changes_;
     std::int64_t deletedFrames_ = 0;

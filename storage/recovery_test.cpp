@@ -7,6 +7,7 @@
 
 #include "crc32.h"
 #include "pellik/aes_box_cipher.h"
+#include "pellik/byte_writer.h"
 #include "pellik/pellik.h"
 #include "storage/testing/box_testing.h"
 #include "storage/testing/child_process.h"
@@ -131,6 +132,95 @@ TEST_F(RecoveryTest, ABadCrcMidFileDropsThatFrameAndAllAfterIt) {
     EXPECT_EQ(fileSize(box->path()), third.offset);
     EXPECT_EQ(readFile(box->recovery().sideFile),
               slice(damaged, third.offset, static_cast<std::int64_t>(damaged.size())));
+}
+
+Value patterned(size_t size, int seed) {
+    Bytes b(size);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = static_cast<std::uint8_t>((i * 31 + static_cast<size_t>(seed) * 7) >> 3);
+    return Value::bytes(std::move(b));
+}
+
+// The frames of a box file many reads long: small records across the read
+// boundaries, values larger than one read, a large record rewritten often,
+// large values replaced and deleted, and early keys whose last values come
+// at the end of the file.
+std::vector<Frame> largeBoxFrames() {
+    std::vector<Frame> frames;
+    for (int i = 0; i < 3000; ++i)
+        frames.push_back(Frame::put(i, "record " + std::to_string(i) + std::string(100, 'r')));
+    frames.push_back(Frame::put("big", patterned(300 << 10, 1)));
+    frames.push_back(Frame::put(10, patterned(20 << 10, 2)));
+    for (int r = 0; r < 20; ++r) {
+        std::vector<std::int64_t> order(10000);
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int64_t>(i) * 3 + r;
+        frames.push_back(Frame::put("order", Value::intList(std::move(order))));
+        frames.push_back(Frame::put(3000 + r, "small " + std::to_string(r)));
+    }
+    frames.push_back(Frame::put("big", patterned(300 << 10, 3)));
+    frames.push_back(Frame::deletion(10));
+    frames.push_back(Frame::put(5000, patterned(10 << 10, 4)));
+    frames.push_back(Frame::put(5000, patterned(12 << 10, 5)));
+    frames.push_back(Frame::deletion(7));
+    frames.push_back(Frame::put(10, std::string(50 << 10, 't')));
+    frames.push_back(Frame::put(2, patterned(6 << 10, 6)));
+    frames.push_back(Frame::put("big", patterned(400 << 10, 7)));
+    frames.push_back(Frame::put(1, "last"));
+    return frames;
+}
+
+// What the first `count` frames leave in a box, and how many frames they
+// leave dead.
+std::pair<Contents, std::int64_t> replay(const std::vector<Frame>& frames, size_t count) {
+    Contents contents;
+    std::int64_t dead = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Frame& f = frames[i];
+        const bool present = contents.count(f.key) != 0;
+        if (f.deleted) {
+            contents.erase(f.key);
+        } else {
+            contents.insert_or_assign(f.key, f.value);
+        }
+        if (present) ++dead;
+    }
+    return {contents, dead};
+}
+
+TEST_F(RecoveryTest, ALargeBoxLoadsTheLastValueOfEveryRecordAndIsCutAtItsFirstDamage) {
+    for (const auto& [name, cipher] : std::vector<std::pair<std::string, std::shared_ptr<const BoxCipher>>>{
+             {"plain", nullptr}, {"encrypted", cipherOf(3)}}) {
+        SCOPED_TRACE(name);
+        auto frames = largeBoxFrames();
+        ByteWriter writer;
+        for (Frame& f : frames) {
+            f.offset = static_cast<std::int64_t>(writer.position());
+            f.length = static_cast<std::int64_t>(writeFrame(writer, f, cipher.get()));
+        }
+        const std::vector<std::uint8_t> bytes(writer.bytes().begin(), writer.bytes().end());
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        ASSERT_GT(size, 2 << 20);
+
+        const auto [all, dead] = replay(frames, frames.size());
+        auto box = openAs(bytes, cipher, name);
+        EXPECT_TRUE(contentsOf(*box) == all);
+        EXPECT_EQ(box->deletedFrameCount(), dead);
+        EXPECT_EQ(box->recovery().bytesSetAside, 0);
+        box->close();
+
+        const size_t bigAgain = 3000 + 2 + 40;
+        for (const size_t damagedFrame : {size_t{2500}, bigAgain, frames.size() - 1}) {
+            SCOPED_TRACE("damage in frame " + std::to_string(damagedFrame));
+            const Frame& f = frames[damagedFrame];
+            auto damaged = bytes;
+            damaged[static_cast<size_t>(f.offset + f.length / 2)] ^= 0x20;
+            auto cut = openAs(damaged, cipher, name);
+            EXPECT_TRUE(contentsOf(*cut) == replay(frames, damagedFrame).first);
+            EXPECT_EQ(fileSize(cut->path()), f.offset);
+            EXPECT_EQ(readFile(cut->recovery().sideFile), slice(damaged, f.offset, size));
+            cut->close();
+        }
+    }
 }
 
 // The history opened under the wrong key must not be lost: every byte goes

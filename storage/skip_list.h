@@ -33,9 +33,31 @@ namespace pellik {
 // one more level per 0 bit, at most 12 levels, and the list grows by at most
 // one level per insert. `Compare` is a callable returning <0, 0 or >0.
 //
+// A node keeps its key beside its value, unless `KeyOf` is given: a callable
+// that reads the key out of a value, so that a value holding its own key
+// does not store it twice. Such a list is filled through insertValue.
+//
 // Not thread-safe: the owner serialises every call.
-template <class Key, class Value, class Compare>
+struct KeyBesideValue {};
+
+namespace skip_list_detail {
+template <class Key, class Value>
+struct KeyAndValue {
+    Key key;
+    Value value;
+    int levels;
+};
+template <class Value>
+struct ValueOnly {
+    Value value;
+    int levels;
+};
+}  // namespace skip_list_detail
+
+template <class Key, class Value, class Compare, class KeyOf = KeyBesideValue>
 class IndexableSkipList {
+    static constexpr bool kKeyInValue = !std::is_same_v<KeyOf, KeyBesideValue>;
+
 public:
     static constexpr int kMaxHeight = 12;
 
@@ -44,10 +66,8 @@ public:
         Node* next = nullptr;
         int64_t width = 0;
     };
-    struct Node {
-        Key key;
-        Value value;
-        int levels;
+    struct Node : std::conditional_t<kKeyInValue, skip_list_detail::ValueOnly<Value>,
+                                     skip_list_detail::KeyAndValue<Key, Value>> {
         Link* links() { return reinterpret_cast<Link*>(this + 1); }
         const Link* links() const { return reinterpret_cast<const Link*>(this + 1); }
         const Node* nextNode() const { return links()[0].next; }
@@ -59,15 +79,19 @@ public:
         : compare_(std::move(compare)), random_(seed) {
         // The head's key and value are never looked at; a key type without
         // a default needs some value there all the same.
-        Key headKey = [] {
-            if constexpr (std::is_default_constructible_v<Key>) {
-                return Key();
-            } else {
-                return Key(0);
-            }
-        }();
         Value headValue{};
-        head_ = makeNode(kMaxHeight, std::move(headKey), std::move(headValue));
+        if constexpr (kKeyInValue) {
+            head_ = makeNode(kMaxHeight, std::move(headValue));
+        } else {
+            Key headKey = [] {
+                if constexpr (std::is_default_constructible_v<Key>) {
+                    return Key();
+                } else {
+                    return Key(0);
+                }
+            }();
+            head_ = makeNode(kMaxHeight, std::move(headKey), std::move(headValue));
+        }
         tail_.fill(head_);
         tailPos_.fill(0);
     }
@@ -86,15 +110,23 @@ public:
     int64_t size() const { return length_; }
     int height() const { return height_; }
 
+    static const Key& keyOf(const Node& node) {
+        if constexpr (kKeyInValue) {
+            return KeyOf{}(node.value);
+        } else {
+            return node.key;
+        }
+    }
+
     // The node holding `key`, or nullptr.
     const Node* findNode(const Key& key) const {
         const Node* x = head_;
         for (int k = height_ - 1; k >= 0; --k) {
             const Node* next;
-            while ((next = x->links()[k].next) != nullptr && compare_(next->key, key) < 0) x = next;
+            while ((next = x->links()[k].next) != nullptr && compare_(keyOf(*next), key) < 0) x = next;
         }
         const Node* candidate = x->links()[0].next;
-        if (candidate != nullptr && compare_(candidate->key, key) == 0) return candidate;
+        if (candidate != nullptr && compare_(keyOf(*candidate), key) == 0) return candidate;
         return nullptr;
     }
     Value* find(const Key& key) {
@@ -105,11 +137,25 @@ public:
     // Inserts or replaces; returns the value that was replaced, if any. A
     // replacement keeps the node, so length, widths and height do not change.
     // `where`, when given, receives the node that holds the key afterwards.
-    std::optional<Value> insert(Key key, Value value, Node** where = nullptr) {
+    std::optional<Value> insert(Key key, Value value, Node** where = nullptr) requires(!kKeyInValue) {
+        const Key& at = key;
+        return insertNode(at, value, where,
+                          [&](int levels) { return makeNode(levels, std::move(key), std::move(value)); });
+    }
+    // The same for a list whose values hold their keys.
+    std::optional<Value> insertValue(Value value, Node** where = nullptr) requires kKeyInValue {
+        const Key& at = KeyOf{}(value);
+        return insertNode(at, value, where, [&](int levels) { return makeNode(levels, std::move(value)); });
+    }
+
+private:
+    // `make(levels)` builds the new node; `key` stays valid until it did.
+    template <class Make>
+    std::optional<Value> insertNode(const Key& key, Value& value, Node** where, Make&& make) {
         std::array<Node*, kMaxHeight> pred;
         std::array<int64_t, kMaxHeight> predPos;
         const Node* last = tail_[0];
-        const bool appending = last != head_ && compare_(last->key, key) < 0;
+        const bool appending = last != head_ && compare_(keyOf(*last), key) < 0;
         if (appending) {
             // Appending after the largest key, the common case when a box file is
             // loaded or ids grow: the rightmost nodes are the predecessors.
@@ -118,7 +164,7 @@ public:
         } else {
             locate(key, pred, predPos);
             Node* candidate = pred[0]->links()[0].next;
-            if (candidate != nullptr && compare_(candidate->key, key) == 0) {
+            if (candidate != nullptr && compare_(keyOf(*candidate), key) == 0) {
                 std::optional<Value> old(std::move(candidate->value));
                 candidate->value = std::move(value);
                 if (where != nullptr) *where = candidate;
@@ -139,7 +185,7 @@ public:
             ++height_;
         }
 
-        Node* node = makeNode(level + 1, std::move(key), std::move(value));
+        Node* node = make(level + 1);
         const int64_t p = predPos[0] + 1;
         for (int k = 0; k <= level; ++k) {
             Link& own = node->links()[k];
@@ -175,13 +221,14 @@ public:
         return std::nullopt;
     }
 
+public:
     // Removes `key`; returns its value, or nothing when it was absent.
     std::optional<Value> erase(const Key& key) {
         std::array<Node*, kMaxHeight> pred;
         std::array<int64_t, kMaxHeight> predPos;
         locate(key, pred, predPos);
         Node* node = pred[0]->links()[0].next;
-        if (node == nullptr || compare_(node->key, key) != 0) return std::nullopt;
+        if (node == nullptr || compare_(keyOf(*node), key) != 0) return std::nullopt;
         const int64_t p = predPos[0] + 1;
         const int oldHeight = height_;
         for (int k = 0; k < oldHeight; ++k) {
@@ -237,12 +284,12 @@ public:
 
     template <class F>
     void forEach(F&& f) const {
-        for (const Node* n = first(); n != nullptr; n = n->nextNode()) f(n->key, n->value);
+        for (const Node* n = first(); n != nullptr; n = n->nextNode()) f(keyOf(*n), n->value);
     }
 
     template <class F>
     void forEachMutable(F&& f) {
-        for (Node* n = head_->links()[0].next; n != nullptr; n = n->links()[0].next) f(n->key, n->value);
+        for (Node* n = head_->links()[0].next; n != nullptr; n = n->links()[0].next) f(keyOf(*n), n->value);
     }
 
     // Checks every structural promise: keys strictly increasing, height within
@@ -263,7 +310,8 @@ public:
             if (n->levels < 1 || n->levels > height_) err << "node at " << pos << " has " << n->levels << " levels; ";
             for (int k = 0; k < n->levels && k < kMaxHeight; ++k) ++levelCount[k];
             const Node* next = n->nextNode();
-            if (next != nullptr && compare_(n->key, next->key) >= 0) err << "keys out of order at " << pos << "; ";
+            if (next != nullptr && compare_(keyOf(*n), keyOf(*next)) >= 0)
+                err << "keys out of order at " << pos << "; ";
         }
         if (pos != length_) err << "length " << length_ << " but " << pos << " nodes; ";
         for (int k = 0; k < height_; ++k) {
@@ -295,7 +343,7 @@ private:
         int64_t pos = 0;
         for (int k = height_ - 1; k >= 0; --k) {
             Node* next;
-            while ((next = x->links()[k].next) != nullptr && compare_(next->key, key) < 0) {
+            while ((next = x->links()[k].next) != nullptr && compare_(keyOf(*next), key) < 0) {
                 pos += next->links()[k].width;
                 x = next;
             }
@@ -353,14 +401,16 @@ private:
             poison(reinterpret_cast<std::byte*>(&node->links()[1]), sizeof(Link) * static_cast<size_t>(levels - 1));
     }
 
-    Node* makeNode(int levels, Key&& key, Value&& value) {
+    // `parts`: the key and the value, or the value alone when it holds the key.
+    template <class... Parts>
+    Node* makeNode(int levels, Parts&&... parts) {
         void* memory = takeMemory(levels);
         Node* node;
-        if constexpr (std::is_nothrow_move_constructible_v<Key> && std::is_nothrow_move_constructible_v<Value>) {
-            node = new (memory) Node{std::move(key), std::move(value), levels};
+        if constexpr ((std::is_nothrow_move_constructible_v<std::remove_reference_t<Parts>> && ...)) {
+            node = new (memory) Node{{std::move(parts)..., levels}};
         } else {
             try {
-                node = new (memory) Node{std::move(key), std::move(value), levels};
+                node = new (memory) Node{{std::move(parts)..., levels}};
             } catch (...) {
                 // Nothing was built there; the memory goes straight back.
                 new (&static_cast<Node*>(memory)->links()[0]) Link();

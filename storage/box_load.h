@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "key_index.h"
+#include "pellik/file_env.h"
+
+namespace pellik {
+
+class AdapterRegistry;
+class BoxCipher;
+
+struct LoadedBox {
+    // Where the first damaged frame starts, which is where the file is to be
+    // cut; -1 when every byte read belongs to a good frame.
+    std::int64_t damagedAt = -1;
+    // How many bytes of the file were read (its size, unless it was cut
+    // short meanwhile).
+    std::int64_t bytesRead = 0;
+};
+
+// Loads the box file `file` of `size` bytes into `index`, without events,
+// reading it through one small buffer rather than whole. Every frame's
+// length and CRC are checked and its key read, in file order, and the index
+// replays the puts and deletions; frames after the first damaged one are not
+// looked at. A small value is decoded at once; a large one only once the
+// whole file has been replayed and only when it is still live, read back
+// from the file then, so the many dead copies of a large record rewritten
+// often are never decrypted or decoded. A frame that passed its CRC and
+// still cannot be read (its key, or a value that gets decoded) raises
+// StorageError; `index` is then partly filled and the open must fail.
+LoadedBox loadBoxFile(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry,
+                      const BoxCipher* cipher);
+
+}  // namespace pellik
