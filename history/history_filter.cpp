@@ -21,15 +21,21 @@ namespace quorvane {
 
 namespace {
 
-// Whether `needle` (at least 2 bytes) occurs in `hay`. A pass reads every
-// text of the history and most of them are no match, so the scan compares 16
-// positions at a time against the needle's first and last byte and checks
-// the rest only where both agree.
-bool containsBytes(const char* hay, size_t hayLength, const char* needle, size_t needleLength) {
-  if (needleLength > hayLength) return false;
+constexpr size_t kNotFound = size_t(-1);
+
+// The first place from `from` on where `needle` occurs in `hay`, or
+// kNotFound. A pass reads every text of the history and most of them are no
+// match, so the scan compares 16 positions at a time against the needle's
+// first and last byte and checks the rest only where both agree.
+size_t findBytes(const char* hay, size_t hayLength, size_t from, const char* needle, size_t needleLength) {
+  if (from > hayLength || needleLength > hayLength - from) return kNotFound;
+  if (needleLength == 1) {
+    const void* at = std::memchr(hay + from, needle[0], hayLength - from);
+    return at ? size_t(static_cast<const char*>(at) - hay) : kNotFound;
+  }
   const size_t last = needleLength - 1;
   const size_t positions = hayLength - last;  // start positions to try
-  size_t i = 0;
+  size_t i = from;
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(needle[0]);
   const __m128i final = _mm_set1_epi8(needle[last]);
@@ -39,17 +45,17 @@ bool containsBytes(const char* hay, size_t hayLength, const char* needle, size_t
     unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
     while (mask != 0) {
       const unsigned bit = unsigned(__builtin_ctz(mask));
-      if (std::memcmp(hay + i + bit + 1, needle + 1, last - 1) == 0) return true;
+      if (std::memcmp(hay + i + bit + 1, needle + 1, last - 1) == 0) return i + bit;
       mask &= mask - 1;
     }
   }
 #endif
   for (; i < positions; ++i) {
     if (hay[i] == needle[0] && hay[i + last] == needle[last] && std::memcmp(hay + i + 1, needle + 1, last - 1) == 0) {
-      return true;
+      return i;
     }
   }
-  return false;
+  return kNotFound;
 }
 
 // What a direct search of a text's characters found.
@@ -74,18 +80,27 @@ class AsciiQuery {
     }
   }
 
-  Direct findIn(QStringView text) const {
-    const char16_t* hay = text.utf16();
-    const size_t n = size_t(text.size());
+  // Searches `hay` from `from` on; `at` is set to the first match found. The
+  // characters before `from` must hold neither of the two that lower-case
+  // into ASCII (an earlier search read them).
+  Direct findIn(const char16_t* hay, size_t n, size_t from, size_t& at) const {
     const size_t m = chars_.size();
     const size_t last = m - 1;
     const size_t positions = n >= m ? n - last : 0;  // start positions to try
-    size_t i = 0;
+    // A longer query typed on is most often found where the last one was.
+    if (from < positions && matchesAt(hay + from)) {
+      at = from;
+      return Direct::found;
+    }
+    size_t i = from;
 #if QV_SEARCH_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
       const Direct wide = findAvx2(hay, positions, last, i);
-      if (wide != Direct::absent) return wide;
+      if (wide != Direct::absent) {
+        at = i;
+        return wide;
+      }
     }
 #endif
 #if defined(__SSE2__)
@@ -107,14 +122,20 @@ class AsciiQuery {
                                                                _mm_cmpeq_epi16(_mm_or_si128(b, finalFold), final))));
       while (mask != 0) {
         const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
-        if (matchesAt(hay + i + lane)) return Direct::found;
+        if (matchesAt(hay + i + lane)) {
+          at = i + lane;
+          return Direct::found;
+        }
         mask &= ~(3u << (lane * 2));
       }
     }
 #endif
     for (; i < n; ++i) {
       if (lowersToAscii(hay[i])) return Direct::undecided;
-      if (i < positions && matchesAt(hay + i)) return Direct::found;
+      if (i < positions && matchesAt(hay + i)) {
+        at = i;
+        return Direct::found;
+      }
     }
     return Direct::absent;
   }
@@ -122,8 +143,8 @@ class AsciiQuery {
  private:
 #if QV_SEARCH_AVX2
   // The same scan sixteen characters at a time, from position `i` on as long
-  // as sixteen start positions are left; `i` ends where it stopped. Absent
-  // here means: not found so far.
+  // as sixteen start positions are left; `i` ends where it stopped, at the
+  // match when one is found. Absent here means: not found so far.
   __attribute__((target("avx2"))) Direct findAvx2(const char16_t* hay, size_t positions, size_t last, size_t& i) const {
     const __m256i first = _mm256_set1_epi16(short(chars_[0]));
     const __m256i firstFold = _mm256_set1_epi16(short(folds_[0]));
@@ -143,7 +164,10 @@ class AsciiQuery {
                                                          _mm256_cmpeq_epi16(_mm256_or_si256(b, finalFold), final))));
       while (mask != 0) {
         const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
-        if (matchesAt(hay + i + lane)) return Direct::found;
+        if (matchesAt(hay + i + lane)) {
+          i += lane;
+          return Direct::found;
+        }
         mask &= ~(3u << (lane * 2));
       }
     }
@@ -162,6 +186,35 @@ class AsciiQuery {
   std::vector<char16_t> folds_;
 };
 
+bool isSearchedAsText(const ClipboardEntry& entry) {
+  return !entry.imageFile() && entry.files().isEmpty() && entry.text();
+}
+
+}  // namespace
+
+// Where a search found one kept entry: the text it read (the entry's own
+// UTF-16 characters, or its UTF-8 search text; both owned by the entry and
+// never changed while it lives), its length and the first match in it, in
+// characters or bytes of that text. Texts searched are far below 2^31 units.
+struct SearchHit {
+  const void* text = nullptr;
+  uint32_t length = 0;
+  uint32_t at : 31 = 0;
+  uint32_t utf16 : 1 = 0;
+};
+
+struct SearchHits {
+  std::vector<SearchHit> list;
+};
+
+namespace {
+
+// The characters of a text entry an ASCII query reads directly.
+QStringView directText(const ClipboardEntry& entry) { return QStringView(*entry.text()).left(kSearchTextLength); }
+
+// Where those characters start, to fetch them ahead; null without a text.
+const void* directTextStart(const ClipboardEntry& entry) { return entry.text() ? entry.text()->constData() : nullptr; }
+
 // Finds one lower-case query in many entries. An ASCII query looks at a
 // text entry's own characters; everything else is matched against the
 // entry's lower-case search text, as UTF-8.
@@ -172,20 +225,50 @@ class QueryMatcher {
     if (ascii && !query.isEmpty()) ascii_.emplace(query);
   }
 
-  bool foundIn(const ClipboardEntry& entry) const {
-    if (ascii_ && !entry.hasSearchText() && isTextEntry(entry)) {
-      const Direct direct = ascii_->findIn(QStringView(*entry.text()).left(kSearchTextLength));
+  // Searches the entry's whole text; `hit` tells where the query was found.
+  bool find(const ClipboardEntry& entry, SearchHit& hit) const {
+    if (ascii_ && !entry.hasSearchText() && isSearchedAsText(entry)) {
+      const QStringView text = directText(entry);
+      hit = {text.utf16(), uint32_t(text.size()), 0, 1};
+      const Direct direct = findDirect(hit, 0);
       if (direct != Direct::undecided) return direct == Direct::found;
     }
-    return foundIn(entry.searchText());
+    return findInSearchText(entry, hit);
+  }
+
+  // Searches the entry again for a query that holds, `offset` bytes in, the
+  // one `hit` tells about: an occurrence of this query at p holds one of that
+  // query at p + offset, so the first can be no earlier than hit.at - offset.
+  bool findAgain(const ClipboardEntry& entry, SearchHit& hit, size_t offset) const {
+    const size_t from = hit.at > offset ? hit.at - offset : 0;
+    if (!hit.utf16) return findUtf8(hit, from);
+    if (ascii_) {
+      // The characters before hit.at were read by the earlier search.
+      const Direct direct = findDirect(hit, from);
+      if (direct != Direct::undecided) return direct == Direct::found;
+    }
+    return findInSearchText(entry, hit);
   }
 
  private:
-  bool foundIn(const QByteArray& text) const {
-    if (query_.size() == 1) {
-      return std::memchr(text.constData(), query_[0], size_t(text.size())) != nullptr;
-    }
-    return containsBytes(text.constData(), size_t(text.size()), query_.constData(), size_t(query_.size()));
+  Direct findDirect(SearchHit& hit, size_t from) const {
+    size_t at = 0;
+    const Direct direct = ascii_->findIn(static_cast<const char16_t*>(hit.text), hit.length, from, at);
+    hit.at = uint32_t(at);
+    return direct;
+  }
+
+  bool findInSearchText(const ClipboardEntry& entry, SearchHit& hit) const {
+    const QByteArray& text = entry.searchText();
+    hit = {text.constData(), uint32_t(text.size()), 0, 0};
+    return findUtf8(hit, 0);
+  }
+
+  bool findUtf8(SearchHit& hit, size_t from) const {
+    const size_t at =
+        findBytes(static_cast<const char*>(hit.text), hit.length, from, query_.constData(), size_t(query_.size()));
+    hit.at = uint32_t(at);
+    return at != kNotFound;
   }
 
   QByteArray query_;
@@ -246,24 +329,104 @@ const QByteArray& ClipboardEntry::searchText() const {
   return *d_->searchText;
 }
 
-FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const FilterState& filter) {
+namespace {
+
+QString searchQueryOf(const FilterState& filter) { return filter.searchString.trimmed().toLower(); }
+
+// The filters but the search.
+bool passesChoices(const ClipboardEntry& entry, const FilterState& filter) {
+  if (filter.filterFavorites && !entry.isFavorite()) return false;
+  if (filter.filterAppName && *filter.filterAppName != entry.appName()) return false;
+  if (filter.filterTypeIndex && *filter.filterTypeIndex != static_cast<int>(entry.type())) return false;
+  return true;
+}
+
+bool sameChoices(const FilterState& a, const FilterState& b) {
+  return a.filterFavorites == b.filterFavorites && a.filterAppName == b.filterAppName &&
+         a.filterTypeIndex == b.filterTypeIndex;
+}
+
+// How far ahead of the entry being searched its neighbours are fetched: the
+// texts lie apart in memory, and fetching a few at once overlaps their waits.
+constexpr qsizetype kEntriesAhead = 8;
+constexpr qsizetype kTextsAhead = 4;
+
+void fetchAhead(const QList<ClipboardEntry>& entries, qsizetype i) {
+  if (i + kEntriesAhead < entries.size()) __builtin_prefetch(&entries[i + kEntriesAhead].fields());
+  if (i + kTextsAhead < entries.size()) {
+    if (const void* text = directTextStart(entries[i + kTextsAhead])) __builtin_prefetch(text);
+  }
+}
+
+// The entries of a list at the positions a pass kept, for QList's range
+// constructor: it sizes the list once and copies in one tight loop.
+class KeptEntries {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = ClipboardEntry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const ClipboardEntry*;
+  using reference = const ClipboardEntry&;
+
+  KeptEntries(const ClipboardEntry* from, const qsizetype* at) : from_(from), at_(at) {}
+  reference operator*() const { return from_[*at_]; }
+  pointer operator->() const { return from_ + *at_; }
+  KeptEntries& operator++() {
+    ++at_;
+    return *this;
+  }
+  KeptEntries operator++(int) {
+    KeptEntries before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const KeptEntries& other) const { return at_ == other.at_; }
+
+ private:
+  const ClipboardEntry* from_;
+  const qsizetype* at_;
+};
+
+FilteredHistory keptOf(const QList<ClipboardEntry>& from, const std::vector<qsizetype>& kept,
+                       std::shared_ptr<SearchHits> hits, const FilterState& filter, qsizetype historySize) {
   FilteredHistory result;
   result.filter = filter;
-  result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
+  result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && historySize < 2;
+  const qsizetype* at = kept.data();
+  result.entries =
+      QList<ClipboardEntry>(KeptEntries(from.constData(), at), KeptEntries(from.constData(), at + kept.size()));
+  result.hits = std::move(hits);
+  return result;
+}
+
+}  // namespace
+
+FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const FilterState& filter) {
   if (!filter.isActive()) {
+    FilteredHistory result;
+    result.filter = filter;
+    result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
     result.entries = history;
     return result;
   }
-  const QString query = filter.searchString.trimmed().toLower();
+  const QString query = searchQueryOf(filter);
   const QueryMatcher matcher(query);
-  for (const auto& entry : history) {
-    if (filter.filterFavorites && !entry.isFavorite()) continue;
-    if (filter.filterAppName && *filter.filterAppName != entry.appName()) continue;
-    if (filter.filterTypeIndex && *filter.filterTypeIndex != static_cast<int>(entry.type())) continue;
-    if (!query.isEmpty() && !matcher.foundIn(entry)) continue;
-    result.entries.append(entry);
+  std::shared_ptr<SearchHits> hits = query.isEmpty() ? nullptr : std::make_shared<SearchHits>();
+  std::vector<qsizetype> kept;
+  kept.reserve(size_t(history.size()));
+  if (hits) hits->list.reserve(size_t(history.size()));
+  for (qsizetype i = 0; i < history.size(); ++i) {
+    fetchAhead(history, i);
+    const ClipboardEntry& entry = history[i];
+    if (!passesChoices(entry, filter)) continue;
+    if (hits) {
+      SearchHit hit;
+      if (!matcher.find(entry, hit)) continue;
+      hits->list.push_back(hit);
+    }
+    kept.push_back(i);
   }
-  return result;
+  return keptOf(history, kept, std::move(hits), filter, history.size());
 }
 
 bool narrowsFilter(const FilterState& next, const FilterState& previous) {
@@ -272,16 +435,41 @@ bool narrowsFilter(const FilterState& next, const FilterState& previous) {
   if (previous.filterTypeIndex && next.filterTypeIndex != previous.filterTypeIndex) return false;
   // Compared as the UTF-8 the matcher looks for, so that a query cut inside
   // a surrogate pair does not count as part of the longer one.
-  const QByteArray before = previous.searchString.trimmed().toLower().toUtf8();
-  return next.searchString.trimmed().toLower().toUtf8().contains(before);
+  const QByteArray before = searchQueryOf(previous).toUtf8();
+  return searchQueryOf(next).toUtf8().contains(before);
 }
 
 FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<ClipboardEntry>& history,
                                 const FilterState& filter) {
   if (!filter.isActive() || !narrowsFilter(filter, previous.filter)) return filterHistory(history, filter);
-  FilteredHistory result = filterHistory(previous.entries, filter);
-  result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
-  return result;
+  const QString query = searchQueryOf(filter);
+  if (!previous.hits || query.isEmpty()) {
+    FilteredHistory result = filterHistory(previous.entries, filter);
+    result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
+    return result;
+  }
+  // The last search found each entry somewhere: this one starts there.
+  const QueryMatcher matcher(query);
+  const size_t offset = size_t(query.toUtf8().indexOf(searchQueryOf(previous.filter).toUtf8()));
+  const bool choicesKept = sameChoices(filter, previous.filter);
+  const std::vector<SearchHit>& before = previous.hits->list;
+  auto hits = std::make_shared<SearchHits>();
+  hits->list.reserve(before.size());
+  std::vector<qsizetype> kept;
+  kept.reserve(before.size());
+  for (size_t j = 0; j < before.size(); ++j) {
+    if (j + kTextsAhead < before.size()) {
+      const SearchHit& ahead = before[j + kTextsAhead];
+      __builtin_prefetch(static_cast<const char*>(ahead.text) + (ahead.utf16 ? 2 * ahead.at : ahead.at));
+    }
+    const ClipboardEntry& entry = previous.entries[qsizetype(j)];
+    if (!choicesKept && !passesChoices(entry, filter)) continue;
+    SearchHit hit = before[j];
+    if (!matcher.findAgain(entry, hit, offset)) continue;
+    hits->list.push_back(hit);
+    kept.push_back(qsizetype(j));
+  }
+  return keptOf(previous.entries, kept, std::move(hits), filter, history.size());
 }
 
 QStringList sourceAppNames(const QList<ClipboardEntry>& history) {

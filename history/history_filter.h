@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace quorvane {
 
 // Characters of an entry's text that search looks at.
@@ -18,12 +20,18 @@ inline constexpr qsizetype kSearchTextLength = 4096;
 // could hand one entry's text to another.
 QString searchTextOf(const ClipboardEntry& entry);
 
+// Where a search pass found each entry it kept (history_filter.cpp).
+struct SearchHits;
+
 struct FilteredHistory {
   FilterState filter;
   QList<ClipboardEntry> entries;
   // No favourites filter, nothing narrowing and fewer than 2 entries: the
   // screen then adds its help entries.
   bool fewEntries = false;
+  // Where the search found each of `entries`, in their order; null when
+  // nothing was searched. A longer search starts there (refilterHistory).
+  std::shared_ptr<const SearchHits> hits;
 };
 
 // One filter pass, keeping the history's order. Without an active filter the

@@ -246,6 +246,62 @@ TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
   EXPECT_TRUE(refilterHistory(filterHistory(one, {}), one, {}).fewEntries);
 }
 
+// Each keystroke searches on from where the last query was found; what it
+// keeps must be what a fresh search of the history keeps, wherever in a text
+// the earlier query first matched.
+TEST(SearchMatching, EveryKeystrokeKeepsWhatAFreshSearchKeeps) {
+  QString padding;
+  for (int i = 0; i < 40; ++i) padding += QStringLiteral("Ab@Z[`z{ ");
+  const QString kelvin = QStringLiteral("\u212A");
+  const QList<ClipboardEntry> history{
+      textEntry(1, QStringLiteral("password")),
+      textEntry(2, QStringLiteral("pass, then PASSWORD")),  // the first "pass" is not the word
+      textEntry(3, padding + QStringLiteral("pas ") + padding + QStringLiteral("Password")),
+      textEntry(4, QStringLiteral("passage ") + kelvin + QStringLiteral("ey words")),  // lowers to "key"
+      textEntry(5, QStringLiteral("pa") + kelvin + QStringLiteral(" passwords")),
+      textEntry(6, QStringLiteral("gr\u00FC\u00DFe aus M\u00FCnchen, gr\u00FCn")),
+      textEntry(7, QString(kSearchTextLength - 6, u'x') + QStringLiteral("passwo") + QStringLiteral("rd")),
+      textEntry(8, QStringLiteral("sword and word, a crossword"), QStringLiteral("Editor"), true),
+      ClipboardEntry({.id = 9,
+                      .files = {{"/home/u/Passwords.kdbx", false}, {"/home/u/Gr\u00FCn/", true}},
+                      .hash = 9,
+                      .isFavorite = true,
+                      .timestamp = kTime}),
+      textEntry(10, QStringLiteral("\u0130stanbul passport"), QStringLiteral("Editor")),
+  };
+  const auto typed = [](std::initializer_list<const char*> steps) {
+    QList<FilterState> states;
+    for (const char* step : steps) states.append({.searchString = QString::fromUtf8(step)});
+    return states;
+  };
+  QList<FilterState> withFavourites = typed({"w", "wo", "wor"});
+  withFavourites.append({.searchString = QStringLiteral("word"), .filterFavorites = true});
+  withFavourites.append({.searchString = QStringLiteral("words"), .filterFavorites = true});
+  const struct {
+    const char* name;
+    QList<FilterState> steps;
+  } cases[] = {
+      {"typed on at the end", typed({"p", "pa", "pas", "pass", "passw", "passwo", "passwor", "password"})},
+      {"typed on at the front", typed({"d", "rd", "ord", "word", "sword", "ssword"})},
+      {"in capitals", typed({"P", "PA", "PAS", "PASS"})},
+      {"through a Kelvin sign", typed({"e", "ey", "key", "key ", "key w"})},
+      {"past a Kelvin sign", typed({"pa", "pas", "pass"})},
+      {"on to a letter beyond ASCII", typed({"gr", "gr\u00FC", "gr\u00FCn", "gr\u00FCne"})},
+      {"beyond ASCII on to ASCII", typed({"\u00FC", "\u00FCn", "m\u00FCn", "m\u00FCnchen"})},
+      {"up to the end of the searched part", typed({"wo", "word", "sword"})},
+      {"into a dotted capital I", typed({"stan", "istan", "istanbul"})},
+      {"with favourites turned on", withFavourites},
+  };
+  for (const auto& c : cases) {
+    FilteredHistory last = filterHistory(history, {});
+    for (const FilterState& step : c.steps) {
+      last = refilterHistory(last, history, step);
+      EXPECT_EQ(ids(last.entries), ids(filterHistory(history, step).entries))
+          << c.name << " at \"" << step.searchString.toStdString() << "\"";
+    }
+  }
+}
+
 TEST(FilteredHistoryNotifier, FollowsTheHistoryAndTheFilter) {
   MemoryHistoryStore store;
   store.stored = {textEntry(2, QStringLiteral("beta"), QStringLiteral("zeta")),
