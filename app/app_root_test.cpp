@@ -21,9 +21,9 @@ namespace {
 class AppRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QString error;
-    preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-    ASSERT_TRUE(preferences) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir.path() + "/preferences.json");
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    preferences = std::move(*opened);
     settings = std::make_unique<SettingsNotifier>(*preferences, "en");
     window = std::make_unique<QWidget>();
     contentView = new QWidget(window.get());

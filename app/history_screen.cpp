@@ -63,7 +63,7 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   services.hideWindow = [] { hideMainWindow(); };
   SettingsSetters* setters = &c.read(settingsSettersProvider);
   services.setKeepOnTop = [setters](bool on) {
-    QCoro::Task<SettingsSetters::Result> setting = setters->setKeepOnTop(on);
+    QCoro::Task<Result<void>> setting = setters->setKeepOnTop(on);
     Q_UNUSED(setting);
   };
   // The settings and about pages over the history page, and the clear

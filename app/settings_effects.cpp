@@ -105,13 +105,12 @@ SettingsEffects programSettingsEffects() {
     if (entries.isEmpty()) return std::nullopt;
     return entries.first().appName();
   };
-  e.removeAllEntries = []() -> QCoro::Task<std::optional<QString>> {
+  e.removeAllEntries = []() -> QCoro::Task<Result<void>> {
     QCoro::Task<Result<void>> removing =
         appContainer()->read(historyNotifierProvider).dispatch(RemoveHistoryEntriesAction{[](const ClipboardEntry&) {
           return true;
         }});
-    const Result<void> result = co_await removing;
-    co_return result.ok() ? std::nullopt : std::optional<QString>(result.error().message);
+    co_return co_await removing;
   };
   e.resetHistoryStore = [](bool encrypt) -> QCoro::Task<HistoryStoreMode> {
     PersistenceService& persistence = appContainer()->read(persistenceProvider);
@@ -133,9 +132,9 @@ SettingsEffects programSettingsEffects() {
 
 QCoro::Task<bool> syncLaunchAtLogin(bool wanted) {
   const SettingsEffects effects = programSettingsEffects();
-  QCoro::Task<std::optional<QString>> syncing = quorvane::syncLaunchAtLogin(effects, wanted);
-  const std::optional<QString> error = co_await syncing;
-  co_return !error;
+  QCoro::Task<Result<void>> syncing = quorvane::syncLaunchAtLogin(effects, wanted);
+  const Result<void> synced = co_await syncing;
+  co_return synced.ok();
 }
 
 const Provider<SettingsSetters> settingsSettersProvider{

@@ -63,13 +63,13 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   // (Named locals around co_await: g++ 12 mishandles temporaries in its operand.)
   PersistenceOptions persistenceOptions;
   persistenceOptions.preferencesPath = environment.preferencesPath;
-  QCoro::Task<PersistenceStart> opening = initPersistence(std::move(persistenceOptions));
-  PersistenceStart persistence = co_await opening;
-  if (!persistence.service) {
-    log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error);
+  QCoro::Task<Result<std::unique_ptr<PersistenceService>>> opening = initPersistence(std::move(persistenceOptions));
+  Result<std::unique_ptr<PersistenceService>> persistence = co_await opening;
+  if (!persistence) {
+    log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error().message);
     co_return 2;
   }
-  std::shared_ptr<PersistenceService> history = std::move(persistence.service);
+  std::shared_ptr<PersistenceService> history = std::move(*persistence);
   std::shared_ptr<PreferencesStore> preferences = history->sharedPreferences();
 
   // The saved language is current before anything is shown.

@@ -142,10 +142,12 @@ TEST_F(StartupTest, TheSavedLanguageIsCurrentBeforeTheFirstScreen) {
   const Case cases[] = {{"ru", AppLocale::ru}, {"zh-TW", AppLocale::zhHant}, {"sr", AppLocale::en}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.toStdString());
-    QString error;
-    auto preferences = PreferencesStore::open(dir.filePath("language-" + c.stored + ".json"), &error);
-    ASSERT_TRUE(preferences) << error.toStdString();
-    ASSERT_TRUE(preferences->setString(prefkey::kLocale, c.stored, &error)) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened =
+        PreferencesStore::open(dir.filePath("language-" + c.stored + ".json"));
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    std::unique_ptr<PreferencesStore> preferences = std::move(*opened);
+    const Result<void> written = preferences->setString(prefkey::kLocale, c.stored);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
     environment.steps = defaultStartupSteps();
     QCoro::waitFor(environment.steps.applySavedLanguage(*preferences));
     EXPECT_EQ(languageSettings().currentLanguage(), c.current);
@@ -176,9 +178,9 @@ TEST_F(StartupTest, LogLevelAndStartFlagFollowTheArguments) {
 
 TEST_F(StartupTest, FreshStartWritesTheDefaults) {
   ASSERT_EQ(start({}), 0) << log.toStdString();
-  QString error;
-  auto store = PreferencesStore::open(environment.preferencesPath, &error);
-  ASSERT_TRUE(store) << error.toStdString();
+  Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(environment.preferencesPath);
+  ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+  std::unique_ptr<PreferencesStore> store = std::move(*opened);
   EXPECT_EQ(store->getInt("version"), 1);
   EXPECT_EQ(store->getBool("history_encryption"), true);
   EXPECT_EQ(store->getString("show_hotkey_main"), R"({"usageCode":458758,"modifiers":["meta","shift"]})");

@@ -82,7 +82,7 @@ QCoro::Task<void> initWindow(AppHost host, PreferencesStore& preferences) {
   const QString language = deviceLanguage();
   s.placement = std::make_unique<WindowPlacement>(WindowPreferences{
       [store] { return store->getDouble(QString::fromLatin1(prefkey::kWindowWidth)); },
-      [store](double width) { return store->setDouble(QString::fromLatin1(prefkey::kWindowWidth), width); },
+      [store](double width) { return store->setDouble(QString::fromLatin1(prefkey::kWindowWidth), width).ok(); },
       [store, language] {
         return store->getBool(QString::fromLatin1(prefkey::kWindowSide)).value_or(windowOnRightByDefault(language));
       }});

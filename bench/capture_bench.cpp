@@ -136,21 +136,24 @@ struct Road {
   int serial = 0;
 
   Road() {
-    PersistenceStart started = QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
-                                                               .preferencesPath = folder.filePath("prefs.json"),
-                                                               .secureStorage = &keychain,
-                                                               .engine = &engine}));
-    persistence = std::move(started.service);
+    Result<std::unique_ptr<PersistenceService>> started =
+        QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
+                                        .preferencesPath = folder.filePath("prefs.json"),
+                                        .secureStorage = &keychain,
+                                        .engine = &engine}));
+    persistence = std::move(started).value();
     history = std::make_unique<HistoryNotifier>(*persistence);
     for (int i = 0; i < kHistorySize; ++i) {
       const QString text = QStringLiteral("earlier clip %1 with a few words of text").arg(i);
       const qint64 id = persistence->nextEntryId().value();
-      QCoro::waitFor(history->dispatch(AddHistoryEntryAction{.id = id,
-                                                             .text = text,
-                                                             .hash = clipContentHash({}, {}, text),
-                                                             .appName = QStringLiteral("Editor"),
-                                                             .timestamp = QDateTime::currentDateTime(),
-                                                             .maxHistory = kHistorySize}));
+      const Result<void> added =
+          QCoro::waitFor(history->dispatch(AddHistoryEntryAction{.id = id,
+                                                                 .text = text,
+                                                                 .hash = clipContentHash({}, {}, text),
+                                                                 .appName = QStringLiteral("Editor"),
+                                                                 .timestamp = QDateTime::currentDateTime(),
+                                                                 .maxHistory = kHistorySize}));
+      if (!added) std::fprintf(stderr, "add failed: %s\n", qPrintable(added.error().message));
     }
     SettingsState settings;
     settings.historyDepth = kHistorySize;

@@ -79,11 +79,12 @@ struct History {
     notifier.reset();
     service.reset();
     engine = std::make_unique<pellik::Pellik>();
-    PersistenceStart started = QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
-                                                               .preferencesPath = folder.filePath("preferences.json"),
-                                                               .secureStorage = &keychain,
-                                                               .engine = engine.get()}));
-    service = std::move(started.service);
+    Result<std::unique_ptr<PersistenceService>> started =
+        QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
+                                        .preferencesPath = folder.filePath("preferences.json"),
+                                        .secureStorage = &keychain,
+                                        .engine = engine.get()}));
+    service = std::move(started).value();
     notifier = std::make_unique<HistoryNotifier>(*service);
   }
 

@@ -66,8 +66,8 @@ QList<ClipboardEntry> makeHistory(int count) {
 // The page over its notifiers and a 10,000-entry history, in a panel-sized window.
 struct Screen : HistoryPageNotifiers {
   Screen() {
-    QString error;
-    open(dir.path(), makeHistory(kEntries), ClipboardStateNotifier::AddToHistory(), &error);
+    const Result<void> opened = open(dir.path(), makeHistory(kEntries), ClipboardStateNotifier::AddToHistory());
+    Q_UNUSED(opened);
   }
   ~Screen() {
     window.reset();

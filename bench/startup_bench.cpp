@@ -91,10 +91,11 @@ class World {
     options.appSupportFolder = dataHome() + QStringLiteral("/Quorvane");
     options.preferencesPath = configHome() + QStringLiteral("/Quorvane/preferences.json");
     options.engine = &engine;
-    PersistenceStart started = QCoro::waitFor(initPersistence(std::move(options)));
-    if (!started.service || !started.service->historyBox() ||
-        started.service->historyBox()->name() != PersistenceService::kEncryptedBoxName.toStdString()) {
-      std::fprintf(stderr, "startup_bench: no encrypted history box could be opened (%s)\n", qPrintable(started.error));
+    Result<std::unique_ptr<PersistenceService>> started = QCoro::waitFor(initPersistence(std::move(options)));
+    if (!started || !(*started)->historyBox() ||
+        (*started)->historyBox()->name() != PersistenceService::kEncryptedBoxName.toStdString()) {
+      std::fprintf(stderr, "startup_bench: no encrypted history box could be opened (%s)\n",
+                   started ? "" : qPrintable(started.error().message));
       return false;
     }
     std::mt19937 random(entries_);
@@ -109,7 +110,7 @@ class World {
                                      .appName = (i % 3) ? QStringLiteral("Editor") : QStringLiteral("Terminal"),
                                      .timestamp = now.addSecs(i - entries_)}));
     }
-    HistoryBox& box = *started.service->historyBox();
+    HistoryBox& box = *(*started)->historyBox();
     box.replaceAll(entries);
     box.setNextId(entries_);
     return true;

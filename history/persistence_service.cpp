@@ -247,21 +247,21 @@ void PersistenceService::compactHistoryBox() {
 
 void PersistenceService::startCompaction() { compactHistoryBox(); }
 
-QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
+QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(PersistenceOptions options) {
   std::unique_ptr<PersistenceService> service(new PersistenceService());
-  QString error;
-  const QString preferencesPath =
-      options.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : options.preferencesPath;
-  service->preferences_ = options.preferences
-                              ? options.preferences
-                              : std::shared_ptr<PreferencesStore>(PreferencesStore::open(preferencesPath, &error));
-  if (!service->preferences_) {
-    co_return PersistenceStart{nullptr, error};
+  if (options.preferences) {
+    service->preferences_ = options.preferences;
+  } else {
+    const QString preferencesPath =
+        options.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : options.preferencesPath;
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(preferencesPath);
+    if (!opened) co_return opened.error();
+    service->preferences_ = std::move(*opened);
   }
   PreferencesStore& preferences = *service->preferences_;
   if (options.applyLocale) options.applyLocale(preferences.getString(QStringLiteral("locale")));
-  if (!writeMissingDefaults(preferences, &error)) {
-    log().warning(QStringLiteral("Failed to write the default preferences: ") + error);
+  if (const Result<void> written = writeMissingDefaults(preferences); !written) {
+    log().warning(QStringLiteral("Failed to write the default preferences: ") + written.error().message);
   }
 
   service->appSupportFolder_ =
@@ -285,7 +285,7 @@ QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options) {
 
   const bool encrypt = preferences.getBool(QStringLiteral("history_encryption")).value_or(true);
   co_await service->openHistoryStore(encrypt);
-  co_return PersistenceStart{std::move(service), QString()};
+  co_return std::move(service);
 }
 
 }  // namespace quorvane

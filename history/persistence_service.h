@@ -43,8 +43,6 @@ struct PersistenceOptions {
   std::function<void(const std::optional<QString>&)> applyLocale;
 };
 
-struct PersistenceStart;
-
 class PersistenceService final : public HistoryStore {
  public:
   static inline const QString kEncryptedBoxName = QStringLiteral("history_enc");
@@ -88,7 +86,7 @@ class PersistenceService final : public HistoryStore {
   void startCompaction();
 
  private:
-  friend QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options);
+  friend QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(PersistenceOptions options);
   PersistenceService() = default;
 
   QCoro::Task<void> openHistoryStore(bool encrypt);
@@ -112,18 +110,12 @@ class PersistenceService final : public HistoryStore {
   std::unique_ptr<QSocketNotifier> inspectorNotifier_;
 };
 
-struct PersistenceStart {
-  // None when the preferences store cannot be opened: start-up ends then,
-  // saying that the preferences store could not be initialised, with `error`
-  // (which names the file and why).
-  std::unique_ptr<PersistenceService> service;
-  QString error;
-};
-
-// Start-up: opens the preferences (failure ends start-up with the error),
-// applies the saved language, writes the missing defaults, sets up the images
-// folder and opens the history store, encrypted unless the setting says
-// otherwise, falling back to an in-memory history.
-QCoro::Task<PersistenceStart> initPersistence(PersistenceOptions options = {});
+// Start-up: opens the preferences, applies the saved language, writes the
+// missing defaults, sets up the images folder and opens the history store,
+// encrypted unless the setting says otherwise, falling back to an in-memory
+// history. Fails only when the preferences store cannot be opened, with the
+// store's error (which names the file and why): start-up ends then, saying
+// that the preferences store could not be initialised.
+QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(PersistenceOptions options = {});
 
 }  // namespace quorvane

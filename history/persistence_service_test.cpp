@@ -76,13 +76,13 @@ TEST(PersistenceService, EveryFolderItMakesIsPrivateWhateverTheUmask) {
   const QString config = folders.root.filePath(QStringLiteral("config"));
   pellik::Pellik engine;
   const mode_t previous = ::umask(0);
-  PersistenceStart started =
+  Result<std::unique_ptr<PersistenceService>> started =
       QCoro::waitFor(initPersistence({.appSupportFolder = share + QStringLiteral("/Quorvane"),
                                       .preferencesPath = config + QStringLiteral("/Quorvane/preferences.json"),
                                       .engine = &engine}));
   ::umask(previous);
-  ASSERT_TRUE(started.service) << started.error.toStdString();
-  ASSERT_FALSE(started.service->isInMemory());
+  ASSERT_TRUE(started.ok()) << started.error().message.toStdString();
+  ASSERT_FALSE((*started)->isInMemory());
   for (const QString& folder : {share, share + "/Quorvane", share + "/Quorvane/images", share + "/Quorvane/pellik",
                                 config, config + "/Quorvane"}) {
     EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();

@@ -45,15 +45,15 @@ inline std::unique_ptr<PersistenceService> start(const Folders& folders, pellik:
                                                  std::optional<bool> encryption = std::nullopt,
                                                  SecureStorage* secureStorage = nullptr) {
   if (encryption) {
-    QString error;
-    auto preferences = PreferencesStore::open(folders.preferences(), &error);
-    preferences->setBool(QStringLiteral("history_encryption"), *encryption);
+    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(folders.preferences()).value();
+    if (!preferences->setBool(QStringLiteral("history_encryption"), *encryption)) return nullptr;
   }
-  PersistenceStart started = QCoro::waitFor(initPersistence({.appSupportFolder = folders.app(),
-                                                             .preferencesPath = folders.preferences(),
-                                                             .secureStorage = secureStorage,
-                                                             .engine = &engine}));
-  return std::move(started.service);
+  Result<std::unique_ptr<PersistenceService>> started =
+      QCoro::waitFor(initPersistence({.appSupportFolder = folders.app(),
+                                      .preferencesPath = folders.preferences(),
+                                      .secureStorage = secureStorage,
+                                      .engine = &engine}));
+  return started ? std::move(*started) : nullptr;
 }
 
 inline AddHistoryEntryAction textClip(qint64 id, const QString& text, int maxHistory = 200) {

@@ -77,10 +77,6 @@ std::optional<T> typed(const QMap<QString, PreferenceValue>& values, const QStri
   return std::nullopt;
 }
 
-void setError(QString* error, const QString& text) {
-  if (error) *error = text;
-}
-
 }  // namespace
 
 QString PreferencesStore::defaultPath() {
@@ -88,11 +84,10 @@ QString PreferencesStore::defaultPath() {
          QStringLiteral("/Quorvane/preferences.json");
 }
 
-std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QString* error) {
+Result<std::unique_ptr<PreferencesStore>> PreferencesStore::open(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!QFileInfo::exists(folder) && !makePrivateFolders(folder)) {
-    setError(error, QStringLiteral("Could not create the folder of the preferences file %1").arg(path));
-    return nullptr;
+    return Error{QStringLiteral("Could not create the folder of the preferences file %1").arg(path)};
   }
 
   std::unique_ptr<PreferencesStore> store(new PreferencesStore(path));
@@ -102,40 +97,33 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString& path, QS
   // in its place would hold start-up in open() with nothing said.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    setError(error, QStringLiteral("Could not read the preferences file %1: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    return nullptr;
+    return Error{QStringLiteral("Could not read the preferences file %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    setError(error,
-             QStringLiteral("Could not read the preferences file %1: it is not a regular file; it was left as it is")
-                 .arg(path));
-    return nullptr;
+    return Error{
+        QStringLiteral("Could not read the preferences file %1: it is not a regular file; it was left as it is")
+            .arg(path)};
   }
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    setError(error, QStringLiteral("Could not read the preferences file %1: %2").arg(path, file.errorString()));
-    return nullptr;
+    return Error{QStringLiteral("Could not read the preferences file %1: %2").arg(path, file.errorString())};
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    setError(error, QStringLiteral("Could not read the preferences file %1: %2").arg(path, file.errorString()));
-    return nullptr;
+    return Error{QStringLiteral("Could not read the preferences file %1: %2").arg(path, file.errorString())};
   }
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
   if (parseError.error != QJsonParseError::NoError) {
-    setError(error, QStringLiteral("The preferences file %1 is not valid JSON (%2 at byte %3); it was left as it is")
-                        .arg(path, parseError.errorString())
-                        .arg(parseError.offset));
-    return nullptr;
+    return Error{QStringLiteral("The preferences file %1 is not valid JSON (%2 at byte %3); it was left as it is")
+                     .arg(path, parseError.errorString())
+                     .arg(parseError.offset)};
   }
   if (!document.isObject()) {
-    setError(error,
-             QStringLiteral("The preferences file %1 does not hold a JSON object; it was left as it is").arg(path));
-    return nullptr;
+    return Error{QStringLiteral("The preferences file %1 does not hold a JSON object; it was left as it is").arg(path)};
   }
   const QJsonObject object = document.object();
   for (auto it = object.begin(); it != object.end(); ++it) store->values_.insert(it.key(), decodeEntry(it.value()));
@@ -150,51 +138,51 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString& key) c
   return typed<QStringList>(values_, key);
 }
 
-bool PreferencesStore::setString(const QString& key, const QString& value, QString* error) {
-  return put(key, std::optional<PreferenceValue>(std::in_place, value), error);
+Result<void> PreferencesStore::setString(const QString& key, const QString& value) {
+  return put(key, std::optional<PreferenceValue>(std::in_place, value));
 }
-bool PreferencesStore::setInt(const QString& key, qint64 value, QString* error) {
-  return put(key, std::optional<PreferenceValue>(std::in_place, value), error);
+Result<void> PreferencesStore::setInt(const QString& key, qint64 value) {
+  return put(key, std::optional<PreferenceValue>(std::in_place, value));
 }
-bool PreferencesStore::setBool(const QString& key, bool value, QString* error) {
-  return put(key, std::optional<PreferenceValue>(std::in_place, value), error);
+Result<void> PreferencesStore::setBool(const QString& key, bool value) {
+  return put(key, std::optional<PreferenceValue>(std::in_place, value));
 }
-bool PreferencesStore::setDouble(const QString& key, double value, QString* error) {
+Result<void> PreferencesStore::setDouble(const QString& key, double value) {
   if (!std::isfinite(value)) {
-    setError(error, QStringLiteral("The preference %1 cannot hold a value that is not finite").arg(key));
-    return false;
+    return Error{QStringLiteral("The preference %1 cannot hold a value that is not finite").arg(key),
+                 Error::Kind::invalid};
   }
-  return put(key, std::optional<PreferenceValue>(std::in_place, value), error);
+  return put(key, std::optional<PreferenceValue>(std::in_place, value));
 }
-bool PreferencesStore::setStringList(const QString& key, const QStringList& value, QString* error) {
-  return put(key, std::optional<PreferenceValue>(std::in_place, value), error);
+Result<void> PreferencesStore::setStringList(const QString& key, const QStringList& value) {
+  return put(key, std::optional<PreferenceValue>(std::in_place, value));
 }
-bool PreferencesStore::remove(const QString& key, QString* error) {
-  if (!values_.contains(key)) return true;
-  return put(key, std::nullopt, error);
+Result<void> PreferencesStore::remove(const QString& key) {
+  if (!values_.contains(key)) return {};
+  return put(key, std::nullopt);
 }
 
-bool PreferencesStore::put(const QString& key, std::optional<PreferenceValue> value, QString* error) {
+Result<void> PreferencesStore::put(const QString& key, std::optional<PreferenceValue> value) {
   QMap<QString, PreferenceValue> next = values_;
   if (value)
     next.insert(key, std::move(*value));
   else
     next.remove(key);
-  if (!save(next, error)) return false;
+  if (Result<void> saved = save(next); !saved) return saved;
   values_ = std::move(next);
-  return true;
+  return {};
 }
 
-bool PreferencesStore::save(const QMap<QString, PreferenceValue>& values, QString* error) const {
+Result<void> PreferencesStore::save(const QMap<QString, PreferenceValue>& values) const {
   QJsonObject object;
   for (auto it = values.begin(); it != values.end(); ++it) object.insert(it.key(), encodeEntry(it.value()));
   const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
 
   QSaveFile file(path_);
-  const auto fail = [&] {
-    setError(error, QStringLiteral("Could not write the preferences file %1: %2").arg(path_, file.errorString()));
+  const auto fail = [&]() -> Result<void> {
+    const QString reason = file.errorString();
     file.cancelWriting();
-    return false;
+    return Error{QStringLiteral("Could not write the preferences file %1: %2").arg(path_, reason)};
   };
   if (!file.open(QIODevice::WriteOnly)) return fail();
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return fail();
@@ -204,10 +192,9 @@ bool PreferencesStore::save(const QMap<QString, PreferenceValue>& values, QStrin
   // truncated one and report success.
   if (!file.flush()) return fail();
   if (!file.commit()) {
-    setError(error, QStringLiteral("Could not write the preferences file %1: %2").arg(path_, file.errorString()));
-    return false;
+    return Error{QStringLiteral("Could not write the preferences file %1: %2").arg(path_, file.errorString())};
   }
-  return true;
+  return {};
 }
 
 }  // namespace quorvane

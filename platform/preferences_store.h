@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -31,9 +33,9 @@ class PreferencesStore {
 
   // Opens the store at `path`, creating its folder when missing. A missing
   // file is an empty store (written on the first change). A file that
-  // cannot be read or is not a JSON object of entries gives nullptr and a
-  // message naming the file in `error`; such a file is never overwritten.
-  static std::unique_ptr<PreferencesStore> open(const QString& path, QString* error);
+  // cannot be read or is not a JSON object of entries fails with a message
+  // naming the file; such a file is never overwritten.
+  static Result<std::unique_ptr<PreferencesStore>> open(const QString& path);
 
   const QString& path() const { return path_; }
 
@@ -46,20 +48,20 @@ class PreferencesStore {
   bool contains(const QString& key) const { return values_.contains(key); }
   QStringList keys() const { return values_.keys(); }
 
-  // Writes: the change is on disk when these return true. On failure the
-  // store and the file keep their previous content and `error` (when given)
-  // says why. A real value must be finite.
-  bool setString(const QString& key, const QString& value, QString* error = nullptr);
-  bool setInt(const QString& key, qint64 value, QString* error = nullptr);
-  bool setBool(const QString& key, bool value, QString* error = nullptr);
-  bool setDouble(const QString& key, double value, QString* error = nullptr);
-  bool setStringList(const QString& key, const QStringList& value, QString* error = nullptr);
-  bool remove(const QString& key, QString* error = nullptr);
+  // Writes: the change is on disk when these succeed. On failure the store
+  // and the file keep their previous content and the error says why. A real
+  // value must be finite.
+  Result<void> setString(const QString& key, const QString& value);
+  Result<void> setInt(const QString& key, qint64 value);
+  Result<void> setBool(const QString& key, bool value);
+  Result<void> setDouble(const QString& key, double value);
+  Result<void> setStringList(const QString& key, const QStringList& value);
+  Result<void> remove(const QString& key);
 
  private:
   explicit PreferencesStore(QString path) : path_(std::move(path)) {}
-  bool put(const QString& key, std::optional<PreferenceValue> value, QString* error);
-  bool save(const QMap<QString, PreferenceValue>& values, QString* error) const;
+  Result<void> put(const QString& key, std::optional<PreferenceValue> value);
+  Result<void> save(const QMap<QString, PreferenceValue>& values) const;
 
   QString path_;
   QMap<QString, PreferenceValue> values_;

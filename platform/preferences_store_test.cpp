@@ -20,10 +20,9 @@ class PreferencesStoreTest : public ::testing::Test {
  protected:
   QString path() const { return dir.path() + "/Quorvane/preferences.json"; }
   std::unique_ptr<PreferencesStore> open() {
-    QString error;
-    auto store = PreferencesStore::open(path(), &error);
-    EXPECT_TRUE(store) << error.toStdString();
-    return store;
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(path());
+    EXPECT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    return opened ? std::move(*opened) : nullptr;
   }
   void writeFile(const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
@@ -136,8 +135,9 @@ TEST_F(PreferencesStoreTest, UnreadableFileIsRefusedNamedAndLeftAlone) {
   for (const QByteArray& bytes : contents) {
     SCOPED_TRACE(bytes.toStdString());
     writeFile(bytes);
-    QString error;
-    EXPECT_EQ(PreferencesStore::open(path(), &error), nullptr);
+    const Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(path());
+    ASSERT_FALSE(opened.ok());
+    const QString error = opened.error().message;
     EXPECT_TRUE(error.contains(path())) << error.toStdString();
     EXPECT_EQ(readFile(), bytes);
   }
@@ -145,8 +145,9 @@ TEST_F(PreferencesStoreTest, UnreadableFileIsRefusedNamedAndLeftAlone) {
 
 TEST_F(PreferencesStoreTest, PathThatIsAFolderIsRefused) {
   QDir().mkpath(path());
-  QString error;
-  EXPECT_EQ(PreferencesStore::open(path(), &error), nullptr);
+  const Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(path());
+  ASSERT_FALSE(opened.ok());
+  const QString error = opened.error().message;
   EXPECT_TRUE(error.contains(path())) << error.toStdString();
 }
 
@@ -155,9 +156,9 @@ TEST_F(PreferencesStoreTest, PathThatIsAFolderIsRefused) {
 TEST_F(PreferencesStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
   QDir().mkpath(QFileInfo(path()).absolutePath());
   ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-  QString error;
-  EXPECT_EQ(PreferencesStore::open(path(), &error), nullptr);
-  EXPECT_EQ(error,
+  const Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(path());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message,
             "Could not read the preferences file " + path() + ": it is not a regular file; it was left as it is");
   struct stat st {};
   EXPECT_TRUE(::stat(QFile::encodeName(path()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
@@ -173,8 +174,9 @@ TEST_F(PreferencesStoreTest, FailedWriteKeepsThePreviousValue) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
 
-  QString error;
-  EXPECT_FALSE(store->setInt("history_depth", 500, &error));
+  const Result<void> written = store->setInt("history_depth", 500);
+  ASSERT_FALSE(written.ok());
+  const QString error = written.error().message;
   EXPECT_TRUE(error.contains(path())) << error.toStdString();
   EXPECT_EQ(store->getInt("history_depth"), 300);
   EXPECT_FALSE(store->remove("history_depth"));

@@ -15,9 +15,9 @@ namespace {
 TEST(DeviceLanguage, HebrewDesktopPutsThePanelLeft) {
   EXPECT_EQ(deviceLanguage(), "he");
   QTemporaryDir dir(qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/lang-XXXXXX");
-  QString error;
-  auto store = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-  ASSERT_TRUE(store) << error.toStdString();
+  Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir.path() + "/preferences.json");
+  ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+  std::unique_ptr<PreferencesStore> store = std::move(*opened);
   EXPECT_FALSE(readSettings(*store, deviceLanguage()).windowOnRight);
 }
 

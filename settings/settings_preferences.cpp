@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <functional>
+
 namespace quorvane {
 namespace {
 
@@ -56,37 +58,46 @@ SettingsState readSettings(const PreferencesStore& store, const QString& languag
   return s;
 }
 
-bool writeSettings(PreferencesStore& store, const SettingsState& s, QString* error) {
-  const auto optionalWrite = [&](const char* name, bool present, auto&& write) {
-    return present ? write() : store.remove(key(name), error);
+Result<void> writeSettings(PreferencesStore& store, const SettingsState& s) {
+  const std::function<Result<void>()> writes[] = {
+      [&] { return store.setString(key(prefkey::kThemeMode), themeModeName(s.themeMode)); },
+      [&] {
+        return s.primaryColor ? store.setInt(key(prefkey::kPrimaryColor), *s.primaryColor)
+                              : store.remove(key(prefkey::kPrimaryColor));
+      },
+      [&] {
+        return s.locale ? store.setString(key(prefkey::kLocale), *s.locale) : store.remove(key(prefkey::kLocale));
+      },
+      [&] { return store.setInt(key(prefkey::kHistoryDepth), s.historyDepth); },
+      [&] { return store.setBool(key(prefkey::kHistoryEncryption), s.historyEncryption); },
+      [&] { return store.setBool(key(prefkey::kAutostart), s.autostart); },
+      [&] { return store.setBool(key(prefkey::kShowNotifications), s.showNotifications); },
+      [&] { return store.setBool(key(prefkey::kNotificationSound), s.notificationSound); },
+      [&] { return store.setBool(key(prefkey::kPreserveFormatting), s.preserveFormatting); },
+      [&] { return store.setBool(key(prefkey::kIgnoreImages), s.ignoreImages); },
+      [&] { return store.setBool(key(prefkey::kIgnoreFiles), s.ignoreFiles); },
+      [&] { return store.setBool(key(prefkey::kKeepOnTop), s.keepOnTop); },
+      [&] { return store.setBool(key(prefkey::kEdgeTrigger), s.edgeTrigger); },
+      [&] { return store.setBool(key(prefkey::kSlideAnimation), s.slideAnimation); },
+      [&] { return store.setBool(key(prefkey::kWindowSide), s.windowOnRight); },
+      [&] { return store.setString(key(prefkey::kShowHotkeyMain), s.showHotkeyMain); },
+      [&] { return store.setString(key(prefkey::kPastePreviousHotkey), s.pastePreviousHotkey); },
+      [&] { return store.setString(key(prefkey::kPasteSequentialHotkey), s.pasteSequentialHotkey); },
   };
-  return store.setString(key(prefkey::kThemeMode), themeModeName(s.themeMode), error) &&
-         optionalWrite(prefkey::kPrimaryColor, s.primaryColor.has_value(),
-                       [&] { return store.setInt(key(prefkey::kPrimaryColor), *s.primaryColor, error); }) &&
-         optionalWrite(prefkey::kLocale, s.locale.has_value(),
-                       [&] { return store.setString(key(prefkey::kLocale), *s.locale, error); }) &&
-         store.setInt(key(prefkey::kHistoryDepth), s.historyDepth, error) &&
-         store.setBool(key(prefkey::kHistoryEncryption), s.historyEncryption, error) &&
-         store.setBool(key(prefkey::kAutostart), s.autostart, error) &&
-         store.setBool(key(prefkey::kShowNotifications), s.showNotifications, error) &&
-         store.setBool(key(prefkey::kNotificationSound), s.notificationSound, error) &&
-         store.setBool(key(prefkey::kPreserveFormatting), s.preserveFormatting, error) &&
-         store.setBool(key(prefkey::kIgnoreImages), s.ignoreImages, error) &&
-         store.setBool(key(prefkey::kIgnoreFiles), s.ignoreFiles, error) &&
-         store.setBool(key(prefkey::kKeepOnTop), s.keepOnTop, error) &&
-         store.setBool(key(prefkey::kEdgeTrigger), s.edgeTrigger, error) &&
-         store.setBool(key(prefkey::kSlideAnimation), s.slideAnimation, error) &&
-         store.setBool(key(prefkey::kWindowSide), s.windowOnRight, error) &&
-         store.setString(key(prefkey::kShowHotkeyMain), s.showHotkeyMain, error) &&
-         store.setString(key(prefkey::kPastePreviousHotkey), s.pastePreviousHotkey, error) &&
-         store.setString(key(prefkey::kPasteSequentialHotkey), s.pasteSequentialHotkey, error);
+  for (const auto& write : writes) {
+    if (Result<void> written = write(); !written) return written;
+  }
+  return {};
 }
 
-bool writeMissingDefaults(PreferencesStore& store, QString* error) {
+Result<void> writeMissingDefaults(PreferencesStore& store) {
   const auto missing = [&](const char* name) { return !store.contains(key(name)); };
-  if (missing(prefkey::kVersion) && !store.setInt(key(prefkey::kVersion), 1, error)) return false;
-  if (missing(prefkey::kHistoryEncryption) && !store.setBool(key(prefkey::kHistoryEncryption), true, error))
-    return false;
+  if (missing(prefkey::kVersion)) {
+    if (Result<void> written = store.setInt(key(prefkey::kVersion), 1); !written) return written;
+  }
+  if (missing(prefkey::kHistoryEncryption)) {
+    if (Result<void> written = store.setBool(key(prefkey::kHistoryEncryption), true); !written) return written;
+  }
   const struct {
     const char* name;
     HotKey hotKey;
@@ -95,9 +106,11 @@ bool writeMissingDefaults(PreferencesStore& store, QString* error) {
       {prefkey::kPastePreviousHotkey, defaultPastePreviousHotkey()},
       {prefkey::kPasteSequentialHotkey, defaultPasteSequentialHotkey()},
   };
-  for (const auto& h : hotKeys)
-    if (missing(h.name) && !store.setString(key(h.name), hotKeyToJson(h.hotKey), error)) return false;
-  return true;
+  for (const auto& h : hotKeys) {
+    if (!missing(h.name)) continue;
+    if (Result<void> written = store.setString(key(h.name), hotKeyToJson(h.hotKey)); !written) return written;
+  }
+  return {};
 }
 
 }  // namespace quorvane

@@ -44,11 +44,11 @@ bool windowOnRightByDefault(const QString& deviceLanguage);
 SettingsState readSettings(const PreferencesStore& store, const QString& deviceLanguage);
 
 // Writes every field in its stored type; primaryColor and locale of none
-// remove their keys. Stops at the first failed write.
-bool writeSettings(PreferencesStore& store, const SettingsState& state, QString* error = nullptr);
+// remove their keys. Stops at the first failed write, with its error.
+Result<void> writeSettings(PreferencesStore& store, const SettingsState& state);
 
 // Writes "version" 1, "history_encryption" true and the three default hot
 // keys where the key is absent; a present value, of whatever type, is kept.
-bool writeMissingDefaults(PreferencesStore& store, QString* error = nullptr);
+Result<void> writeMissingDefaults(PreferencesStore& store);
 
 }  // namespace quorvane

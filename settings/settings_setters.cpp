@@ -21,102 +21,89 @@ SettingsSetters::SettingsSetters(SettingsNotifier& settings, SettingsDialogs& di
 
 SettingsSetters::~SettingsSetters() = default;
 
-SettingsSetters::Result SettingsSetters::write(const std::function<bool(QString*)>& write) {
-  QString error;
-  if (write(&error)) return std::nullopt;
-  return error.isEmpty() ? QStringLiteral("the preference could not be written") : error;
-}
-
 void SettingsSetters::notice(const QString& message) {
   if (dialogs_.screenShown()) dialogs_.showNotice(message);
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setBool(const char* name, bool value,
-                                                              bool SettingsState::*field) {
+QCoro::Task<Result<void>> SettingsSetters::setBool(const char* name, bool value, bool SettingsState::*field) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setBool(key(name), value, e); })) co_return failed;
+  if (Result<void> written = store.setBool(key(name), value); !written) co_return written;
   SettingsState next = settings_.state();
   next.*field = value;
   settings_.replaceState(next);
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setKeepOnTop(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setKeepOnTop(bool value) {
   return setBool(prefkey::kKeepOnTop, value, &SettingsState::keepOnTop);
 }
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setIgnoreFiles(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setIgnoreFiles(bool value) {
   return setBool(prefkey::kIgnoreFiles, value, &SettingsState::ignoreFiles);
 }
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setIgnoreImages(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setIgnoreImages(bool value) {
   return setBool(prefkey::kIgnoreImages, value, &SettingsState::ignoreImages);
 }
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setPreserveFormatting(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setPreserveFormatting(bool value) {
   return setBool(prefkey::kPreserveFormatting, value, &SettingsState::preserveFormatting);
 }
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setNotificationSound(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setNotificationSound(bool value) {
   return setBool(prefkey::kNotificationSound, value, &SettingsState::notificationSound);
 }
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setSlideAnimation(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setSlideAnimation(bool value) {
   return setBool(prefkey::kSlideAnimation, value, &SettingsState::slideAnimation);
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setHistoryDepth(QString text) {
+QCoro::Task<Result<void>> SettingsSetters::setHistoryDepth(QString text) {
   bool ok = false;
   const qint64 parsed = text.trimmed().toLongLong(&ok);
-  if (!ok) co_return QStringLiteral("not a number");
+  if (!ok) co_return Error{QStringLiteral("not a number"), Error::Kind::invalid};
   const qint64 depth = std::clamp(parsed, kMinHistoryDepth, kMaxHistoryDepth);
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setInt(key(prefkey::kHistoryDepth), depth, e); }))
-    co_return failed;
+  if (Result<void> written = store.setInt(key(prefkey::kHistoryDepth), depth); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.historyDepth = depth}));
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowHotkeyMain(HotKey hotKey) {
+QCoro::Task<Result<void>> SettingsSetters::setShowHotkeyMain(HotKey hotKey) {
   const QString text = hotkeyToJson(hotKey);
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setString(key(prefkey::kShowHotkeyMain), text, e); }))
-    co_return failed;
+  if (Result<void> written = store.setString(key(prefkey::kShowHotkeyMain), text); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.showHotkeyMain = text}));
   if (effects_.registerHotkeys) {
     QCoro::Task<void> registering = effects_.registerHotkeys(settings_.state());
     co_await registering;
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setPastePreviousHotkey(HotKey hotKey) {
+QCoro::Task<Result<void>> SettingsSetters::setPastePreviousHotkey(HotKey hotKey) {
   const QString text = hotkeyToJson(hotKey);
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setString(key(prefkey::kPastePreviousHotkey), text, e); }))
-    co_return failed;
+  if (Result<void> written = store.setString(key(prefkey::kPastePreviousHotkey), text); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.pastePreviousHotkey = text}));
   if (effects_.registerHotkeys) {
     QCoro::Task<void> registering = effects_.registerHotkeys(settings_.state());
     co_await registering;
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setPasteSequentialHotkey(HotKey hotKey) {
+QCoro::Task<Result<void>> SettingsSetters::setPasteSequentialHotkey(HotKey hotKey) {
   const QString text = hotkeyToJson(hotKey);
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setString(key(prefkey::kPasteSequentialHotkey), text, e); }))
-    co_return failed;
+  if (Result<void> written = store.setString(key(prefkey::kPasteSequentialHotkey), text); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.pasteSequentialHotkey = text}));
   if (effects_.registerHotkeys) {
     QCoro::Task<void> registering = effects_.registerHotkeys(settings_.state());
     co_await registering;
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setLocale(std::optional<QString> tag) {
+QCoro::Task<Result<void>> SettingsSetters::setLocale(std::optional<QString> tag) {
   PreferencesStore& store = settings_.preferences();
-  const Result failed = write([&](QString* e) {
-    return tag ? store.setString(key(prefkey::kLocale), *tag, e) : store.remove(key(prefkey::kLocale), e);
-  });
-  if (failed) co_return failed;
+  const Result<void> written = tag ? store.setString(key(prefkey::kLocale), *tag) : store.remove(key(prefkey::kLocale));
+  if (!written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.locale = tag}));
   if (effects_.applyLocale) {
     QCoro::Task<void> applying = effects_.applyLocale(tag);
@@ -129,47 +116,44 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setLocale(std::optional<QS
       // The menu keeps its old language; the program goes on.
     }
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setPrimaryColor(std::optional<quint32> argb) {
+QCoro::Task<Result<void>> SettingsSetters::setPrimaryColor(std::optional<quint32> argb) {
   PreferencesStore& store = settings_.preferences();
-  const Result failed = write([&](QString* e) {
-    return argb ? store.setInt(key(prefkey::kPrimaryColor), *argb, e) : store.remove(key(prefkey::kPrimaryColor), e);
-  });
-  if (failed) co_return failed;
+  const Result<void> written =
+      argb ? store.setInt(key(prefkey::kPrimaryColor), *argb) : store.remove(key(prefkey::kPrimaryColor));
+  if (!written) co_return written;
   // The application root follows the state with its themes.
   settings_.replaceState(settings_.state().copyWith({.primaryColor = argb}));
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setThemeMode(ThemeMode mode) {
+QCoro::Task<Result<void>> SettingsSetters::setThemeMode(ThemeMode mode) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed =
-          write([&](QString* e) { return store.setString(key(prefkey::kThemeMode), themeModeName(mode), e); }))
-    co_return failed;
+  if (Result<void> written = store.setString(key(prefkey::kThemeMode), themeModeName(mode)); !written)
+    co_return written;
   settings_.replaceState(settings_.state().copyWith({.themeMode = mode}));
   // Once the new theme is in place, the window takes its brightness; a
   // later change restarts the wait.
   brightnessTimer_ = clock_.startSingleShot(kBrightnessDelayMs, [this] {
     if (effects_.applyWindowBrightness) effects_.applyWindowBrightness();
   });
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowNotifications(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setShowNotifications(bool value) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setBool(key(prefkey::kShowNotifications), value, e); }))
-    co_return failed;
+  if (Result<void> written = store.setBool(key(prefkey::kShowNotifications), value); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.showNotifications = value}));
   if (!value) {
     if (effects_.notificationsInitialised && effects_.notificationsInitialised() && effects_.cancelAllNotifications) {
       QCoro::Task<void> cancelling = effects_.cancelAllNotifications();
       co_await cancelling;
     }
-    co_return std::nullopt;
+    co_return {};
   }
-  if (!dialogs_.screenShown()) co_return std::nullopt;
+  if (!dialogs_.screenShown()) co_return {};
   // No service, no answer and any error count as permitted.
   bool permitted = true;
   if (effects_.requestNotificationPermission) {
@@ -180,7 +164,7 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowNotifications(bool 
       permitted = true;
     }
   }
-  if (permitted || permissionPromptOpen_) co_return std::nullopt;
+  if (permitted || permissionPromptOpen_) co_return {};
   // The flag is down again however the prompt ends, so one that failed
   // never keeps the next request from asking.
   permissionPromptOpen_ = true;
@@ -194,36 +178,34 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setShowNotifications(bool 
   }
   permissionPromptOpen_ = false;
   if (open && effects_.openNotificationSettings) effects_.openNotificationSettings();
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setEdgeTrigger(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setEdgeTrigger(bool value) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setBool(key(prefkey::kEdgeTrigger), value, e); }))
-    co_return failed;
+  if (Result<void> written = store.setBool(key(prefkey::kEdgeTrigger), value); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.edgeTrigger = value}));
   if (effects_.applyEdgeTrigger) {
     QCoro::Task<void> applying = effects_.applyEdgeTrigger(value, settings_.state().windowOnRight);
     co_await applying;
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setWindowOnRight(bool value) {
-  if (value == settings_.state().windowOnRight) co_return std::nullopt;
+QCoro::Task<Result<void>> SettingsSetters::setWindowOnRight(bool value) {
+  if (value == settings_.state().windowOnRight) co_return {};
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setBool(key(prefkey::kWindowSide), value, e); }))
-    co_return failed;
+  if (Result<void> written = store.setBool(key(prefkey::kWindowSide), value); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.windowOnRight = value}));
   if (effects_.refitWindow) effects_.refitWindow();
   if (settings_.state().edgeTrigger && effects_.applyEdgeTrigger) {
     QCoro::Task<void> applying = effects_.applyEdgeTrigger(true, value);
     co_await applying;
   }
-  co_return std::nullopt;
+  co_return {};
 }
 
-QCoro::Task<std::optional<QString>> syncLaunchAtLogin(const SettingsEffects& effects, bool wanted) {
+QCoro::Task<Result<void>> syncLaunchAtLogin(const SettingsEffects& effects, bool wanted) {
   std::exception_ptr error;
   try {
     std::optional<bool> enabled;
@@ -238,20 +220,19 @@ QCoro::Task<std::optional<QString>> syncLaunchAtLogin(const SettingsEffects& eff
   } catch (...) {
     error = std::current_exception();
   }
-  if (!error) co_return std::nullopt;
+  if (!error) co_return {};
   const QString text = errorText(error);
   Logger::get(QStringLiteral("AutoStartHelper")).warning(QStringLiteral("Could not init auto start"), text);
-  co_return text;
+  co_return Error{text};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setAutostart(bool value) {
+QCoro::Task<Result<void>> SettingsSetters::setAutostart(bool value) {
   PreferencesStore& store = settings_.preferences();
-  if (Result failed = write([&](QString* e) { return store.setBool(key(prefkey::kAutostart), value, e); }))
-    co_return failed;
+  if (Result<void> written = store.setBool(key(prefkey::kAutostart), value); !written) co_return written;
   settings_.replaceState(settings_.state().copyWith({.autostart = value}));
-  QCoro::Task<std::optional<QString>> syncing = syncLaunchAtLogin(effects_, value);
-  const std::optional<QString> error = co_await syncing;
-  if (!error) co_return std::nullopt;
+  QCoro::Task<Result<void>> syncing = syncLaunchAtLogin(effects_, value);
+  const Result<void> synced = co_await syncing;
+  if (synced) co_return {};
 
   // The switch shows what the desktop really does: read it back and keep that.
   std::optional<bool> actual;
@@ -265,34 +246,35 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setAutostart(bool value) {
   }
   const bool real = actual.value_or(!value);
   if (real != value) {
-    QString ignored;
-    if (store.setBool(key(prefkey::kAutostart), real, &ignored)) {
+    if (store.setBool(key(prefkey::kAutostart), real)) {
       settings_.replaceState(settings_.state().copyWith({.autostart = real}));
     }
   }
   const QString message = QStringLiteral("Failed to edit autostart");
   notice(message);
-  co_return message + QStringLiteral(": ") + *error;
+  co_return Error{message + QStringLiteral(": ") + synced.error().message};
 }
 
-QCoro::Task<SettingsSetters::Result> SettingsSetters::setHistoryEncryption(bool value) {
-  if (value == settings_.state().historyEncryption || encryptionChanging_) co_return std::nullopt;
+QCoro::Task<Result<void>> SettingsSetters::setHistoryEncryption(bool value) {
+  if (value == settings_.state().historyEncryption || encryptionChanging_) co_return {};
   encryptionChanging_ = true;
   QCoro::Task<bool> confirming = dialogs_.confirmEncryptionChange(value);
   const bool confirmed = co_await confirming;
   if (!confirmed) {
     encryptionChanging_ = false;
-    co_return QStringLiteral("not confirmed");
+    co_return Error{QStringLiteral("not confirmed")};
   }
 
-  Result outcome;
+  std::optional<QString> failure;
   std::exception_ptr error;
   try {
     const std::optional<QString> sourceApp =
         effects_.clipboardEntrySourceApp ? effects_.clipboardEntrySourceApp() : std::nullopt;
     if (effects_.removeAllEntries) {
-      QCoro::Task<std::optional<QString>> removing = effects_.removeAllEntries();
-      if (std::optional<QString> failed = co_await removing) throw std::runtime_error(failed->toStdString());
+      QCoro::Task<Result<void>> removing = effects_.removeAllEntries();
+      if (const Result<void> removed = co_await removing; !removed) {
+        throw std::runtime_error(removed.error().message.toStdString());
+      }
     }
     HistoryStoreMode mode = value ? HistoryStoreMode::Encrypted : HistoryStoreMode::Plain;
     if (effects_.resetHistoryStore) {
@@ -304,13 +286,13 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setHistoryEncryption(bool 
       // The setting says what the store on disk is, asked for or not.
       const bool encrypted = mode == HistoryStoreMode::Encrypted;
       PreferencesStore& store = settings_.preferences();
-      if (Result failed =
-              write([&](QString* e) { return store.setBool(key(prefkey::kHistoryEncryption), encrypted, e); }))
-        throw std::runtime_error(failed->toStdString());
+      if (const Result<void> written = store.setBool(key(prefkey::kHistoryEncryption), encrypted); !written) {
+        throw std::runtime_error(written.error().message.toStdString());
+      }
       settings_.replaceState(settings_.state().copyWith({.historyEncryption = encrypted}));
     }
     if (!asked) {
-      outcome = mode == HistoryStoreMode::InMemory
+      failure = mode == HistoryStoreMode::InMemory
                     ? QStringLiteral("The history could not be stored on disk and is kept in memory for this run")
                     : QStringLiteral("The history could not be switched and stays %1")
                           .arg(mode == HistoryStoreMode::Encrypted ? QStringLiteral("encrypted")
@@ -324,9 +306,10 @@ QCoro::Task<SettingsSetters::Result> SettingsSetters::setHistoryEncryption(bool 
     error = std::current_exception();
   }
   encryptionChanging_ = false;
-  if (error) outcome = errorText(error);
-  if (outcome) notice(*outcome);
-  co_return outcome;
+  if (error) failure = errorText(error);
+  if (!failure) co_return {};
+  notice(*failure);
+  co_return Error{*failure};
 }
 
 }  // namespace quorvane

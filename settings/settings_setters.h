@@ -8,6 +8,7 @@
 // except for the window side and the history encryption, which do nothing
 // then.
 
+#include "platform/result.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_notifier.h"
 
@@ -46,11 +47,11 @@ struct SettingsEffects {
   std::function<QCoro::Task<std::optional<bool>>()> launchAtLoginIsEnabled;
   std::function<QCoro::Task<void>(bool enable)> setLaunchAtLogin;
   // The encryption switch: the source application of the clipboard's
-  // entry (none when the clipboard holds none), removing every entry (an
-  // error text when it failed), switching the store, and the forced re-read
-  // of the clipboard into the new store.
+  // entry (none when the clipboard holds none), removing every entry,
+  // switching the store, and the forced re-read of the clipboard into the
+  // new store.
   std::function<std::optional<QString>()> clipboardEntrySourceApp;
-  std::function<QCoro::Task<std::optional<QString>>()> removeAllEntries;
+  std::function<QCoro::Task<Result<void>>()> removeAllEntries;
   std::function<QCoro::Task<HistoryStoreMode>(bool encrypt)> resetHistoryStore;
   std::function<QCoro::Task<void>(std::optional<QString> sourceApp)> recaptureClipboard;
 };
@@ -66,35 +67,32 @@ class SettingsSetters {
   SettingsSetters(SettingsNotifier& settings, SettingsDialogs& dialogs, SettingsEffects effects, Clock& clock);
   ~SettingsSetters();
 
-  // The result of a setter: none when it did what was asked; otherwise why
-  // not (the notice the user saw, or the failed write).
-  using Result = std::optional<QString>;
-
-  QCoro::Task<Result> setKeepOnTop(bool value);
-  QCoro::Task<Result> setIgnoreFiles(bool value);
-  QCoro::Task<Result> setIgnoreImages(bool value);
-  QCoro::Task<Result> setPreserveFormatting(bool value);
-  QCoro::Task<Result> setNotificationSound(bool value);
-  QCoro::Task<Result> setSlideAnimation(bool value);
+  // Each setter succeeds when it did what was asked; otherwise it fails
+  // with why not (the notice the user saw, or the failed write).
+  QCoro::Task<Result<void>> setKeepOnTop(bool value);
+  QCoro::Task<Result<void>> setIgnoreFiles(bool value);
+  QCoro::Task<Result<void>> setIgnoreImages(bool value);
+  QCoro::Task<Result<void>> setPreserveFormatting(bool value);
+  QCoro::Task<Result<void>> setNotificationSound(bool value);
+  QCoro::Task<Result<void>> setSlideAnimation(bool value);
   // The depth dialog's text, read as an integer and clamped to 10..10000;
   // an empty or non-numeric text changes nothing.
-  QCoro::Task<Result> setHistoryDepth(QString text);
-  QCoro::Task<Result> setShowHotkeyMain(HotKey hotKey);
-  QCoro::Task<Result> setPastePreviousHotkey(HotKey hotKey);
-  QCoro::Task<Result> setPasteSequentialHotkey(HotKey hotKey);
+  QCoro::Task<Result<void>> setHistoryDepth(QString text);
+  QCoro::Task<Result<void>> setShowHotkeyMain(HotKey hotKey);
+  QCoro::Task<Result<void>> setPastePreviousHotkey(HotKey hotKey);
+  QCoro::Task<Result<void>> setPasteSequentialHotkey(HotKey hotKey);
   // None follows the device language.
-  QCoro::Task<Result> setLocale(std::optional<QString> tag);
-  QCoro::Task<Result> setPrimaryColor(std::optional<quint32> argb);
-  QCoro::Task<Result> setThemeMode(ThemeMode mode);
-  QCoro::Task<Result> setShowNotifications(bool value);
-  QCoro::Task<Result> setEdgeTrigger(bool value);
-  QCoro::Task<Result> setWindowOnRight(bool value);
-  QCoro::Task<Result> setAutostart(bool value);
-  QCoro::Task<Result> setHistoryEncryption(bool value);
+  QCoro::Task<Result<void>> setLocale(std::optional<QString> tag);
+  QCoro::Task<Result<void>> setPrimaryColor(std::optional<quint32> argb);
+  QCoro::Task<Result<void>> setThemeMode(ThemeMode mode);
+  QCoro::Task<Result<void>> setShowNotifications(bool value);
+  QCoro::Task<Result<void>> setEdgeTrigger(bool value);
+  QCoro::Task<Result<void>> setWindowOnRight(bool value);
+  QCoro::Task<Result<void>> setAutostart(bool value);
+  QCoro::Task<Result<void>> setHistoryEncryption(bool value);
 
  private:
-  QCoro::Task<Result> setBool(const char* key, bool value, bool SettingsState::*field);
-  Result write(const std::function<bool(QString*)>& write);
+  QCoro::Task<Result<void>> setBool(const char* key, bool value, bool SettingsState::*field);
   void notice(const QString& message);
 
   SettingsNotifier& settings_;
@@ -108,8 +106,8 @@ class SettingsSetters {
 
 // Brings start at login in line with `wanted` through the effects: asks
 // whether it is on (none counts as off) and changes it only when it
-// differs. Gives the error of a failed call, logged as "Could not init auto
-// start" on "AutoStartHelper".
-QCoro::Task<std::optional<QString>> syncLaunchAtLogin(const SettingsEffects& effects, bool wanted);
+// differs. Fails with the error of a failed call, logged as "Could not init
+// auto start" on "AutoStartHelper".
+QCoro::Task<Result<void>> syncLaunchAtLogin(const SettingsEffects& effects, bool wanted);
 
 }  // namespace quorvane

@@ -20,8 +20,6 @@
 namespace quorvane {
 namespace {
 
-using Result = SettingsSetters::Result;
-
 // While alive, no file may grow: every preferences write fails.
 class WritesFail {
  public:
@@ -66,9 +64,9 @@ class DialogsDouble : public SettingsDialogs {
 class SettingsSettersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QString error;
-    preferences = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-    ASSERT_TRUE(preferences) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir.path() + "/preferences.json");
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    preferences = std::move(*opened);
     notifier = std::make_unique<SettingsNotifier>(*preferences, "en");
     setters = std::make_unique<SettingsSetters>(*notifier, dialogs, effects(), clock);
     setRootListener([this](const LogRecord& r) { logged << "[" + r.loggerName + "] " + r.message + "|" + r.error; });
@@ -117,9 +115,9 @@ class SettingsSettersTest : public ::testing::Test {
       calls << "clipboardEntrySourceApp";
       return std::optional<QString>("Editor");
     };
-    e.removeAllEntries = [this]() -> QCoro::Task<std::optional<QString>> {
+    e.removeAllEntries = [this]() -> QCoro::Task<Result<void>> {
       calls << "removeAllEntries";
-      co_return std::nullopt;
+      co_return {};
     };
     e.resetHistoryStore = [this](bool encrypt) -> QCoro::Task<HistoryStoreMode> {
       calls << QString("resetHistoryStore %1").arg(encrypt);
@@ -136,7 +134,9 @@ class SettingsSettersTest : public ::testing::Test {
     QFile file(dir.path() + "/preferences.json");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
-  Result run(QCoro::Task<Result> task) { return QCoro::waitFor(std::move(task)); }
+  Result<void> run(QCoro::Task<Result<void>> task) { return QCoro::waitFor(std::move(task)); }
+  // Runs a setter whose result the test does not look at.
+  void set(QCoro::Task<Result<void>> task) { (void)run(std::move(task)); }
 
   QTemporaryDir dir{qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/setters-XXXXXX"};
   std::unique_ptr<PreferencesStore> preferences;
@@ -155,7 +155,7 @@ class SettingsSettersTest : public ::testing::Test {
 
 struct SetterCase {
   const char* name;
-  std::function<QCoro::Task<Result>(SettingsSetters&)> set;
+  std::function<QCoro::Task<Result<void>>(SettingsSetters&)> set;
   const char* key;
   QVariant stored;
   std::function<bool(const SettingsState&)> stateChanged;
@@ -292,14 +292,14 @@ TEST_F(SettingsSettersTest, EachSetterWritesItsKeyThenChangesTheStateThenRunsIts
     // A failed write changes nothing and runs no effect.
     {
       WritesFail failing;
-      EXPECT_TRUE(run(c.set(*setters)).has_value());
+      EXPECT_FALSE(run(c.set(*setters)).ok());
     }
     EXPECT_EQ(notifier->state(), before);
     EXPECT_EQ(fileBytes(), bytes) << "the preferences file is as it was";
-    EXPECT_NE(PreferencesStore::open(dir.path() + "/preferences.json", nullptr), nullptr);
+    EXPECT_TRUE(PreferencesStore::open(dir.path() + "/preferences.json").ok());
     EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
 
-    EXPECT_EQ(run(c.set(*setters)), std::nullopt);
+    EXPECT_TRUE(run(c.set(*setters)).ok());
     const QString key = QString::fromLatin1(c.key);
     QVariant stored;
     switch (c.stored.typeId()) {
@@ -315,19 +315,19 @@ TEST_F(SettingsSettersTest, EachSetterWritesItsKeyThenChangesTheStateThenRunsIts
 
 TEST_F(SettingsSettersTest, WhatChangesNothingWritesNothing) {
   const QByteArray bytes = fileBytes();
-  EXPECT_EQ(run(setters->setWindowOnRight(notifier->state().windowOnRight)), std::nullopt);
-  EXPECT_EQ(run(setters->setHistoryEncryption(notifier->state().historyEncryption)), std::nullopt);
-  EXPECT_TRUE(run(setters->setHistoryDepth("")).has_value());
-  EXPECT_TRUE(run(setters->setHistoryDepth("many")).has_value());
+  EXPECT_TRUE(run(setters->setWindowOnRight(notifier->state().windowOnRight)).ok());
+  EXPECT_TRUE(run(setters->setHistoryEncryption(notifier->state().historyEncryption)).ok());
+  EXPECT_FALSE(run(setters->setHistoryDepth("")).ok());
+  EXPECT_FALSE(run(setters->setHistoryDepth("many")).ok());
   EXPECT_EQ(fileBytes(), bytes);
   EXPECT_TRUE(calls.isEmpty()) << "the window does not move: " << calls.join(", ").toStdString();
   EXPECT_EQ(dialogs.confirmations, 0);
 }
 
 TEST_F(SettingsSettersTest, TheThemeReachesTheWindowHalfASecondAfterTheLastChange) {
-  run(setters->setThemeMode(ThemeMode::Dark));
+  set(setters->setThemeMode(ThemeMode::Dark));
   clock.advance(300);
-  run(setters->setThemeMode(ThemeMode::Light));
+  set(setters->setThemeMode(ThemeMode::Light));
   clock.advance(499);
   EXPECT_TRUE(calls.isEmpty());
   clock.advance(1);
@@ -336,14 +336,14 @@ TEST_F(SettingsSettersTest, TheThemeReachesTheWindowHalfASecondAfterTheLastChang
 
 TEST_F(SettingsSettersTest, StartAtLogin) {
   launchAtLogin = true;
-  run(setters->setAutostart(true));
+  set(setters->setAutostart(true));
   EXPECT_EQ(calls, QStringList{"launchAtLoginIsEnabled"}) << "a state that matches sends no enable call";
 
   // A change that fails: the real state is read back, kept and shown.
   calls.clear();
   enableFails = true;
-  const Result failed = run(setters->setAutostart(false));
-  ASSERT_TRUE(failed.has_value());
+  const Result<void> failed = run(setters->setAutostart(false));
+  ASSERT_FALSE(failed.ok());
   EXPECT_EQ(calls, QStringList({"launchAtLoginIsEnabled", "launchAtLoginEnable 0", "launchAtLoginIsEnabled"}));
   EXPECT_TRUE(notifier->state().autostart);
   EXPECT_EQ(preferences->getBool(prefkey::kAutostart), true);
@@ -355,22 +355,22 @@ TEST_F(SettingsSettersTest, StartAtLogin) {
   dialogs.notices.clear();
   dialogs.shown = false;
   launchAtLoginFails = true;
-  run(setters->setAutostart(false));
+  set(setters->setAutostart(false));
   EXPECT_TRUE(dialogs.notices.isEmpty());
 }
 
 TEST_F(SettingsSettersTest, NotificationsTurnedOnAskOnlyWhenNotPermitted) {
-  run(setters->setShowNotifications(false));
+  set(setters->setShowNotifications(false));
   calls.clear();
-  run(setters->setShowNotifications(true));
+  set(setters->setShowNotifications(true));
   EXPECT_EQ(calls, QStringList{"requestNotificationPermission sound=0"});
   EXPECT_EQ(dialogs.prompts, 0) << "permitted: no prompt";
 
   calls.clear();
   notificationsPermitted = false;
   // A second request while the prompt is open is dropped.
-  dialogs.whilePrompting = [this] { QCoro::waitFor(setters->setShowNotifications(true)); };
-  run(setters->setShowNotifications(true));
+  dialogs.whilePrompting = [this] { set(setters->setShowNotifications(true)); };
+  set(setters->setShowNotifications(true));
   EXPECT_EQ(dialogs.prompts, 1);
   EXPECT_TRUE(calls.contains("openNotificationSettings"));
 }
@@ -378,24 +378,24 @@ TEST_F(SettingsSettersTest, NotificationsTurnedOnAskOnlyWhenNotPermitted) {
 TEST_F(SettingsSettersTest, APromptThatFailsLeavesTheNextRequestFreeToAsk) {
   notificationsPermitted = false;
   dialogs.promptFails = true;
-  run(setters->setShowNotifications(true));
+  set(setters->setShowNotifications(true));
   EXPECT_EQ(dialogs.prompts, 1);
   dialogs.promptFails = false;
-  run(setters->setShowNotifications(true));
+  set(setters->setShowNotifications(true));
   EXPECT_EQ(dialogs.prompts, 2) << "the failed prompt does not count as open";
   EXPECT_TRUE(calls.contains("openNotificationSettings"));
 }
 
 TEST_F(SettingsSettersTest, EncryptionSwitch) {
   dialogs.confirm = false;
-  run(setters->setHistoryEncryption(false));
+  set(setters->setHistoryEncryption(false));
   EXPECT_EQ(dialogs.confirmations, 1);
   EXPECT_TRUE(calls.isEmpty()) << "not confirmed: nothing happens";
   EXPECT_TRUE(notifier->state().historyEncryption);
 
   dialogs.confirm = true;
   dialogs.confirmations = 0;
-  EXPECT_EQ(run(setters->setHistoryEncryption(false)), std::nullopt);
+  EXPECT_TRUE(run(setters->setHistoryEncryption(false)).ok());
   EXPECT_EQ(dialogs.confirmations, 1) << "exactly one confirmation";
   EXPECT_EQ(calls, QStringList({"clipboardEntrySourceApp", "removeAllEntries", "resetHistoryStore 0",
                                 "recaptureClipboard Editor"}));
@@ -406,12 +406,12 @@ TEST_F(SettingsSettersTest, EncryptionSwitch) {
   // state stays, and a notice says what happened.
   calls.clear();
   resetEndsWith = HistoryStoreMode::InMemory;
-  const Result inMemory = run(setters->setHistoryEncryption(true));
-  ASSERT_TRUE(inMemory.has_value());
+  const Result<void> inMemory = run(setters->setHistoryEncryption(true));
+  ASSERT_FALSE(inMemory.ok());
   EXPECT_FALSE(notifier->state().historyEncryption);
   EXPECT_EQ(preferences->getBool(prefkey::kHistoryEncryption), false);
-  EXPECT_EQ(dialogs.notices, QStringList{*inMemory});
-  EXPECT_TRUE(inMemory->contains("memory"));
+  EXPECT_EQ(dialogs.notices, QStringList{inMemory.error().message});
+  EXPECT_TRUE(inMemory.error().message.contains("memory"));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ const QString kPasteSequentialText = R"({"usageCode":458777,"modifiers":["meta",
 class SettingsTest : public ::testing::Test {
  protected:
   std::unique_ptr<PreferencesStore> open() {
-    QString error;
-    auto store = PreferencesStore::open(dir.path() + "/preferences.json", &error);
-    EXPECT_TRUE(store) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir.path() + "/preferences.json");
+    EXPECT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    std::unique_ptr<PreferencesStore> store = opened ? std::move(*opened) : nullptr;
     return store;
   }
   QTemporaryDir dir{qEnvironmentVariable("QV_TEST_ROOT", QDir::tempPath()) + "/settings-XXXXXX"};
@@ -73,7 +73,7 @@ TEST_F(SettingsTest, EmptyStoreReadsTheTableDefaults) {
 
 // One stored value each; every other field keeps its default.
 TEST_F(SettingsTest, StoredValuesAndTheirFallbacks) {
-  using Write = std::function<void(PreferencesStore&)>;
+  using Write = std::function<Result<void>(PreferencesStore&)>;
   struct Case {
     const char* what;
     Write write;
@@ -82,50 +82,53 @@ TEST_F(SettingsTest, StoredValuesAndTheirFallbacks) {
   };
   const SettingsState d;
   const std::vector<Case> cases = {
-      {"theme blue", [](auto& p) { p.setString("theme_mode", "blue"); }, "en", d},
-      {"theme dark", [](auto& p) { p.setString("theme_mode", "dark"); }, "en",
+      {"theme blue", [](auto& p) { return p.setString("theme_mode", "blue"); }, "en", d},
+      {"theme dark", [](auto& p) { return p.setString("theme_mode", "dark"); }, "en",
        d.copyWith({.themeMode = ThemeMode::Dark})},
-      {"theme light", [](auto& p) { p.setString("theme_mode", "light"); }, "en",
+      {"theme light", [](auto& p) { return p.setString("theme_mode", "light"); }, "en",
        d.copyWith({.themeMode = ThemeMode::Light})},
-      {"theme as int", [](auto& p) { p.setInt("theme_mode", 2); }, "en", d},
-      {"depth as text", [](auto& p) { p.setString("history_depth", "500"); }, "en", d},
-      {"depth as real", [](auto& p) { p.setDouble("history_depth", 500.0); }, "en", d},
-      {"depth", [](auto& p) { p.setInt("history_depth", 500); }, "en", d.copyWith({.historyDepth = 500})},
-      {"encryption as int", [](auto& p) { p.setInt("history_encryption", 0); }, "en", d},
-      {"encryption off", [](auto& p) { p.setBool("history_encryption", false); }, "en",
+      {"theme as int", [](auto& p) { return p.setInt("theme_mode", 2); }, "en", d},
+      {"depth as text", [](auto& p) { return p.setString("history_depth", "500"); }, "en", d},
+      {"depth as real", [](auto& p) { return p.setDouble("history_depth", 500.0); }, "en", d},
+      {"depth", [](auto& p) { return p.setInt("history_depth", 500); }, "en", d.copyWith({.historyDepth = 500})},
+      {"encryption as int", [](auto& p) { return p.setInt("history_encryption", 0); }, "en", d},
+      {"encryption off", [](auto& p) { return p.setBool("history_encryption", false); }, "en",
        d.copyWith({.historyEncryption = false})},
-      {"colour", [](auto& p) { p.setInt("primary_color", 0xFF2196F3LL); }, "en",
+      {"colour", [](auto& p) { return p.setInt("primary_color", 0xFF2196F3LL); }, "en",
        d.copyWith({.primaryColor = 0xFF2196F3u})},
-      {"colour as text", [](auto& p) { p.setString("primary_color", "0xFF2196F3"); }, "en", d},
-      {"colour beyond 32 bits", [](auto& p) { p.setInt("primary_color", 0x1FF2196F3LL); }, "en", d},
-      {"colour negative", [](auto& p) { p.setInt("primary_color", -1); }, "en", d},
-      {"locale", [](auto& p) { p.setString("locale", "zh-Hant"); }, "en", d.copyWith({.locale = QString("zh-Hant")})},
-      {"locale unknown", [](auto& p) { p.setString("locale", "xx"); }, "en", d.copyWith({.locale = QString("en")})},
-      {"locale wrong case", [](auto& p) { p.setString("locale", "DE"); }, "en", d.copyWith({.locale = QString("de")})},
-      {"locale with a region", [](auto& p) { p.setString("locale", "pt-BR"); }, "en",
-       d.copyWith({.locale = QString("pt")})},
-      {"locale of Taiwan", [](auto& p) { p.setString("locale", "zh-TW"); }, "en",
+      {"colour as text", [](auto& p) { return p.setString("primary_color", "0xFF2196F3"); }, "en", d},
+      {"colour beyond 32 bits", [](auto& p) { return p.setInt("primary_color", 0x1FF2196F3LL); }, "en", d},
+      {"colour negative", [](auto& p) { return p.setInt("primary_color", -1); }, "en", d},
+      {"locale", [](auto& p) { return p.setString("locale", "zh-Hant"); }, "en",
        d.copyWith({.locale = QString("zh-Hant")})},
-      {"Hebrew, no side", [](auto&) {}, "he", d.copyWith({.windowOnRight = false})},
-      {"Arabic, no side", [](auto&) {}, "ar", d.copyWith({.windowOnRight = false})},
-      {"Persian, no side", [](auto&) {}, "fa", d.copyWith({.windowOnRight = false})},
-      {"Urdu, no side", [](auto&) {}, "ur", d.copyWith({.windowOnRight = false})},
-      {"German, no side", [](auto&) {}, "de", d},
-      {"Hebrew, side right", [](auto& p) { p.setBool("window_side", true); }, "he", d},
-      {"Hebrew, side as text", [](auto& p) { p.setString("window_side", "true"); }, "he",
+      {"locale unknown", [](auto& p) { return p.setString("locale", "xx"); }, "en",
+       d.copyWith({.locale = QString("en")})},
+      {"locale wrong case", [](auto& p) { return p.setString("locale", "DE"); }, "en",
+       d.copyWith({.locale = QString("de")})},
+      {"locale with a region", [](auto& p) { return p.setString("locale", "pt-BR"); }, "en",
+       d.copyWith({.locale = QString("pt")})},
+      {"locale of Taiwan", [](auto& p) { return p.setString("locale", "zh-TW"); }, "en",
+       d.copyWith({.locale = QString("zh-Hant")})},
+      {"Hebrew, no side", [](auto&) -> Result<void> { return {}; }, "he", d.copyWith({.windowOnRight = false})},
+      {"Arabic, no side", [](auto&) -> Result<void> { return {}; }, "ar", d.copyWith({.windowOnRight = false})},
+      {"Persian, no side", [](auto&) -> Result<void> { return {}; }, "fa", d.copyWith({.windowOnRight = false})},
+      {"Urdu, no side", [](auto&) -> Result<void> { return {}; }, "ur", d.copyWith({.windowOnRight = false})},
+      {"German, no side", [](auto&) -> Result<void> { return {}; }, "de", d},
+      {"Hebrew, side right", [](auto& p) { return p.setBool("window_side", true); }, "he", d},
+      {"Hebrew, side as text", [](auto& p) { return p.setString("window_side", "true"); }, "he",
        d.copyWith({.windowOnRight = false})},
-      {"hot key text", [](auto& p) { p.setString("show_hotkey_main", "not json"); }, "en",
+      {"hot key text", [](auto& p) { return p.setString("show_hotkey_main", "not json"); }, "en",
        d.copyWith({.showHotkeyMain = QString("not json")})},
-      {"hot key as int", [](auto& p) { p.setInt("paste_previous_hotkey", 5); }, "en", d},
+      {"hot key as int", [](auto& p) { return p.setInt("paste_previous_hotkey", 5); }, "en", d},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir caseDir(dir.path() + "/case-XXXXXX");
-    QString error;
-    auto store = PreferencesStore::open(caseDir.path() + "/preferences.json", &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    c.write(*store);
-    auto fresh = PreferencesStore::open(caseDir.path() + "/preferences.json", &error);
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(caseDir.path() + "/preferences.json");
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    std::unique_ptr<PreferencesStore> store = std::move(*opened);
+    ASSERT_TRUE(c.write(*store).ok());
+    std::unique_ptr<PreferencesStore> fresh = PreferencesStore::open(caseDir.path() + "/preferences.json").value();
     EXPECT_EQ(readSettings(*fresh, c.language), c.expected)
         << readSettings(*fresh, c.language).toString().toStdString();
   }

@@ -33,13 +33,12 @@ struct Program {
   Program() {
     QDir().mkpath(root() + "/config");
     {
-      QString error;
-      auto preferences = PreferencesStore::open(preferencesPath(), &error);
-      preferences->setBool("history_encryption", false);  // no keyring in this test
+      std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(preferencesPath()).value();
+      (void)preferences->setBool("history_encryption", false);  // no keyring in this test
     }
-    PersistenceStart started = QCoro::waitFor(initPersistence(
+    Result<std::unique_ptr<PersistenceService>> started = QCoro::waitFor(initPersistence(
         {.appSupportFolder = root() + "/Quorvane", .preferencesPath = preferencesPath(), .engine = &engine}));
-    persistence = std::move(started.service);
+    persistence = std::move(started).value();
     history = std::make_unique<HistoryNotifier>(*persistence);
     handler.install(runnerChannel);
     clipboard = std::make_unique<ClipboardService>(ClipboardService::Services{

@@ -53,10 +53,10 @@ TEST(EncryptionSwitch, OffThenOnLeavesExactlyTheCurrentClipboardEntryAndNoOldBox
   PersistenceOptions options;
   options.appSupportFolder = dir.path() + "/Quorvane";
   options.preferencesPath = dir.path() + "/preferences.json";
-  PersistenceStart start = QCoro::waitFor(initPersistence(std::move(options)));
-  ASSERT_TRUE(start.service) << start.error.toStdString();
-  ASSERT_FALSE(start.service->isInMemory()) << "the keyring gives a key";
-  std::shared_ptr<PersistenceService> persistence = std::move(start.service);
+  Result<std::unique_ptr<PersistenceService>> start = QCoro::waitFor(initPersistence(std::move(options)));
+  ASSERT_TRUE(start.ok()) << start.error().message.toStdString();
+  ASSERT_FALSE((*start)->isInMemory()) << "the keyring gives a key";
+  std::shared_ptr<PersistenceService> persistence = std::move(*start);
   const QString folder = persistence->storeFolder();
 
   ProviderContainer container({persistenceProvider.overrideWith(persistence),
@@ -74,14 +74,12 @@ TEST(EncryptionSwitch, OffThenOnLeavesExactlyTheCurrentClipboardEntryAndNoOldBox
   setSettingsDialogs(&dialogs);
   SettingsSetters setters(container.read(settingsProvider), settingsDialogs(), programSettingsEffects(), systemClock());
 
-  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(false)), std::nullopt)
-      << dialogs.notices.join("; ").toStdString();
+  EXPECT_TRUE(QCoro::waitFor(setters.setHistoryEncryption(false)).ok()) << dialogs.notices.join("; ").toStdString();
   EXPECT_EQ(texts(history.state()), QStringList{"the current copy"});
   EXPECT_TRUE(QFileInfo::exists(folder + "/history_plain.pellik"));
   EXPECT_FALSE(QFileInfo::exists(folder + "/history_enc.pellik"));
 
-  EXPECT_EQ(QCoro::waitFor(setters.setHistoryEncryption(true)), std::nullopt)
-      << dialogs.notices.join("; ").toStdString();
+  EXPECT_TRUE(QCoro::waitFor(setters.setHistoryEncryption(true)).ok()) << dialogs.notices.join("; ").toStdString();
   EXPECT_EQ(texts(history.state()), QStringList{"the current copy"});
   EXPECT_TRUE(QFileInfo::exists(folder + "/history_enc.pellik"));
   EXPECT_FALSE(QFileInfo::exists(folder + "/history_plain.pellik")) << "no old box file";

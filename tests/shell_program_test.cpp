@@ -290,11 +290,11 @@ TEST(ShellProgram, ASigtermDuringABurstOfCopiesLosesNothingTheLogCalledSaved) {
   PersistenceOptions options;
   options.appSupportFolder = dataFolder();
   options.preferencesPath = preferencesPath();
-  PersistenceStart next = QCoro::waitFor(initPersistence(std::move(options)));
-  ASSERT_TRUE(next.service) << next.error.toStdString();
-  ASSERT_FALSE(next.service->isInMemory());
+  Result<std::unique_ptr<PersistenceService>> next = QCoro::waitFor(initPersistence(std::move(options)));
+  ASSERT_TRUE(next.ok()) << next.error().message.toStdString();
+  ASSERT_FALSE((*next)->isInMemory());
   QSet<qint64> stored;
-  for (const ClipboardEntry& entry : next.service->loadHistory()) stored.insert(entry.id());
+  for (const ClipboardEntry& entry : (*next)->loadHistory()) stored.insert(entry.id());
   EXPECT_TRUE(stored.contains(saved)) << "saved " << saved.size() << ", found " << stored.size();
 }
 

@@ -34,9 +34,9 @@ using M = HotKeyModifier;
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QString error;
-    store_ = PreferencesStore::open(dir_.path() + "/preferences.json", &error);
-    ASSERT_TRUE(store_) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir_.path() + "/preferences.json");
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    store_ = std::move(*opened);
     settings_ = std::make_unique<SettingsNotifier>(*store_, QStringLiteral("en"));
     controls_ = std::make_unique<FakeSettingsControls>(*settings_);
     window_.resize(440, 760);

@@ -46,9 +46,9 @@ class SettingsX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the private X display";
-    QString error;
-    store_ = PreferencesStore::open(dir_.path() + "/preferences.json", &error);
-    ASSERT_TRUE(store_) << error.toStdString();
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(dir_.path() + "/preferences.json");
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    store_ = std::move(*opened);
     settings_ = std::make_unique<SettingsNotifier>(*store_, QStringLiteral("en"));
     SettingsEffects effects;
     effects.applyLocale = [](std::optional<QString> tag) -> QCoro::Task<void> {

@@ -9,7 +9,7 @@ namespace quorvane {
 // the state either way. Each call is held in a named task before it is
 // awaited: g++ 12 mishandles temporaries in an awaited call's arguments.
 
-using Setting = QCoro::Task<SettingsSetters::Result>;
+using Setting = QCoro::Task<Result<void>>;
 
 QCoro::Task<void> SetterControls::setThemeMode(ThemeMode mode) {
   Setting setting = setters_.setThemeMode(mode);

@@ -26,12 +26,12 @@ class HistoryPageTest : public ::testing::Test, protected HistoryPageNotifiers {
  protected:
   // Builds the page over `entries` (newest first).
   void build(QList<ClipboardEntry> entries = {}) {
-    QString error;
-    ASSERT_TRUE(open(
-        dir.path(), std::move(entries),
-        [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return nextStateId; },
-        &error))
-        << error.toStdString();
+    const Result<void> opened =
+        open(dir.path(), std::move(entries),
+             [this](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> {
+               co_return nextStateId;
+             });
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
     paste = std::make_unique<PasteFlow>(
         PasteFlow::Services{.clipboard = &clipboard, .history = history.get(), .clipboardState = clipboardState.get()});
 

@@ -21,18 +21,20 @@ namespace quorvane::testing {
 struct HistoryPageNotifiers {
   // Opens "preferences.json" in `folder` and builds the notifiers over
   // `entries` (newest first); `addToHistory` hands the clipboard state its
-  // history ids. False, with `error` set, when the preferences do not open.
-  bool open(const QString& folder, QList<ClipboardEntry> entries, ClipboardStateNotifier::AddToHistory addToHistory,
-            QString* error) {
-    preferences = PreferencesStore::open(folder + "/preferences.json", error);
-    if (!preferences) return false;
+  // history ids. Fails with the store's error when the preferences do not
+  // open.
+  Result<void> open(const QString& folder, QList<ClipboardEntry> entries,
+                    ClipboardStateNotifier::AddToHistory addToHistory) {
+    Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(folder + "/preferences.json");
+    if (!opened) return opened.error();
+    preferences = std::move(*opened);
     settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
     store.stored = std::move(entries);
     history = std::make_unique<HistoryNotifier>(store);
     filtered = std::make_unique<FilteredHistoryNotifier>(*history, filter);
     clipboardState = std::make_unique<ClipboardStateNotifier>(clipboard, ClipboardStateNotifier::FrontAppName(),
                                                               std::move(addToHistory));
-    return true;
+    return {};
   }
 
   // The page's services over these notifiers; the rest stays for the caller.

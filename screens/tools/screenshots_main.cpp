@@ -122,10 +122,10 @@ QList<ClipboardEntry> fixtureHistory(const QString& images, const QString& files
 // One panel: the page over its own notifiers, in a window of the panel's size.
 struct Panel : HistoryPageNotifiers {
   Panel(const QString& folder, QList<ClipboardEntry> entries, const QString& imagesFolder) {
-    QString error;
-    open(
-        folder, std::move(entries),
-        [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 9; }, &error);
+    const Result<void> opened =
+        open(folder, std::move(entries),
+             [](ClipboardState, std::optional<QString>) -> QCoro::Task<std::optional<qint64>> { co_return 9; });
+    Q_UNUSED(opened);
     if (!store.stored.isEmpty()) {
       clipboard.plain = *store.stored.first().text();
       QCoro::waitFor(clipboardState->dispatch({.force = true, .sourceApp = QStringLiteral("kate")}));

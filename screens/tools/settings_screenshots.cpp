@@ -43,8 +43,7 @@ SettingsState fixtureSettings() {
 
 struct SettingsPanel {
   SettingsPanel(const QString& folder, QSize size) {
-    QString error;
-    preferences = PreferencesStore::open(folder + "/preferences.json", &error);
+    preferences = PreferencesStore::open(folder + "/preferences.json").value();
     settings = std::make_unique<SettingsNotifier>(*preferences, QStringLiteral("en"));
     settings->replaceState(fixtureSettings());
     controls = std::make_unique<FakeSettingsControls>(*settings);
