@@ -74,14 +74,14 @@ TEST(AesBoxCipher, LengthsFollowThePadding) {
 
 // Decryption runs on the processor's AES instructions where it has them:
 // it must read back what the generic engine encrypted, at every length
-// around the four-block steps it takes, under many keys.
+// around the four- and sixteen-block steps it takes, under many keys.
 TEST(AesBoxCipher, DecryptsWhatTheGenericEngineEncryptedAtEveryLength) {
     std::mt19937 random(17);
     for (int round = 0; round < 8; ++round) {
         std::vector<std::uint8_t> key(32);
         for (auto& b : key) b = static_cast<std::uint8_t>(random());
         AesBoxCipher cipher(key);
-        for (std::size_t n = 0; n <= 200; ++n) {
+        for (std::size_t n = 0; n <= 600; ++n) {
             std::vector<std::uint8_t> plain(n);
             for (auto& b : plain) b = static_cast<std::uint8_t>(random());
             EXPECT_EQ(decrypted(cipher, encrypted(cipher, plain)), plain) << round << " " << n;

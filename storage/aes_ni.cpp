@@ -6,6 +6,8 @@
 #define PELLIK_AES_NI 1
 #endif
 
+#include "cpu_features.h"
+
 namespace pellik::aesni {
 
 #if PELLIK_AES_NI
@@ -29,6 +31,64 @@ AES_TARGET __m128i expandOdd(__m128i key, __m128i previous) {
     key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
     return _mm_xor_si128(key, assist);
 }
+
+// GCC 12's 512-bit intrinsics start some results from an undefined
+// register, which its own warnings then report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define AES_WIDE_TARGET __attribute__((target("avx512f,vaes,aes,sse4.1")))
+
+// Sixteen blocks at a time in four 512-bit registers (VAES), where the
+// processor has them; each block's chain input is the ciphertext block
+// before it, so the registers of ciphertext shifted by one block give them
+// all. Returns how many blocks it decrypted (a multiple of sixteen) and
+// leaves the last ciphertext block in `previous`.
+AES_WIDE_TARGET std::size_t cbcDecryptWide(const DecryptKeys& keys, __m128i& previous, const std::uint8_t* in,
+                                           std::uint8_t* out, std::size_t blocks) {
+    __m512i k[15];
+    for (int i = 0; i < 15; ++i) {
+        k[i] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(keys.rounds[i])));
+    }
+    __m512i before = _mm512_broadcast_i32x4(previous);
+    std::size_t i = 0;
+    for (; i + 16 <= blocks; i += 16) {
+        const __m512i c0 = _mm512_loadu_si512(in + 16 * i);
+        const __m512i c1 = _mm512_loadu_si512(in + 16 * i + 64);
+        const __m512i c2 = _mm512_loadu_si512(in + 16 * i + 128);
+        const __m512i c3 = _mm512_loadu_si512(in + 16 * i + 192);
+        __m512i b0 = _mm512_xor_si512(c0, k[0]);
+        __m512i b1 = _mm512_xor_si512(c1, k[0]);
+        __m512i b2 = _mm512_xor_si512(c2, k[0]);
+        __m512i b3 = _mm512_xor_si512(c3, k[0]);
+        for (int r = 1; r < 14; ++r) {
+            b0 = _mm512_aesdec_epi128(b0, k[r]);
+            b1 = _mm512_aesdec_epi128(b1, k[r]);
+            b2 = _mm512_aesdec_epi128(b2, k[r]);
+            b3 = _mm512_aesdec_epi128(b3, k[r]);
+        }
+        // alignr(c, before, 6): the last block of `before`, then the first
+        // three of c.
+        b0 = _mm512_xor_si512(_mm512_aesdeclast_epi128(b0, k[14]), _mm512_alignr_epi64(c0, before, 6));
+        b1 = _mm512_xor_si512(_mm512_aesdeclast_epi128(b1, k[14]), _mm512_alignr_epi64(c1, c0, 6));
+        b2 = _mm512_xor_si512(_mm512_aesdeclast_epi128(b2, k[14]), _mm512_alignr_epi64(c2, c1, 6));
+        b3 = _mm512_xor_si512(_mm512_aesdeclast_epi128(b3, k[14]), _mm512_alignr_epi64(c3, c2, 6));
+        _mm512_storeu_si512(out + 16 * i, b0);
+        _mm512_storeu_si512(out + 16 * i + 64, b1);
+        _mm512_storeu_si512(out + 16 * i + 128, b2);
+        _mm512_storeu_si512(out + 16 * i + 192, b3);
+        before = c3;
+    }
+    previous = _mm512_extracti32x4_epi32(before, 3);
+    for (__m512i& r : k) r = _mm512_setzero_si512();
+    return i;
+}
+
+#pragma GCC diagnostic pop
+
+const bool haveWide = hasAvx512Vaes();
 
 }  // namespace
 
@@ -69,6 +129,7 @@ AES_TARGET void cbcDecrypt(const DecryptKeys& keys, const std::uint8_t iv[16], c
     for (int i = 0; i < 15; ++i) k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys.rounds[i]));
     __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
     std::size_t i = 0;
+    if (haveWide && blocks >= 16) i = cbcDecryptWide(keys, previous, in, out, blocks);
     // Four blocks at a time: CBC decryption has no chain between blocks.
     for (; i + 4 <= blocks; i += 4) {
         const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));

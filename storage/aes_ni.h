@@ -7,7 +7,8 @@ namespace pellik::aesni {
 
 // AES-256-CBC decryption with the processor's AES instructions (AES-NI),
 // for the frames of a box load: the block function of FIPS-197, four
-// blocks at a time, without the generic cipher interface's cost per call.
+// blocks at a time (sixteen where the processor has the 512-bit VAES
+// instructions), without the generic cipher interface's cost per call.
 // Only where available() says the processor has the instructions (checked
 // at run time); elsewhere the cipher uses the generic engine.
 bool available();

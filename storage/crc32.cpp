@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 
+#include "cpu_features.h"
+
 namespace pellik {
 
 namespace {
@@ -70,22 +72,10 @@ PELLIK_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-PELLIK_FOLDING std::uint32_t folded(const std::uint8_t* p, std::size_t n, std::uint32_t c) noexcept {
-    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
-    __m128i x2 = load(p + 16);
-    __m128i x3 = load(p + 32);
-    __m128i x4 = load(p + 48);
-    p += 64;
-    n -= 64;
-    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
-    while (n >= 64) {
-        x1 = fold(x1, k1k2, load(p));
-        x2 = fold(x2, k1k2, load(p + 16));
-        x3 = fold(x3, k1k2, load(p + 32));
-        x4 = fold(x4, k1k2, load(p + 48));
-        p += 64;
-        n -= 64;
-    }
+// The four lanes folded into one, the 16-byte blocks left, the reduction
+// and the tail of fewer than 16 bytes.
+PELLIK_FOLDING std::uint32_t finish(__m128i x1, __m128i x2, __m128i x3, __m128i x4, const std::uint8_t* p,
+                                    std::size_t n) noexcept {
     const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
     x1 = fold(x1, k3k4, x2);
     x1 = fold(x1, k3k4, x3);
@@ -106,14 +96,84 @@ PELLIK_FOLDING std::uint32_t folded(const std::uint8_t* p, std::size_t n, std::u
     __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
     t = _mm_clmulepi64_si128(t, poly, 0x00);
     x1 = _mm_xor_si128(x1, t);
-    c = static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+    std::uint32_t c = static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
     // The tail, under 16 bytes, by table.
     const auto& t0 = tables.t[0];
     while (n-- > 0) c = t0[(c ^ *p++) & 0xff] ^ (c >> 8);
     return c;
 }
 
+PELLIK_FOLDING std::uint32_t folded(const std::uint8_t* p, std::size_t n, std::uint32_t c) noexcept {
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = load(p + 16);
+    __m128i x3 = load(p + 32);
+    __m128i x4 = load(p + 48);
+    p += 64;
+    n -= 64;
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    while (n >= 64) {
+        x1 = fold(x1, k1k2, load(p));
+        x2 = fold(x2, k1k2, load(p + 16));
+        x3 = fold(x3, k1k2, load(p + 32));
+        x4 = fold(x4, k1k2, load(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    return finish(x1, x2, x3, x4, p, n);
+}
+
+// The same with 512-bit registers (VPCLMULQDQ), 256 bytes a step, for runs
+// of at least 256 bytes: four lanes of 64 bytes fold by x^(2048+32) and
+// x^(2048-32), then into one by the 64-byte constants above, whose four
+// 128-bit parts go on as the four lanes of the narrow fold.
+// GCC 12's 512-bit intrinsics start some results from an undefined
+// register, which its own warnings then report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define PELLIK_WIDE_FOLDING __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+
+PELLIK_WIDE_FOLDING inline __m512i foldWide(__m512i x, __m512i k, __m512i next) {
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next,
+                                     0x96);  // a ^ b ^ c
+}
+
+PELLIK_WIDE_FOLDING std::uint32_t foldedWide(const std::uint8_t* p, std::size_t n, std::uint32_t c) noexcept {
+    __m512i z1 =
+        _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(c))));
+    __m512i z2 = _mm512_loadu_si512(p + 64);
+    __m512i z3 = _mm512_loadu_si512(p + 128);
+    __m512i z4 = _mm512_loadu_si512(p + 192);
+    p += 256;
+    n -= 256;
+    const __m512i k256 = _mm512_broadcast_i32x4(_mm_set_epi64x(0x1322d1430, 0x11542778a));
+    while (n >= 256) {
+        z1 = foldWide(z1, k256, _mm512_loadu_si512(p));
+        z2 = foldWide(z2, k256, _mm512_loadu_si512(p + 64));
+        z3 = foldWide(z3, k256, _mm512_loadu_si512(p + 128));
+        z4 = foldWide(z4, k256, _mm512_loadu_si512(p + 192));
+        p += 256;
+        n -= 256;
+    }
+    const __m512i k64 = _mm512_broadcast_i32x4(_mm_set_epi64x(0x1c6e41596, 0x154442bd4));
+    z1 = foldWide(z1, k64, z2);
+    z1 = foldWide(z1, k64, z3);
+    z1 = foldWide(z1, k64, z4);
+    while (n >= 64) {
+        z1 = foldWide(z1, k64, _mm512_loadu_si512(p));
+        p += 64;
+        n -= 64;
+    }
+    return finish(_mm512_extracti32x4_epi32(z1, 0), _mm512_extracti32x4_epi32(z1, 1), _mm512_extracti32x4_epi32(z1, 2),
+                  _mm512_extracti32x4_epi32(z1, 3), p, n);
+}
+
+#pragma GCC diagnostic pop
+
 const bool haveFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+const bool haveWideFolding = haveFolding && hasAvx512Vpclmulqdq();
 
 #endif
 
@@ -124,6 +184,9 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t seed) noe
     // seed, but continuing over no bytes must leave the seed as it is.
     if (bytes.empty()) return seed;
 #if defined(__x86_64__)
+    if (bytes.size() >= 256 && haveWideFolding) {
+        return foldedWide(bytes.data(), bytes.size(), seed ^ 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+    }
     if (bytes.size() >= 64 && haveFolding) return folded(bytes.data(), bytes.size(), seed ^ 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
 #endif
     if (bytes.size() < kZlibFrom) return sliced(bytes.data(), bytes.size(), seed);
