@@ -3,11 +3,28 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "box_load.h"
 #include "compaction.h"
 
 namespace pellik {
+
+namespace {
+
+// Closing the box file a compaction replaced frees its blocks and pages:
+// milliseconds of kernel work for a file of a few megabytes, which nothing
+// needs to wait for. A short-lived thread does it; when none can be had,
+// the file is closed here all the same.
+void closeInBackground(std::unique_ptr<File> file) {
+    try {
+        std::thread([replaced = std::move(file)]() mutable { replaced.reset(); }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+}  // namespace
 
 BoxFileStore::BoxFileStore(FileEnv& env, NoticeSink& notices, std::string name, std::string directory,
                            std::shared_ptr<const BoxCipher> cipher, std::unique_ptr<BoxLock> lock,
@@ -158,11 +175,13 @@ void BoxFileStore::compact(const std::vector<Frame*>& frames) {
     } catch (const std::exception& e) {
         notices_.notice(std::string("Could not sync the box folder after compacting: ") + e.what());
     }
+    std::unique_ptr<File> replaced = std::move(boxFile_);
     try {
         boxFile_ = env_.open(boxPath_, OpenMode::ReadWrite);
     } catch (const std::exception&) {
         boxFile_ = std::move(out);  // the same file, under its old name
     }
+    closeInBackground(std::move(replaced));
     std::int64_t end = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         if (offsets[i] == -1) continue;
