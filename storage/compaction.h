@@ -12,8 +12,9 @@ namespace pellik {
 // offset and length in `box`) from `box` to the start of `out`, in file
 // order and unchanged (still encrypted, with their CRCs): the compacted
 // box file. Frames with offset -1 were never written and are skipped.
-// Runs of back-to-back frames are read straight into one 1 MiB buffer,
-// which is written out each time it fills; no dead byte is read.
+// Reads take in up to 1 MiB of live frames with the short gaps of dead
+// bytes between them (a gap longer than 64 KiB is skipped unread); the
+// live bytes are written out in pieces of up to 1 MiB.
 //
 // Returns, for each frame of `frames` in the given order, its offset in
 // `out` (-1 for a skipped frame); `box` and the frames are not changed.
