@@ -100,7 +100,7 @@ class ClipboardCaptureTest : public ::testing::Test {
   qint64 lastId = 0;
   HistoryCapture historyCapture{{.history = &history,
                                  .settings = [this] { return settings; },
-                                 .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; },
+                                 .nextEntryId = [this]() -> Result<qint64> { return ++lastId; },
                                  .imagesFolder = images}};
   QtSystemClipboard clipboard;
   ClipboardStateNotifier notifier{clipboard,
@@ -265,7 +265,7 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ClipboardEntry entry(c.entry);
-    capture([&] { ASSERT_EQ(writeEntry(clipboard, entry, settings.preserveFormatting, images), std::nullopt); });
+    capture([&] { ASSERT_TRUE(writeEntry(clipboard, entry, settings.preserveFormatting, images).ok()); });
     for (const auto& [target, bytes] : c.readBack) EXPECT_EQ(readBack(target), bytes) << target.toStdString();
     const QString targets = QString::fromUtf8(readBack("TARGETS"));
     for (const QString& absent : c.absentTargets) EXPECT_FALSE(targets.contains(absent)) << targets.toStdString();
@@ -277,7 +277,7 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
   const qsizetype size = history.state().size();
   const ClipboardEntry captured = history.state().first();
   capture([] { runProgram("xclip", {"-selection", "clipboard", "-i"}, "something else"); });
-  capture([&] { ASSERT_EQ(writeEntry(clipboard, captured, true, images), std::nullopt); });
+  capture([&] { ASSERT_TRUE(writeEntry(clipboard, captured, true, images).ok()); });
   EXPECT_EQ(history.state().size(), size + 1) << "only \"something else\" was added";
   EXPECT_EQ(history.state().first().text(), "from elsewhere");
   EXPECT_EQ(history.state().first().hash(), captured.hash());
@@ -287,7 +287,7 @@ TEST_F(ClipboardCaptureTest, WriteBackGivesTheCapturedBytesAndNoDuplicate) {
 TEST_F(ClipboardCaptureTest, WithFormattingOffTheHtmlStaysBehind) {
   const ClipboardEntry entry(
       {.id = 7, .text = "plain", .html = "<b>plain</b>", .hash = 7, .timestamp = QDateTime::currentDateTime()});
-  capture([&] { ASSERT_EQ(writeEntry(clipboard, entry, false, images), std::nullopt); });
+  capture([&] { ASSERT_TRUE(writeEntry(clipboard, entry, false, images).ok()); });
   EXPECT_EQ(readBack("UTF8_STRING"), "plain");
   EXPECT_FALSE(readBack("TARGETS").contains("text/html"));
 }

@@ -70,12 +70,12 @@ std::optional<ClipboardState> readClipboardSnapshot(SystemClipboard& clipboard) 
     const QByteArray uriList = clipboard.data(kUriList);
     received = received || !uriList.isEmpty();
     for (const QString& uri : urisFromUriList(uriList)) {
-      const FileUriParse parsed = filePathFromUri(uri);
-      if (!parsed.ok()) {
-        log().warning(QStringLiteral("Failed to parse URI: ") + parsed.error);
+      const Result<QString> path = filePathFromUri(uri);
+      if (!path) {
+        log().warning(QStringLiteral("Failed to parse URI: ") + path.error().message);
         continue;
       }
-      f.files << parsed.path;
+      f.files << *path;
     }
   }
 

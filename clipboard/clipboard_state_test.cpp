@@ -86,13 +86,13 @@ TEST(ClipboardStateTest, OnlyLocalFileUrisBecomePaths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);
-    const FileUriParse parsed = filePathFromUri(QString::fromUtf8(c.uri));
+    const Result<QString> parsed = filePathFromUri(QString::fromUtf8(c.uri));
     if (c.path) {
-      EXPECT_TRUE(parsed.ok()) << parsed.error.toStdString();
-      EXPECT_EQ(parsed.path, QString::fromUtf8(c.path));
+      ASSERT_TRUE(parsed.ok()) << parsed.error().message.toStdString();
+      EXPECT_EQ(*parsed, QString::fromUtf8(c.path));
     } else {
-      EXPECT_FALSE(parsed.ok());
-      EXPECT_TRUE(parsed.path.isEmpty());
+      ASSERT_FALSE(parsed.ok());
+      EXPECT_FALSE(parsed.error().message.isEmpty()) << "the reason is named";
     }
   }
   EXPECT_EQ(urisFromUriList("# a comment\r\nfile:///a\r\n\r\nfile:///b\n  file:///c  \r\n"),

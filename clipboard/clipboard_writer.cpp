@@ -8,7 +8,8 @@
 
 namespace quorvane {
 
-EntryMimeData mimeDataForEntry(const ClipboardEntry& entry, bool preserveFormatting, const QString& imagesFolder) {
+Result<std::unique_ptr<QMimeData>> mimeDataForEntry(const ClipboardEntry& entry, bool preserveFormatting,
+                                                    const QString& imagesFolder) {
   auto data = std::make_unique<QMimeData>();
   if (!entry.files().isEmpty()) {
     QByteArray uriList;
@@ -20,30 +21,30 @@ EntryMimeData mimeDataForEntry(const ClipboardEntry& entry, bool preserveFormatt
     }
     data->setData(QStringLiteral("text/uri-list"), uriList);
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
-    return {std::move(data), {}};
+    return data;
   }
   if (entry.imageFile()) {
     const std::optional<QString> path = imagePath(imagesFolder, entry.imageFile());
-    if (!path) return {nullptr, QStringLiteral("The image file name is not valid")};
+    if (!path) return Error{QStringLiteral("The image file name is not valid"), Error::Kind::invalid};
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) return {nullptr, file.errorString()};
+    if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {nullptr, file.errorString()};
+    if (file.error() != QFileDevice::NoError) return Error{file.errorString()};
     const QString extension = entry.imageFile()->section(QLatin1Char('.'), -1);
     data->setData(mimeTypeOf(imageFormatForExtension(extension)), bytes);
-    return {std::move(data), {}};
+    return data;
   }
   data->setText(entry.text().value_or(QString()));
   if (preserveFormatting && entry.html()) data->setHtml(*entry.html());
-  return {std::move(data), {}};
+  return data;
 }
 
-std::optional<QString> writeEntry(SystemClipboard& clipboard, const ClipboardEntry& entry, bool preserveFormatting,
-                                  const QString& imagesFolder) {
-  EntryMimeData mime = mimeDataForEntry(entry, preserveFormatting, imagesFolder);
-  if (!mime.data) return mime.error;
-  if (!clipboard.write(std::move(mime.data))) return QStringLiteral("The clipboard could not be written");
-  return std::nullopt;
+Result<void> writeEntry(SystemClipboard& clipboard, const ClipboardEntry& entry, bool preserveFormatting,
+                        const QString& imagesFolder) {
+  Result<std::unique_ptr<QMimeData>> mime = mimeDataForEntry(entry, preserveFormatting, imagesFolder);
+  if (!mime) return mime.error();
+  if (!clipboard.write(std::move(*mime))) return Error{QStringLiteral("The clipboard could not be written")};
+  return {};
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 // Putting a history entry back on the clipboard in the form it was captured.
 
 #include "history/clipboard_entry.h"
+#include "platform/result.h"
 #include "platform/system_clipboard.h"
 
 #include <QMimeData>
@@ -19,14 +20,11 @@ namespace quorvane {
 //   extension names (anything unknown is JPEG);
 // - text: the plain text, with its HTML when `preserveFormatting` is on.
 // Fails with a message when the image file cannot be read.
-struct EntryMimeData {
-  std::unique_ptr<QMimeData> data;
-  QString error;
-};
-EntryMimeData mimeDataForEntry(const ClipboardEntry& entry, bool preserveFormatting, const QString& imagesFolder);
+Result<std::unique_ptr<QMimeData>> mimeDataForEntry(const ClipboardEntry& entry, bool preserveFormatting,
+                                                    const QString& imagesFolder);
 
-// Writes the entry to the clipboard; the error message when it could not.
-std::optional<QString> writeEntry(SystemClipboard& clipboard, const ClipboardEntry& entry, bool preserveFormatting,
-                                  const QString& imagesFolder);
+// Writes the entry to the clipboard; fails with the message when it could not.
+Result<void> writeEntry(SystemClipboard& clipboard, const ClipboardEntry& entry, bool preserveFormatting,
+                        const QString& imagesFolder);
 
 }  // namespace quorvane

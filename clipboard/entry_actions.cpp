@@ -13,8 +13,8 @@ namespace quorvane {
 QStringList droppedFilePaths(const QMimeData& data) {
   QStringList paths;
   for (const QString& uri : urisFromUriList(data.data(QStringLiteral("text/uri-list")))) {
-    const FileUriParse parsed = filePathFromUri(uri);
-    if (parsed.ok() && !parsed.path.isEmpty()) paths << parsed.path;
+    const Result<QString> path = filePathFromUri(uri);
+    if (path && !path->isEmpty()) paths << *path;
   }
   return paths;
 }
@@ -39,7 +39,7 @@ Qt::DropAction offeredDropAction(const QMimeData* data) {
   return droppedFilePaths(*data).isEmpty() ? Qt::IgnoreAction : Qt::CopyAction;
 }
 
-ShareContent shareContentForEntry(const ClipboardEntry& entry, const QString& imagesFolder) {
+Result<std::optional<MailDraft>> shareContentForEntry(const ClipboardEntry& entry, const QString& imagesFolder) {
   if (!entry.files().isEmpty()) {
     // A mail can attach files, not folders; the composer refuses a share
     // that names a folder, so folders are left out.
@@ -50,20 +50,25 @@ ShareContent shareContentForEntry(const ClipboardEntry& entry, const QString& im
       if (path && path->isDirectory) folders = true;
       if (path && !path->isDirectory) draft.attachments << path->path;
     }
-    if (!draft.attachments.isEmpty()) return {draft, {}};
-    return {std::nullopt, folders ? QStringLiteral("Folders cannot be attached to a mail")
-                                  : QStringLiteral("The files of this entry no longer exist")};
+    if (!draft.attachments.isEmpty()) return std::optional<MailDraft>(draft);
+    return Error{folders ? QStringLiteral("Folders cannot be attached to a mail")
+                         : QStringLiteral("The files of this entry no longer exist"),
+                 Error::Kind::notFound};
   }
   if (entry.imageFile()) {
     const std::optional<QString> path = storedImageFile(entry, imagesFolder);
-    if (!path) return {std::nullopt, QStringLiteral("The image file of this entry cannot be found")};
-    return {MailDraft{.attachments = {*path}}, {}};
+    if (!path) return Error{QStringLiteral("The image file of this entry cannot be found"), Error::Kind::notFound};
+    return std::optional<MailDraft>(MailDraft{.attachments = {*path}});
   }
-  if (entry.text() && !entry.text()->isEmpty()) return {MailDraft{.body = *entry.text()}, {}};
-  return {};
+  if (entry.text() && !entry.text()->isEmpty()) return std::optional<MailDraft>(MailDraft{.body = *entry.text()});
+  return std::optional<MailDraft>();
 }
 
-bool clearSystemClipboard(SystemClipboard& clipboard) { return clipboard.write(std::make_unique<QMimeData>()); }
+Result<void> clearSystemClipboard(SystemClipboard& clipboard) {
+  if (!clipboard.write(std::make_unique<QMimeData>()))
+    return Error{QStringLiteral("The clipboard could not be written")};
+  return {};
+}
 
 EntryActions::EntryActions(Services services) : s_(std::move(services)) {}
 
@@ -79,15 +84,20 @@ bool EntryActions::onFilesDropped(const QMimeData& data) {
   for (const QString& path : paths) files << ClipboardEntryFile{path, false};
   const ClipboardEntry dropped(ClipboardEntryFields{.files = files});
   if (!s_.clipboard) return true;
-  if (const std::optional<QString> error = writeEntry(*s_.clipboard, dropped, false, s_.imagesFolder)) notify(*error);
+  if (const Result<void> written = writeEntry(*s_.clipboard, dropped, false, s_.imagesFolder); !written) {
+    notify(written.error().message);
+  }
   return true;
 }
 
 void EntryActions::clearOrDeleteEntry(const ClipboardEntry& entry) {
   const std::optional<qint64> current = s_.clipboardState ? s_.clipboardState->state().historyId() : std::nullopt;
   if (current && *current == entry.id()) {
-    if (!s_.clipboard || !clearSystemClipboard(*s_.clipboard))
+    if (!s_.clipboard) {
       notify(QStringLiteral("The clipboard could not be written"));
+      return;
+    }
+    if (const Result<void> cleared = clearSystemClipboard(*s_.clipboard); !cleared) notify(cleared.error().message);
     return;
   }
   onDeleteEntry(entry);
@@ -112,15 +122,16 @@ QCoro::Task<void> EntryActions::run(HistoryAction action) {
 
 void EntryActions::onShareEntry(const ClipboardEntry& entry, std::optional<QRect> control) {
   if (!control) return;
-  const ShareContent content = shareContentForEntry(entry, s_.imagesFolder);
-  if (!content.draft) {
-    if (!content.error.isEmpty()) notify(content.error);
+  const Result<std::optional<MailDraft>> content = shareContentForEntry(entry, s_.imagesFolder);
+  if (!content) {
+    notify(content.error().message);
     return;
   }
+  if (!*content) return;
   if (!s_.mail) return;
   std::function<bool()> mounted = s_.mounted;
   std::function<void(const QString&)> showNotice = s_.showNotice;
-  s_.mail->compose(*content.draft, [mounted, showNotice](const QString& reason) {
+  s_.mail->compose(**content, [mounted, showNotice](const QString& reason) {
     if ((!mounted || mounted()) && showNotice) showNotice(reason);
   });
 }

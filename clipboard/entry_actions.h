@@ -7,6 +7,7 @@
 #include "clipboard/clipboard_state_notifier.h"
 #include "history/history_notifier.h"
 #include "platform/mail_composer.h"
+#include "platform/result.h"
 #include "platform/system_clipboard.h"
 
 #include <QMimeData>
@@ -35,17 +36,13 @@ Qt::DropAction offeredDropAction(const QMimeData* data);
 
 // What sharing the entry hands to the mail composer: a text entry its text;
 // a files entry the files that still exist, in order (a mail cannot attach a
-// folder); an image entry its stored file. `error` says why an entry with
+// folder); an image entry its stored file. Fails with why an entry with
 // files or an image has nothing left to share; an entry with neither text,
-// image nor files gives neither.
-struct ShareContent {
-  std::optional<MailDraft> draft;
-  QString error;
-};
-ShareContent shareContentForEntry(const ClipboardEntry& entry, const QString& imagesFolder);
+// image nor files gives no draft.
+Result<std::optional<MailDraft>> shareContentForEntry(const ClipboardEntry& entry, const QString& imagesFolder);
 
 // Empties the system clipboard (an item list without items).
-bool clearSystemClipboard(SystemClipboard& clipboard);
+Result<void> clearSystemClipboard(SystemClipboard& clipboard);
 
 class EntryActions {
  public:

@@ -56,7 +56,7 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   if (settings.ignoreImages && state.image()) co_return std::nullopt;
   if (settings.ignoreFiles && !state.files().isEmpty()) co_return std::nullopt;
 
-  const std::optional<qint64> takenId = s_.nextEntryId();
+  const Result<qint64> takenId = s_.nextEntryId();
   if (!takenId) {
     // Nothing is stored under an id that was not handed out: an entry under
     // 0, or under one already taken, would be lost at the next start.
@@ -78,8 +78,9 @@ QCoro::Task<std::optional<qint64>> HistoryCapture::addClipboardStateToHistory(Cl
   std::optional<StoredImage> stored;
   if (!known && !imageBytes.isEmpty()) {
     const auto [bytes, format] = convertForStorage(imageBytes, state.imageFormat().value_or(ImageFormat::png));
-    stored = storeImage(s_.imagesFolder, bytes, format, timestamp);
-    if (!stored) co_return std::nullopt;
+    Result<StoredImage> written = storeImage(s_.imagesFolder, bytes, format, timestamp);
+    if (!written) co_return std::nullopt;  // logged by storeImage
+    stored = std::move(*written);
   }
   auto imageTaken = std::make_shared<bool>(false);
 

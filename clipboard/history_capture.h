@@ -40,9 +40,9 @@ class HistoryCapture {
     HistoryNotifier* history = nullptr;
     // The settings as they are now.
     std::function<SettingsState()> settings;
-    // The next entry id of the persistence service; none when no id can be
+    // The next entry id of the persistence service; fails when no id can be
     // had (the capture then stores nothing).
-    std::function<std::optional<qint64>()> nextEntryId;
+    std::function<Result<qint64>()> nextEntryId;
     QString imagesFolder;
     // Whether notifications can be shown; empty means never.
     std::function<bool()> notificationsAvailable;

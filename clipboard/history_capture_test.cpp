@@ -47,8 +47,8 @@ class HistoryCaptureTest : public ::testing::Test {
   HistoryCapture capture() {
     return HistoryCapture({.history = history.get(),
                            .settings = [this] { return settings; },
-                           .nextEntryId = [this]() -> std::optional<qint64> {
-                             if (noIdLeft) return std::nullopt;
+                           .nextEntryId = [this]() -> Result<qint64> {
+                             if (noIdLeft) return Error{QStringLiteral("No entry ids left")};
                              return ++lastId;
                            },
                            .imagesFolder = images,

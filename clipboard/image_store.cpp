@@ -77,11 +77,12 @@ void syncFolder(const QString& folder) {
 
 }  // namespace
 
-std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& bytes, ImageFormat format,
-                                      const QDateTime& captured) {
-  const auto fail = [](const QString& why) -> std::optional<StoredImage> {
-    log().warning(QStringLiteral("Failed to save clipboard image: ") + why);
-    return std::nullopt;
+Result<StoredImage> storeImage(const QString& folder, const QByteArray& bytes, ImageFormat format,
+                               const QDateTime& captured) {
+  const auto fail = [](const QString& why) -> Result<StoredImage> {
+    const QString message = QStringLiteral("Failed to save clipboard image: ") + why;
+    log().warning(message);
+    return Error{message};
   };
   if (!QFileInfo(folder).isDir()) {
     // Copied images are private: the folder is the user's alone (0700).

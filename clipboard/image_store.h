@@ -3,6 +3,7 @@
 // Captured images as files in the images folder.
 
 #include "clipboard/image_format.h"
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,11 +35,11 @@ std::pair<QByteArray, ImageFormat> convertForStorage(const QByteArray& bytes, Im
 // Writes the image into `folder` (made with its parents when missing) under
 // the first free name for the capture time. The bytes go to a temporary file
 // that is renamed to its name only when complete, and never over another
-// file. Returns the base name, or none after logging the warning "Failed to
-// save clipboard image: " on ClipboardInfo; a failed write leaves no file
-// behind.
-std::optional<StoredImage> storeImage(const QString& folder, const QByteArray& bytes, ImageFormat format,
-                                      const QDateTime& captured);
+// file. Gives the stored image, or fails after logging the warning "Failed
+// to save clipboard image: " and why on ClipboardInfo (the error's message);
+// a failed write leaves no file behind.
+Result<StoredImage> storeImage(const QString& folder, const QByteArray& bytes, ImageFormat format,
+                               const QDateTime& captured);
 
 // "png 640x480 (12 KB)": the stored file's extension, its size in pixels and
 // its size on disk; the extension alone when the file or its size cannot be

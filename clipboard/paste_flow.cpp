@@ -31,9 +31,9 @@ PasteFlow::PasteFlow(Services services) : s_(std::move(services)) {}
 
 QCoro::Task<bool> PasteFlow::writeEntryToClipboard(ClipboardEntry entry) {
   const SettingsState settings = s_.settings ? s_.settings() : SettingsState();
-  const std::optional<QString> error = writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
-  if (error && mounted() && s_.showNotice) s_.showNotice(*error);
-  co_return !error;
+  const Result<void> written = writeEntry(*s_.clipboard, entry, settings.preserveFormatting, s_.imagesFolder);
+  if (!written && mounted() && s_.showNotice) s_.showNotice(written.error().message);
+  co_return written.ok();
 }
 
 QCoro::Task<bool> PasteFlow::ensureAccessibilityPermission() {

@@ -105,7 +105,7 @@ class PasteFlowTest : public ::testing::Test {
     history = std::make_unique<HistoryNotifier>(store);
     capture = std::make_unique<HistoryCapture>(
         HistoryCapture::Services{.history = history.get(),
-                                 .nextEntryId = [this]() -> std::optional<qint64> { return ++lastId; },
+                                 .nextEntryId = [this]() -> Result<qint64> { return ++lastId; },
                                  .imagesFolder = images.path()});
     clipboardState = std::make_unique<ClipboardStateNotifier>(
         clipboard, nullptr, [this](ClipboardState s, std::optional<QString> app) {
@@ -322,21 +322,21 @@ TEST(EntryMimeDataTest, EachKindInTheFormItWasCaptured) {
                  {"g.heic", "image/heic"}, {"h.jpeg", "image/jpeg"}, {"i", "image/jpeg"}};
   for (const auto& c : images_) {
     SCOPED_TRACE(c.image);
-    EntryMimeData m =
+    Result<std::unique_ptr<QMimeData>> m =
         mimeDataForEntry(ClipboardEntry({.id = 1, .imageFile = c.image, .timestamp = t}), false, images.path());
-    ASSERT_TRUE(m.data);
-    EXPECT_EQ(m.data->formats(), QStringList({c.mime}));
-    EXPECT_EQ(m.data->data(c.mime), QByteArray("bytes of ") + c.image);
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ((*m)->formats(), QStringList({c.mime}));
+    EXPECT_EQ((*m)->data(c.mime), QByteArray("bytes of ") + c.image);
   }
   const ClipboardEntry rich({.id = 2, .text = "t", .html = "<b>t</b>", .timestamp = t});
-  EXPECT_FALSE(mimeDataForEntry(rich, false, images.path()).data->hasHtml());
-  EXPECT_EQ(mimeDataForEntry(rich, true, images.path()).data->html(), "<b>t</b>");
+  EXPECT_FALSE(mimeDataForEntry(rich, false, images.path()).value()->hasHtml());
+  EXPECT_EQ(mimeDataForEntry(rich, true, images.path()).value()->html(), "<b>t</b>");
   for (const char* bad : {"../outside.png", "gone.png", ""}) {
     SCOPED_TRACE(bad);
-    EntryMimeData m =
+    Result<std::unique_ptr<QMimeData>> m =
         mimeDataForEntry(ClipboardEntry({.id = 3, .imageFile = QString(bad), .timestamp = t}), false, images.path());
-    EXPECT_FALSE(m.data);
-    EXPECT_FALSE(m.error.isEmpty());
+    ASSERT_FALSE(m.ok());
+    EXPECT_FALSE(m.error().message.isEmpty());
   }
 }
 

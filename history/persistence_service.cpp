@@ -144,11 +144,12 @@ QCoro::Task<void> PersistenceService::openHistoryStore(bool encrypt) {
   }
 }
 
-std::optional<qint64> PersistenceService::nextEntryId() {
+Result<qint64> PersistenceService::nextEntryId() {
   if (!box_) {
     if (memoryLastId_ >= kMaxStoredId) {
-      log().warning(QStringLiteral("Failed to hand out an entry id: No entry ids left"));
-      return std::nullopt;
+      const QString message = QStringLiteral("Failed to hand out an entry id: No entry ids left");
+      log().warning(message);
+      return Error{message};
     }
     return ++memoryLastId_;
   }
@@ -156,8 +157,9 @@ std::optional<qint64> PersistenceService::nextEntryId() {
   try {
     id = box_->peekNextId();
   } catch (const std::exception& error) {
-    log().warning(QStringLiteral("Failed to hand out an entry id: ") + errorText(error));
-    return std::nullopt;
+    const QString message = QStringLiteral("Failed to hand out an entry id: ") + errorText(error);
+    log().warning(message);
+    return Error{message};
   }
   try {
     box_->setNextId(id);

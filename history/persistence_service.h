@@ -62,10 +62,10 @@ class PersistenceService final : public HistoryStore {
   bool isInMemory() const { return !box_; }
 
   // The id for a new entry: one past the last one handed out (see
-  // HistoryBox::peekNextId), or past the highest in-memory id. None, after
+  // HistoryBox::peekNextId), or past the highest in-memory id. Fails, after
   // logging why, when no id can be had (the box cannot be read, or every id
   // is taken): nothing may then be stored for the copy.
-  std::optional<qint64> nextEntryId();
+  Result<qint64> nextEntryId();
 
   // HistoryStore: the stored history, or the in-memory one.
   QList<ClipboardEntry> loadHistory() override;

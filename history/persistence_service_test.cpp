@@ -65,7 +65,7 @@ TEST(PersistenceService, ARestartKeepsTheEncryptedHistory) {
   HistoryNotifier notifier(*service);
   EXPECT_EQ(texts(notifier.state()), (QStringList{"third", "second", "first"}));
   EXPECT_TRUE(notifier.state()[1].isFavorite());
-  EXPECT_EQ(service->nextEntryId(), 4);
+  EXPECT_EQ(service->nextEntryId().value(), 4);
 }
 
 // Under umask 000 too, every folder the service makes, parents included, is
@@ -194,7 +194,7 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
   };
   for (const auto& c : cases) {
     box.put(Key(HistoryBox::kNextIdKey), c.nextId);
-    EXPECT_EQ(service->nextEntryId(), c.expected) << c.nextId.toString();
+    EXPECT_EQ(service->nextEntryId().value(), c.expected) << c.nextId.toString();
     EXPECT_EQ(box.get(Key(HistoryBox::kNextIdKey)), Value(c.expected));
   }
 }
@@ -208,14 +208,14 @@ TEST(PersistenceService, NoIdWhenTheIdsRunOutOrTheBoxCannotBeRead) {
   auto service = start(folders, engine, false);
   pellik::Box& box = service->historyBox()->box();
   box.put(Key(HistoryBox::kNextIdKey), Value(std::int64_t(kMaxStoredId - 1)));
-  EXPECT_EQ(service->nextEntryId(), kMaxStoredId);
-  EXPECT_EQ(service->nextEntryId(), std::nullopt) << "every id is taken";
-  EXPECT_EQ(service->nextEntryId(), std::nullopt);
+  EXPECT_EQ(service->nextEntryId().value(), kMaxStoredId);
+  EXPECT_FALSE(service->nextEntryId().ok()) << "every id is taken";
+  EXPECT_FALSE(service->nextEntryId().ok());
   EXPECT_TRUE(log.contains("PersistenceService: Failed to hand out an entry id: PellikError: No entry ids left"))
       << log.all().toStdString();
 
   box.close();
-  EXPECT_EQ(service->nextEntryId(), std::nullopt) << "the box cannot be read";
+  EXPECT_FALSE(service->nextEntryId().ok()) << "the box cannot be read";
   EXPECT_TRUE(log.contains("Failed to hand out an entry id: PellikError: Box has already been closed."))
       << log.all().toStdString();
 }
@@ -230,7 +230,7 @@ TEST(PersistenceService, NoIdWhenTheInMemoryIdsRunOut) {
   const ClipboardEntry last(
       {.id = kMaxStoredId, .text = QStringLiteral("last"), .timestamp = QDateTime::currentDateTime()});
   ASSERT_TRUE(QCoro::waitFor(service->saveHistory({.entries = {last}, .written = {last}})).ok());
-  EXPECT_EQ(service->nextEntryId(), std::nullopt);
+  EXPECT_FALSE(service->nextEntryId().ok());
 }
 
 TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
@@ -241,10 +241,10 @@ TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("a")).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("b")).ok());
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{1})).ok());
-  EXPECT_EQ(service->nextEntryId(), 3);
+  EXPECT_EQ(service->nextEntryId().value(), 3);
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(DeleteHistoryEntryAction{2})).ok());
   EXPECT_EQ(service->historyBox()->box().get(Key(HistoryBox::kNextIdKey)), Value(0));
-  EXPECT_EQ(service->nextEntryId(), 1);
+  EXPECT_EQ(service->nextEntryId().value(), 1);
 }
 
 // A crash between the two appends of a save, played by a write that fails.
@@ -329,7 +329,7 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   EXPECT_EQ(texts(notifier.state()), (QStringList{"a", "b"}));
   ASSERT_TRUE(
       QCoro::waitFor(notifier.dispatch(RemoveHistoryEntriesAction{[](const ClipboardEntry&) { return true; }})).ok());
-  EXPECT_EQ(service->nextEntryId(), 1);
+  EXPECT_EQ(service->nextEntryId().value(), 1);
   ASSERT_TRUE(QCoro::waitFor(notifier.dispatch(textClip(1, QStringLiteral("kept")))).ok());
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("also kept")).ok());
 
@@ -342,7 +342,7 @@ TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.pellik")));
   EXPECT_FALSE(QFile::exists(folders.file("history_plain.lock")));
   EXPECT_EQ(texts(service->loadHistory()), (QStringList{"also kept", "kept"}));
-  EXPECT_EQ(service->nextEntryId(), 3);
+  EXPECT_EQ(service->nextEntryId().value(), 3);
 }
 
 // A FIFO (or another file that is not a regular one) in place of the

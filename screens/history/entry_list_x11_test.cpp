@@ -46,8 +46,8 @@ class EntryListX11Test : public ::testing::Test {
     view->setEntries({textEntry(3, "third entry"), textEntry(2, "second entry"), textEntry(1, "first entry")});
     QObject::connect(view, &EntryListView::entryActivated, [this](const ClipboardEntry& entry) {
       activated << entry.id();
-      const std::optional<QString> error = writeEntry(clipboard, entry, false, QString());
-      EXPECT_FALSE(error) << error->toStdString();
+      const Result<void> written = writeEntry(clipboard, entry, false, QString());
+      EXPECT_TRUE(written.ok()) << written.error().message.toStdString();
     });
     QObject::connect(view, &EntryListView::copyRequested, [this](const ClipboardEntry& e) { copied << e.id(); });
     window->show();
