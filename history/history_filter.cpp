@@ -358,44 +358,13 @@ void fetchAhead(const QList<ClipboardEntry>& entries, qsizetype i) {
   }
 }
 
-// The entries of a list at the positions a pass kept, for QList's range
-// constructor: it sizes the list once and copies in one tight loop.
-class KeptEntries {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = ClipboardEntry;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const ClipboardEntry*;
-  using reference = const ClipboardEntry&;
-
-  KeptEntries(const ClipboardEntry* from, const qsizetype* at) : from_(from), at_(at) {}
-  reference operator*() const { return from_[*at_]; }
-  pointer operator->() const { return from_ + *at_; }
-  KeptEntries& operator++() {
-    ++at_;
-    return *this;
-  }
-  KeptEntries operator++(int) {
-    KeptEntries before = *this;
-    ++at_;
-    return before;
-  }
-  bool operator==(const KeptEntries& other) const { return at_ == other.at_; }
-
- private:
-  const ClipboardEntry* from_;
-  const qsizetype* at_;
-};
-
-FilteredHistory keptOf(const QList<ClipboardEntry>& from, const std::vector<qsizetype>& kept,
-                       std::shared_ptr<SearchHits> hits, const FilterState& filter, qsizetype historySize) {
+// A result to fill with at most `capacity` entries. Each kept entry is
+// appended as soon as it is found, while its record is still at hand.
+FilteredHistory resultFor(const FilterState& filter, qsizetype historySize, qsizetype capacity) {
   FilteredHistory result;
   result.filter = filter;
   result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && historySize < 2;
-  const qsizetype* at = kept.data();
-  result.entries =
-      QList<ClipboardEntry>(KeptEntries(from.constData(), at), KeptEntries(from.constData(), at + kept.size()));
-  result.hits = std::move(hits);
+  result.entries.reserve(capacity);
   return result;
 }
 
@@ -411,9 +380,8 @@ FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const Filter
   }
   const QString query = searchQueryOf(filter);
   const QueryMatcher matcher(query);
+  FilteredHistory result = resultFor(filter, history.size(), history.size());
   std::shared_ptr<SearchHits> hits = query.isEmpty() ? nullptr : std::make_shared<SearchHits>();
-  std::vector<qsizetype> kept;
-  kept.reserve(size_t(history.size()));
   if (hits) hits->list.reserve(size_t(history.size()));
   for (qsizetype i = 0; i < history.size(); ++i) {
     fetchAhead(history, i);
@@ -424,9 +392,10 @@ FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const Filter
       if (!matcher.find(entry, hit)) continue;
       hits->list.push_back(hit);
     }
-    kept.push_back(i);
+    result.entries.append(entry);
   }
-  return keptOf(history, kept, std::move(hits), filter, history.size());
+  result.hits = std::move(hits);
+  return result;
 }
 
 bool narrowsFilter(const FilterState& next, const FilterState& previous) {
@@ -453,10 +422,9 @@ FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<Cli
   const size_t offset = size_t(query.toUtf8().indexOf(searchQueryOf(previous.filter).toUtf8()));
   const bool choicesKept = sameChoices(filter, previous.filter);
   const std::vector<SearchHit>& before = previous.hits->list;
+  FilteredHistory result = resultFor(filter, history.size(), previous.entries.size());
   auto hits = std::make_shared<SearchHits>();
   hits->list.reserve(before.size());
-  std::vector<qsizetype> kept;
-  kept.reserve(before.size());
   for (size_t j = 0; j < before.size(); ++j) {
     if (j + kTextsAhead < before.size()) {
       const SearchHit& ahead = before[j + kTextsAhead];
@@ -467,9 +435,10 @@ FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<Cli
     SearchHit hit = before[j];
     if (!matcher.findAgain(entry, hit, offset)) continue;
     hits->list.push_back(hit);
-    kept.push_back(qsizetype(j));
+    result.entries.append(entry);
   }
-  return keptOf(previous.entries, kept, std::move(hits), filter, history.size());
+  result.hits = std::move(hits);
+  return result;
 }
 
 QStringList sourceAppNames(const QList<ClipboardEntry>& history) {
