@@ -180,6 +180,38 @@ TEST(SearchMatching, AsciiQueriesMatchAsTheLowerCaseTextWould) {
   EXPECT_EQ(filterHistory({textEntry(1, past)}, {.searchString = QStringLiteral("xq")}).entries.size(), 1);
 }
 
+// The searched part ends after 4096 UTF-16 units whatever the characters
+// before take in bytes, and the two characters that lower-case into ASCII
+// count wherever they stand.
+TEST(SearchMatching, TheSearchedPartAndTheCharactersThatLowerIntoAscii) {
+  const QString kinds[] = {QStringLiteral("x"), QStringLiteral("\u00FC"), QStringLiteral("\u20AC"),
+                           QStringLiteral("\U0001F600")};
+  for (const QString& kind : kinds) {
+    for (qsizetype end = kSearchTextLength - 2; end <= kSearchTextLength + 1; ++end) {
+      QString text;
+      while (text.size() + kind.size() <= end - 3) text += kind;
+      text += QString(end - 3 - text.size(), u'y');
+      text += QStringLiteral("QRS") + kind;
+      const bool expected = text.left(kSearchTextLength).toLower().contains(QStringLiteral("qrs"));
+      EXPECT_EQ(filterHistory({textEntry(1, text)}, {.searchString = QStringLiteral("qrs")}).entries.size(),
+                expected ? 1 : 0)
+          << kind.size() << " units of U+" << int(kind.front().unicode()) << ", ending at " << end;
+    }
+  }
+  QString padding;
+  for (int i = 0; i < 10; ++i) padding += QStringLiteral("Ab@Z[`z{ ");
+  for (const QString& special : {QStringLiteral("\u212A"), QStringLiteral("\u0130")}) {
+    for (qsizetype at = 0; at < 70; ++at) {
+      const QString text = padding.left(at) + QStringLiteral("\u00E9") + special + QStringLiteral("ey") + padding;
+      for (const QString& query : {QStringLiteral("key"), QStringLiteral("iey"), QStringLiteral("ab@z")}) {
+        const bool expected = text.toLower().contains(query);
+        EXPECT_EQ(filterHistory({textEntry(1, text)}, {.searchString = query}).entries.size(), expected ? 1 : 0)
+            << query.toStdString() << " with U+" << int(special.front().unicode()) << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(SourceAppNames, SortedCaseInsensitivelyEmptyLast) {
   QList<ClipboardEntry> history;
   qint64 id = 0;
