@@ -38,9 +38,8 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name, cons
     auto lock = BoxLock::acquire(env_, dir + "/" + n + ".lock", n);
     try {
         if (lock->previousRecord().isolated) notices_.notice(kIsolatedWarning);
-        findBoxFile(boxPath, compactionPath, dir);
+        auto boxFile = findBoxFile(boxPath, compactionPath, dir);
         lock->write(LockFileRecord{});
-        auto boxFile = env_.open(boxPath, OpenMode::ReadWrite);
         return std::make_unique<BoxFileStore>(env_, notices_, n, dir, std::move(cipher), std::move(lock),
                                               std::move(boxFile));
     } catch (...) {
@@ -53,23 +52,23 @@ std::unique_ptr<BoxFileStore> BoxFileFactory::open(const std::string& name, cons
     }
 }
 
-void BoxFileFactory::findBoxFile(const std::string& boxPath, const std::string& compactionPath,
-                                 const std::string& directory) {
+std::unique_ptr<File> BoxFileFactory::findBoxFile(const std::string& boxPath, const std::string& compactionPath,
+                                                  const std::string& directory) {
     if (env_.exists(boxPath)) {
         // Opening refuses anything but a regular file, before the
         // compaction file (perhaps the only good copy then) is touched.
-        env_.open(boxPath, OpenMode::ReadWrite);
+        auto file = env_.open(boxPath, OpenMode::ReadWrite);
         // The compaction never replaced the box file, which is whole.
         if (env_.exists(compactionPath)) env_.remove(compactionPath);
-        return;
+        return file;
     }
     if (env_.exists(compactionPath)) {
         notices_.notice("Restoring compacted file.");
         env_.rename(compactionPath, boxPath);
         env_.syncDirectory(directory);
-        return;
+        return env_.open(boxPath, OpenMode::ReadWrite);
     }
-    env_.open(boxPath, OpenMode::ReadWriteCreate);
+    return env_.open(boxPath, OpenMode::ReadWriteCreate);
 }
 
 void BoxFileFactory::deleteBox(const std::string& name, const std::optional<std::string>& directory) {

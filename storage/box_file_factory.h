@@ -43,7 +43,9 @@ public:
 
 private:
     // Recovery of an interrupted compaction; the box's lock must be held.
-    void findBoxFile(const std::string& boxPath, const std::string& compactionPath, const std::string& directory);
+    // Returns the box file, open for reading and writing.
+    std::unique_ptr<File> findBoxFile(const std::string& boxPath, const std::string& compactionPath,
+                                      const std::string& directory);
 
     FileEnv& env_;
     NoticeSink& notices_;

@@ -152,17 +152,20 @@ private:
     // `make(levels)` builds the new node; `key` stays valid until it did.
     template <class Make>
     std::optional<Value> insertNode(const Key& key, Value& value, Node** where, Make&& make) {
-        std::array<Node*, kMaxHeight> pred;
-        std::array<int64_t, kMaxHeight> predPos;
+        std::array<Node*, kMaxHeight> located;
+        std::array<int64_t, kMaxHeight> locatedPos;
+        Node** pred = located.data();
+        int64_t* predPos = locatedPos.data();
         const Node* last = tail_[0];
         const bool appending = last != head_ && compare_(keyOf(*last), key) < 0;
         if (appending) {
             // Appending after the largest key, the common case when a box file is
-            // loaded or ids grow: the rightmost nodes are the predecessors.
-            pred = tail_;
-            predPos = tailPos_;
+            // loaded or ids grow: the rightmost nodes are the predecessors (and
+            // above the height they are the head at position 0).
+            pred = tail_.data();
+            predPos = tailPos_.data();
         } else {
-            locate(key, pred, predPos);
+            locate(key, located, locatedPos);
             Node* candidate = pred[0]->links()[0].next;
             if (candidate != nullptr && compare_(keyOf(*candidate), key) == 0) {
                 std::optional<Value> old(std::move(candidate->value));
