@@ -18,8 +18,13 @@ namespace pellik {
 namespace {
 
 // The reads of a load: small enough to stay in the cache while the frames
-// in it are checked, large enough to need few system calls.
+// in it are checked, large enough to need few system calls. A file of up to
+// kWholeFileBytes is read in one go instead: then nothing is read twice, and
+// the buffer is freed in one piece, which the allocator takes as its cue to
+// keep the memory of the records for the next open rather than hand it back
+// to the system and fault it in again.
 constexpr std::size_t kWindowBytes = 256 << 10;
+constexpr std::uint64_t kWholeFileBytes = 16 << 20;
 
 // A stretch of the file's bytes held in one buffer that is used again for
 // every read and grows only for a frame larger than itself.
@@ -107,7 +112,11 @@ private:
 class Loader {
 public:
     Loader(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry, const BoxCipher* cipher)
-        : window_(file, size), index_(index), registry_(registry), cipher_(cipher) {}
+        : window_(file, size),
+          readAhead_(size <= kWholeFileBytes ? static_cast<std::size_t>(size) : kWindowBytes),
+          index_(index),
+          registry_(registry),
+          cipher_(cipher) {}
 
     // The first pass: every frame up to the first damaged one goes to the
     // index, a small value decoded, a large one left in the file for now.
@@ -117,11 +126,11 @@ public:
         std::uint64_t at = 0;
         while (at < window_.size()) {
             const auto offset = static_cast<std::int64_t>(at);
-            const std::uint8_t* head = window_.bytes(at, 4, kWindowBytes);
+            const std::uint8_t* head = window_.bytes(at, 4, readAhead_);
             if (head == nullptr) return offset;
             const std::uint32_t length = loadLittleEndian<std::uint32_t>(head);
             if (length < kMinFrameLength || length > window_.size() - at) return offset;
-            const std::uint8_t* frameBytes = window_.bytes(at, length, std::max<std::size_t>(kWindowBytes, length));
+            const std::uint8_t* frameBytes = window_.bytes(at, length, std::max<std::size_t>(readAhead_, length));
             if (frameBytes == nullptr) return offset;
             const std::size_t crcAt = length - 4;
             if (crc32({frameBytes, crcAt}, seed) != loadLittleEndian<std::uint32_t>(frameBytes + crcAt)) return offset;
@@ -192,6 +201,7 @@ private:
     }
 
     FileWindow window_;
+    std::size_t readAhead_;
     KeyIndex& index_;
     const AdapterRegistry& registry_;
     const BoxCipher* cipher_;

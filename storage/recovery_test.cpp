@@ -141,15 +141,15 @@ Value patterned(size_t size, int seed) {
     return Value::bytes(std::move(b));
 }
 
-// The frames of a box file many reads long: small records across the read
-// boundaries, values larger than one read, a large record rewritten often,
-// large values replaced and deleted, and early keys whose last values come
-// at the end of the file.
+// The frames of a box file too large to be read in one go (over 16 MiB):
+// small records across the read boundaries, values larger than one read, a
+// large record rewritten often, large values replaced and deleted, and
+// early keys whose last values come at the end of the file.
 std::vector<Frame> largeBoxFrames() {
     std::vector<Frame> frames;
     for (int i = 0; i < 3000; ++i)
         frames.push_back(Frame::put(i, "record " + std::to_string(i) + std::string(100, 'r')));
-    frames.push_back(Frame::put("big", patterned(300 << 10, 1)));
+    frames.push_back(Frame::put("big", patterned(5 << 20, 1)));
     frames.push_back(Frame::put(10, patterned(20 << 10, 2)));
     for (int r = 0; r < 20; ++r) {
         std::vector<std::int64_t> order(10000);
@@ -157,14 +157,14 @@ std::vector<Frame> largeBoxFrames() {
         frames.push_back(Frame::put("order", Value::intList(std::move(order))));
         frames.push_back(Frame::put(3000 + r, "small " + std::to_string(r)));
     }
-    frames.push_back(Frame::put("big", patterned(300 << 10, 3)));
+    frames.push_back(Frame::put("big", patterned(5 << 20, 3)));
     frames.push_back(Frame::deletion(10));
     frames.push_back(Frame::put(5000, patterned(10 << 10, 4)));
     frames.push_back(Frame::put(5000, patterned(12 << 10, 5)));
     frames.push_back(Frame::deletion(7));
     frames.push_back(Frame::put(10, std::string(50 << 10, 't')));
     frames.push_back(Frame::put(2, patterned(6 << 10, 6)));
-    frames.push_back(Frame::put("big", patterned(400 << 10, 7)));
+    frames.push_back(Frame::put("big", patterned(6 << 20, 7)));
     frames.push_back(Frame::put(1, "last"));
     return frames;
 }
@@ -199,7 +199,7 @@ TEST_F(RecoveryTest, ALargeBoxLoadsTheLastValueOfEveryRecordAndIsCutAtItsFirstDa
         }
         const std::vector<std::uint8_t> bytes(writer.bytes().begin(), writer.bytes().end());
         const auto size = static_cast<std::int64_t>(bytes.size());
-        ASSERT_GT(size, 2 << 20);
+        ASSERT_GT(size, 16 << 20);
 
         const auto [all, dead] = replay(frames, frames.size());
         auto box = openAs(bytes, cipher, name);
