@@ -72,7 +72,11 @@ void PersistenceService::serveInspector() {
   QObject::connect(inspectorNotifier_.get(), &QSocketNotifier::activated, [&inspector] { inspector.pump(0); });
 }
 
-bool PersistenceService::ensureImagesFolder() const { return makePrivateFolder(imagesFolder_); }
+Result<void> PersistenceService::ensureImagesFolder() const {
+  if (!makePrivateFolder(imagesFolder_))
+    return Error{QStringLiteral("Could not create the images folder ") + imagesFolder_};
+  return {};
+}
 
 void PersistenceService::prepareEngine() {
   if (!makePrivateFolder(storeFolder_)) {
@@ -271,9 +275,7 @@ QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(Persist
           ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvane")
           : options.appSupportFolder;
   service->imagesFolder_ = service->appSupportFolder_ + QStringLiteral("/images");
-  if (!service->ensureImagesFolder()) {
-    log().warning(QStringLiteral("Could not create the images folder ") + service->imagesFolder_);
-  }
+  if (const Result<void> made = service->ensureImagesFolder(); !made) log().warning(made.error().message);
 
   if (options.secureStorage) {
     service->secureStorage_ = options.secureStorage;

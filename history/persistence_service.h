@@ -54,8 +54,8 @@ class PersistenceService final : public HistoryStore {
   // Shared with the settings, which read and write the same store.
   const std::shared_ptr<PreferencesStore>& sharedPreferences() const { return preferences_; }
   QString imagesFolder() const override { return imagesFolder_; }
-  // Creates the images folder (0700) when it is missing; false when it cannot.
-  bool ensureImagesFolder() const;
+  // Creates the images folder (0700) when it is missing; fails when it cannot.
+  Result<void> ensureImagesFolder() const;
   const QString& storeFolder() const { return storeFolder_; }
   // None in in-memory mode.
   HistoryBox* historyBox() { return box_ ? &*box_ : nullptr; }
