@@ -29,21 +29,15 @@ void ByteWriter::grow(std::size_t needed) {
     size_ = size;
 }
 
-std::uint8_t* ByteWriter::reserve(std::size_t n) {
+std::uint8_t* ByteWriter::reserveMore(std::size_t n) {
     if (n > std::numeric_limits<std::size_t>::max() / 4 - position_) {
         throw StorageError("Value is too large for the box file format.");
     }
-    if (size_ - position_ < n) grow(n);
+    grow(n);
     return buffer_.get() + position_;
 }
 
 void ByteWriter::advance(std::size_t n) { position_ += n; }
-
-std::uint8_t* ByteWriter::take(std::size_t n) {
-    std::uint8_t* at = reserve(n);
-    position_ += n;
-    return at;
-}
 
 void ByteWriter::setUint32At(std::size_t at, std::uint32_t value) { storeLittleEndian(buffer_.get() + at, value); }
 

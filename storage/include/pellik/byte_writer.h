@@ -62,7 +62,10 @@ public:
     // Makes room for `n` more bytes and returns where they go; the caller
     // fills them and then calls advance(). The pointer is valid until the
     // next write.
-    std::uint8_t* reserve(std::size_t n);
+    std::uint8_t* reserve(std::size_t n) {
+        if (size_ - position_ >= n) return buffer_.get() + position_;
+        return reserveMore(n);
+    }
     // Precondition: reserve(n) was called and nothing was written since.
     void advance(std::size_t n);
     // Overwrites four already written bytes at `at`.
@@ -76,7 +79,12 @@ private:
     void writeTypeId(int internalId);
     void writeCount(std::size_t n);
     void grow(std::size_t needed);
-    std::uint8_t* take(std::size_t n);
+    std::uint8_t* reserveMore(std::size_t n);
+    std::uint8_t* take(std::size_t n) {
+        std::uint8_t* at = reserve(n);
+        position_ += n;
+        return at;
+    }
 
     const AdapterRegistry* registry_;
     Encoding encoding_;
