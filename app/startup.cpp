@@ -8,12 +8,15 @@
 #include "platform/desktop_portal_settings.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
+#include "screens/common/icons.h"
 #include "settings/settings_notifier.h"
 #include "settings/settings_preferences.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QPixmapCache>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -34,6 +37,32 @@ QCoro::Task<bool> systemPrefersDark() {
   if (scheme == PortalColorScheme::PreferLight) co_return false;
   co_return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
+
+// The first screen's text needs the font database, which fontconfig fills
+// with every installed font's description, and the icon font, parsed from
+// the resources: some milliseconds of work. Both may be done on any thread,
+// so a thread of their own does them while the history and the languages
+// are set up. The thread never outlives the start-up, nor the application:
+// it is waited for when the start-up ends, or when the program quits first.
+class FontPreparation {
+ public:
+  FontPreparation()
+      : thread_(QThread::create([] {
+          QFontDatabase::families();
+          iconFontFamily();
+        })) {
+    QThread* thread = thread_.get();
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread,
+                     [thread] { thread->wait(); });
+    thread->start();
+  }
+  FontPreparation(const FontPreparation&) = delete;
+  FontPreparation& operator=(const FontPreparation&) = delete;
+  ~FontPreparation() { thread_->wait(); }
+
+ private:
+  std::unique_ptr<QThread> thread_;
+};
 
 }  // namespace
 
@@ -60,17 +89,24 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   // folder and the history store (in memory for the run when it cannot be
   // opened). Without preferences there are no settings to run on, and a file
   // we could not read must not be replaced.
-  // (Named locals around co_await: g++ 12 mishandles temporaries in its operand.)
-  PersistenceOptions persistenceOptions;
-  persistenceOptions.preferencesPath = environment.preferencesPath;
-  QCoro::Task<Result<std::unique_ptr<PersistenceService>>> opening = initPersistence(std::move(persistenceOptions));
-  Result<std::unique_ptr<PersistenceService>> persistence = co_await opening;
-  if (!persistence) {
-    log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error().message);
+  Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(
+      environment.preferencesPath.isEmpty() ? PreferencesStore::defaultPath() : environment.preferencesPath);
+  if (!opened) {
+    log.severe(QStringLiteral("Could not initialize the preferences store: ") + opened.error().message);
     co_return 2;
   }
-  std::shared_ptr<PersistenceService> history = std::move(*persistence);
-  std::shared_ptr<PreferencesStore> preferences = history->sharedPreferences();
+  std::shared_ptr<PreferencesStore> preferences = std::move(*opened);
+  const FontPreparation fonts;
+  // The store opens on its own while the languages, the tray and the window
+  // are set up: the defaults are written before the task first waits, and
+  // the history's key comes from the keychain meanwhile. It is awaited before
+  // anything reads the history.
+  // (Named locals around co_await: g++ 12 mishandles temporaries in its operand.)
+  PersistenceOptions persistenceOptions;
+  persistenceOptions.preferences = preferences;
+  QCoro::Task<Result<std::unique_ptr<PersistenceService>>> opening = initPersistence(std::move(persistenceOptions));
+  // The desktop portal is asked now too; its answer is needed for the root.
+  QCoro::Task<bool> prefersDark = systemPrefersDark();
 
   // The saved language is current before anything is shown.
   if (environment.steps.applySavedLanguage) co_await environment.steps.applySavedLanguage(*preferences);
@@ -102,6 +138,12 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
 
   // 10. The container with its start-up overrides, in order.
   const QColor accent = co_await resolveAccentColor(environment.accentSources);
+  Result<std::unique_ptr<PersistenceService>> persistence = co_await opening;
+  if (!persistence) {
+    log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error().message);
+    co_return 2;
+  }
+  std::shared_ptr<PersistenceService> history = std::move(*persistence);
   std::vector<ProviderOverride> overrides;
   overrides.push_back(persistenceProvider.overrideWith(history));
   overrides.push_back(preferencesProvider.overrideWith(preferences));
@@ -114,7 +156,7 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   gContainer->read(clipboardServiceProvider);
 
   // 11. The application root.
-  const bool dark = co_await systemPrefersDark();
+  const bool dark = co_await prefersDark;
   gRoot = new AppRoot(host, gContainer->read(settingsProvider), accent, dark);
   QObject::connect(gRoot, &QObject::destroyed, [root = gRoot] {
     if (gRoot == root) gRoot = nullptr;

@@ -8,6 +8,8 @@
 #include "platform/system_tray.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <exception>
 #include <optional>
@@ -16,6 +18,14 @@ namespace quorvane {
 namespace {
 
 Logger& log() { return Logger::get(QStringLiteral("TrayHelper")); }
+
+// The tray icon is our own PNG, read as one: a reader left to guess the
+// format loads every image plugin first, several milliseconds of start-up.
+QIcon trayIcon() {
+  QImageReader reader(QString::fromLatin1(kTrayIconAsset), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
+}
 
 void onMenuItem(const QString& key) {
   const std::optional<TrayEntry> entry = trayEntryNamed(key);
@@ -51,7 +61,7 @@ SystemTray& systemTray() {
 void initTray(SystemTray& tray) {
   try {
     tray.destroy();
-    const QIcon icon(QString::fromLatin1(kTrayIconAsset));
+    const QIcon icon = trayIcon();
     const std::shared_ptr<const AppTexts> texts = currentAppTexts();
     tray.show(icon, texts->appName(),
               {{QStringLiteral("open"), texts->tray().showApp()}, {QStringLiteral("close"), texts->tray().quit()}});

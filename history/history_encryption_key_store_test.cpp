@@ -2,13 +2,14 @@
 // session bus.
 #include "history/history_encryption_key_store.h"
 
+#include "history/keychain_thread.h"
 #include "platform/logging.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QEventLoop>
 
+#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 #include <gtest/gtest.h>
@@ -18,14 +19,22 @@ namespace {
 
 class KeyStoreTest : public ::testing::Test {
  protected:
+  // On the keychain's thread, like every use of the keychain library.
+  static QCoro::Task<void> deleteStoredKey() {
+    OnKeychainThread<bool> deleting([]() -> QCoro::Task<bool> {
+      QKeychain::DeletePasswordJob job(QStringLiteral("Quorvane"));
+      job.setAutoDelete(false);
+      job.setKey(HistoryEncryptionKeyStore::kItemKey);
+      auto finished = qCoro(&job, &QKeychain::Job::finished);
+      job.start();
+      co_await std::move(finished);
+      co_return true;
+    });
+    co_await std::move(deleting);
+  }
+
   void SetUp() override {
-    QKeychain::DeletePasswordJob job(QStringLiteral("Quorvane"));
-    job.setAutoDelete(false);
-    job.setKey(HistoryEncryptionKeyStore::kItemKey);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
+    QCoro::waitFor(deleteStoredKey());
     setRootListener([this](const LogRecord& r) {
       if (r.loggerName == QStringLiteral("HistoryEncryptionKeyStore")) warnings.append(r.message);
     });

@@ -1,5 +1,7 @@
 #include "history/secure_storage.h"
 
+#include "history/keychain_thread.h"
+
 #include "platform/logging.h"
 
 #include <qt6keychain/keychain.h>
@@ -51,16 +53,14 @@ QCoro::Task<Result<void>> lockedOrUnreachable() {
   co_return {};
 }
 
-}  // namespace
-
-QCoro::Task<Result<QString>> SecretServiceStorage::read(const QString& key) {
+QCoro::Task<Result<QString>> readHere(QString service, QString key) {
   // A locked keyring asks the user to unlock it and the read waits for
   // that, so say why start-up stands still.
   if (const Result<void> open = co_await lockedOrUnreachable(); !open && open.error().message == kLocked) {
     Logger::get(QStringLiteral("HistoryEncryptionKeyStore"))
         .info(QStringLiteral("Waiting for the keyring to be unlocked"));
   }
-  auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
+  auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
   job->setKey(key);
   co_await run(*job);
   switch (job->error()) {
@@ -72,13 +72,25 @@ QCoro::Task<Result<QString>> SecretServiceStorage::read(const QString& key) {
   }
 }
 
-QCoro::Task<Result<void>> SecretServiceStorage::write(const QString& key, const QString& value) {
-  auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
+QCoro::Task<Result<void>> writeHere(QString service, QString key, QString value) {
+  auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
   job->setKey(key);
   job->setTextData(value);
   co_await run(*job);
   if (job->error() != QKeychain::NoError) co_return Error{job->errorString(), Error::Kind::unavailable};
   co_return {};
+}
+
+}  // namespace
+
+QCoro::Task<Result<QString>> SecretServiceStorage::read(const QString& key) {
+  OnKeychainThread<Result<QString>> reading([service = service_, key] { return readHere(service, key); });
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<Result<void>> SecretServiceStorage::write(const QString& key, const QString& value) {
+  OnKeychainThread<Result<void>> writing([service = service_, key, value] { return writeHere(service, key, value); });
+  co_return co_await std::move(writing);
 }
 
 }  // namespace quorvane

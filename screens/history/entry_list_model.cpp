@@ -11,6 +11,11 @@ EntryListModel::EntryListModel(Clock& clock, QObject* parent) : QAbstractListMod
 EntryListModel::~EntryListModel() = default;
 
 void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
+  // The very list the rows were last made from (the page rebuilds for a
+  // change of theme, language or time): its data is shared with the copy
+  // kept here, so nobody changed it since, and every row stays as it is.
+  if (everSet_ && shown.size() == lastShown_.size() && shown.constData() == lastShown_.constData()) return;
+  lastShown_ = shown;
   const qint64 now = clock_.nowMs();
   std::vector<Row> next;
   next.reserve(size_t(shown.size()) + rows_.size());

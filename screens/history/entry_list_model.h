@@ -46,6 +46,9 @@ class EntryListModel : public QAbstractListModel {
 
   const ClipboardEntry& entryAt(int row) const { return rows_[size_t(row)].entry; }
   qreal heightFactor(int row) const;
+  // The same at `nowMs` of the model's clock, for a pass over many rows.
+  qreal heightFactor(int row, qint64 nowMs) const { return factorOf(rows_[size_t(row)], nowMs); }
+  qint64 nowMs() const { return clock_.nowMs(); }
   bool isRemoving(int row) const { return rows_[size_t(row)].phase == Phase::removing; }
   // The row showing the entry with this id (also while it shrinks), or -1.
   int rowOf(qint64 id) const;
@@ -73,6 +76,7 @@ class EntryListModel : public QAbstractListModel {
   std::vector<Row> rows_;
   QHash<qint64, int> rowById_;
   bool everSet_ = false;
+  QList<ClipboardEntry> lastShown_;  // what rows_ was last made from
   QEasingCurve curve_{QEasingCurve::InOutCubic};
   std::unique_ptr<TimerHandle> timer_;
 };

@@ -154,7 +154,8 @@ void EntryListView::relayout() {
   rowHeight_ = entryTileHeight(context_);
   const int n = model_->rowCount();
   tops_.assign(size_t(n) + 1, 0.0);
-  for (int i = 0; i < n; ++i) tops_[size_t(i) + 1] = tops_[size_t(i)] + rowHeight_ * model_->heightFactor(i);
+  const qint64 now = model_->nowMs();
+  for (int i = 0; i < n; ++i) tops_[size_t(i) + 1] = tops_[size_t(i)] + rowHeight_ * model_->heightFactor(i, now);
   updateScrollRange();
   if (hoveredId_ && (model_->rowOf(*hoveredId_) < 0 || model_->isRemoving(model_->rowOf(*hoveredId_)))) {
     setHover(std::nullopt);

@@ -431,7 +431,9 @@ HistoryPage::FloatingButton HistoryPage::floatingButton() const {
 void HistoryPage::rebuild() {
   if (!mounted_) return;
   const auto texts = currentAppTexts();
-  shown_.clear();
+  // The list is shared with the filtered history's, never copied: only
+  // const access below (a shared list copies itself on the first other).
+  shown_ = {};
   bool fewEntries = false;
   if (s_.filtered) {
     shown_ = s_.filtered->state().entries;
@@ -439,10 +441,11 @@ void HistoryPage::rebuild() {
   }
   if (fewEntries) shown_.append(helpEntries(*texts, QDateTime::currentDateTimeUtc()));
   favouritesCount_ = static_cast<int>(
-      std::count_if(shown_.begin(), shown_.end(), [](const ClipboardEntry& e) { return e.isFavorite(); }));
+      std::count_if(shown_.cbegin(), shown_.cend(), [](const ClipboardEntry& e) { return e.isFavorite(); }));
 
   // A changed list hides the tiles' hover actions until it has settled.
-  const std::optional<qint64> firstId = shown_.isEmpty() ? std::nullopt : std::optional<qint64>(shown_.first().id());
+  const std::optional<qint64> firstId =
+      shown_.isEmpty() ? std::nullopt : std::optional<qint64>(shown_.constFirst().id());
   if (lastCount_ && (shown_.size() != *lastCount_ || firstId != lastFirstId_)) {
     afterFrame([this] {
       listChangeTimer_.reset();
