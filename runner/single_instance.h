@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace quorvane {
 
@@ -47,11 +47,13 @@ class SingleInstance : public QObject {
   void reopenRequested();
 
  private:
+  class Client;
   void onNewConnection();
 
   QString socketPath_;
   Clock& clock_;
-  QLocalServer* server_ = nullptr;
+  int listening_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace quorvane
