@@ -21,12 +21,6 @@ public:
 
     size_t size() const { return count_; }
 
-    // Makes room for `n` nodes in all, so that inserting them never grows
-    // the table on the way.
-    void reserve(size_t n) {
-        while (n * 4 > slots_.size() * 3) grow();
-    }
-
     Node* find(const Key& key) const {
         const std::uint64_t h = hash_(key);
         for (size_t i = slotOf(h);; i = (i + 1) & mask()) {

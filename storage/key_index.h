@@ -70,9 +70,6 @@ public:
     std::optional<Frame> insertFrame(Frame frame, bool notify = true) { return applyFrame(std::move(frame), notify); }
     // FrameSink: a frame read from the box file.
     void add(Frame frame) override { applyFrame(std::move(frame), false); }
-    // Room for `frames` records before a load, so that the key directory
-    // does not rehash while it fills.
-    void reserve(size_t frames) { directory_.reserve(frames); }
 
     // Applies `frames` in order and queues the transaction. False, with
     // nothing queued, when no frame changed anything (only deletions of
