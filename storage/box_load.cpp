@@ -17,14 +17,8 @@ namespace pellik {
 
 namespace {
 
-// The reads of a load: small enough to stay in the cache while the frames
-// in it are checked, large enough to need few system calls. A file of up to
-// kWholeFileBytes is read in one go instead: then nothing is read twice, and
-// the buffer is freed in one piece, which the allocator takes as its cue to
-// keep the memory of the records for the next open rather than hand it back
-// to the system and fault it in again.
-constexpr std::size_t kWindowBytes = 256 << 10;
-constexpr std::uint64_t kWholeFileBytes = 16 << 20;
+constexpr std::size_t kWindowBytes = kLoadWindowBytes;
+constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
 
 // A stretch of the file's bytes held in one buffer that is used again for
 // every read and grows only for a frame larger than itself.
@@ -127,7 +121,8 @@ public:
         while (at < window_.size()) {
             const auto offset = static_cast<std::int64_t>(at);
             const std::uint8_t* head = window_.bytes(at, 4, readAhead_);
-            if (head == nullptr) return offset;
+            // A file cut short since its size was taken may end right here.
+            if (head == nullptr) return at < window_.size() ? offset : -1;
             const std::uint32_t length = loadLittleEndian<std::uint32_t>(head);
             if (length < kMinFrameLength || length > window_.size() - at) return offset;
             const std::uint8_t* frameBytes = window_.bytes(at, length, std::max<std::size_t>(readAhead_, length));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "key_index.h"
@@ -9,6 +10,15 @@ namespace pellik {
 
 class AdapterRegistry;
 class BoxCipher;
+
+// The reads of a load: small enough to stay in the cache while the frames
+// in it are checked, large enough to need few system calls. A file of up to
+// kLoadWholeFileBytes is read in one go instead: then nothing is read twice,
+// and the buffer is freed in one piece, which the allocator takes as its cue
+// to keep the memory of the records for the next open rather than hand it
+// back to the system and fault it in again.
+inline constexpr std::size_t kLoadWindowBytes = 256 << 10;
+inline constexpr std::uint64_t kLoadWholeFileBytes = 16 << 20;
 
 struct LoadedBox {
     // Where the first damaged frame starts, which is where the file is to be

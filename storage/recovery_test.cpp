@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "box_load.h"
 #include "crc32.h"
 #include "pellik/aes_box_cipher.h"
 #include "pellik/byte_writer.h"
@@ -220,6 +221,48 @@ TEST_F(RecoveryTest, ALargeBoxLoadsTheLastValueOfEveryRecordAndIsCutAtItsFirstDa
             EXPECT_EQ(readFile(cut->recovery().sideFile), slice(damaged, f.offset, size));
             cut->close();
         }
+    }
+}
+
+// A box file's size is taken before it is read; a file cut short meanwhile
+// (by another program) loads the frames it still holds, and only a frame
+// left in half is damage: also when the file ends exactly where a read of a
+// large file ended.
+TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
+    TestFolder folder;
+    const auto mixed = mixedBoxFile(folder.path("source"));
+    FrameCollector scan;
+    ASSERT_EQ(scanFrames(mixed, scan, nullptr), -1);
+    const Frame& third = scan.frames[2];
+    // put(1, bytes) of exactly one read: 4 + 5 (key) + 5 (type, count) + n + 4.
+    ByteWriter oneRead;
+    writeFrame(oneRead, Frame::put(1, Value::bytes(Bytes(kLoadWindowBytes - 18, 7))));
+    ASSERT_EQ(oneRead.position(), kLoadWindowBytes);
+    const std::vector<std::uint8_t> oneReadFile(oneRead.bytes().begin(), oneRead.bytes().end());
+
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t size;  // as taken before the file was cut
+        std::int64_t damagedAt;
+        std::int64_t records;
+    };
+    const std::vector<Case> cases = {
+        {"cut between frames", slice(mixed, 0, third.offset), mixed.size(), -1, 2},
+        {"cut in a frame", slice(mixed, 0, third.offset + 3), mixed.size(), third.offset, 2},
+        {"cut where a read ended", oneReadFile, kLoadWholeFileBytes + 1, -1, 1},
+    };
+    const std::string path = folder.path("cut.pellik");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.bytes);
+        auto file = FileEnv::posix().open(path, OpenMode::ReadOnly);
+        KeyIndex index;
+        AdapterRegistry registry;
+        const LoadedBox loaded = loadBoxFile(*file, c.size, index, registry, nullptr);
+        EXPECT_EQ(loaded.damagedAt, c.damagedAt);
+        EXPECT_EQ(loaded.bytesRead, static_cast<std::int64_t>(c.bytes.size()));
+        EXPECT_EQ(index.length(), c.records);
     }
 }
 
