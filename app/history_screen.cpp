@@ -7,6 +7,7 @@
 #include "app/start_services.h"
 #include "app/window_presentation.h"
 #include "clipboard/clipboard_service.h"
+#include "clipboard/entry_actions.h"
 #include "history/filter_state.h"
 #include "history/filtered_history.h"
 #include "history/persistence_service.h"
@@ -54,7 +55,7 @@ QWidget* makeHistoryScreen(AppRoot& root) {
   services.clipboardState = &clipboard.state();
   services.imagesFolder = persistence.imagesFolder();
   services.writeEntry = [paste](ClipboardEntry entry) { return paste->writeEntryToClipboard(std::move(entry)); };
-  services.emptyClipboard = [system] { system->write(std::make_unique<QMimeData>()); };
+  services.emptyClipboard = [system] { return clearSystemClipboard(*system); };
   services.clipboard = system;
   static XdgEmailComposer mail;
   services.mail = &mail;

@@ -34,7 +34,7 @@ QCoro::Task<Result<void>> clearHistory(std::optional<int> mask, std::optional<qi
     const qsizetype after = notifier.state().size();
     if (shouldCompactAfterClear(before, after) && effects.startCompaction) effects.startCompaction();
   }
-  if ((*mask & kClearClipboard) && effects.emptyClipboard) effects.emptyClipboard();
+  if ((*mask & kClearClipboard) && effects.emptyClipboard) co_return effects.emptyClipboard();
   co_return {};
 }
 

@@ -32,15 +32,17 @@ struct ClearHistoryEffects {
   // Starts compacting the history box and returns at once; a failure is the
   // store's to log.
   std::function<void()> startCompaction;
-  // Writes an empty item list to the system clipboard.
-  std::function<void()> emptyClipboard;
+  // Writes an empty item list to the system clipboard; fails when the
+  // clipboard could not be taken.
+  std::function<Result<void>()> emptyClipboard;
 };
 
 // Runs the clear dialog's choice: none or 0 does nothing. With a history bit,
 // removes the chosen entries through the notifier and, when much was removed,
 // starts a compaction without waiting for it. With the clipboard bit, empties
 // the clipboard. A failed removal ends the flow with its error, before the
-// clipboard is touched.
+// clipboard is touched; a clipboard that cannot be emptied ends it with its
+// error, after the removal.
 QCoro::Task<Result<void>> clearHistory(std::optional<int> mask, std::optional<qint64> currentClipboardId,
                                        HistoryNotifier& notifier, ClearHistoryEffects effects);
 

@@ -263,14 +263,31 @@ TEST(ClearHistoryFlow, RemovesCompactsAndEmptiesTheClipboard) {
     for (int i = 0; i < c.others; ++i) store.stored.append(entry(store.stored.size() + 1));
     HistoryNotifier notifier(store);
     bool compacted = false, emptied = false;
-    const Result<void> result = QCoro::waitFor(
-        clearHistory(c.mask, c.current, notifier,
-                     {.startCompaction = [&] { compacted = true; }, .emptyClipboard = [&] { emptied = true; }}));
+    const Result<void> result = QCoro::waitFor(clearHistory(c.mask, c.current, notifier,
+                                                            {.startCompaction = [&] { compacted = true; },
+                                                             .emptyClipboard = [&]() -> Result<void> {
+                                                               emptied = true;
+                                                               return {};
+                                                             }}));
     EXPECT_TRUE(result.ok()) << c.name;
     EXPECT_EQ(notifier.state().size(), c.left) << c.name;
     EXPECT_EQ(compacted, c.compacted) << c.name;
     EXPECT_EQ(emptied, c.clipboardEmptied) << c.name;
   }
+}
+
+// The clipboard is emptied last: when it cannot be, the entries are gone all
+// the same, and the flow says the clipboard was not emptied.
+TEST(ClearHistoryFlow, AClipboardThatCannotBeEmptiedFailsTheClear) {
+  MemoryHistoryStore store;
+  for (int i = 0; i < 3; ++i) store.stored.append(entry(store.stored.size() + 1));
+  HistoryNotifier notifier(store);
+  const Result<void> result = QCoro::waitFor(clearHistory(
+      kClearClipboard | kClearHistory, std::nullopt, notifier,
+      {.emptyClipboard = [] { return Result<void>(Error{QStringLiteral("The clipboard could not be written")}); }}));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, QStringLiteral("The clipboard could not be written"));
+  EXPECT_TRUE(notifier.state().isEmpty());
 }
 
 }  // namespace

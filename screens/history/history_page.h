@@ -8,6 +8,7 @@
 
 #include "history/clipboard_entry.h"
 #include "history/filter_state.h"
+#include "platform/result.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -70,8 +71,8 @@ class HistoryPage : public QWidget {
     // Puts an entry back on the clipboard; true when it is there. Its
     // failure notice comes back through showPanelNotice.
     std::function<QCoro::Task<bool>(ClipboardEntry)> writeEntry;
-    // Empties the system clipboard.
-    std::function<void()> emptyClipboard;
+    // Empties the system clipboard; fails when it could not be taken.
+    std::function<Result<void>()> emptyClipboard;
     // Starts compacting the history box without waiting for it.
     std::function<void()> startCompaction;
     // Brings the panel in (or focuses it when it is already on screen; one

@@ -3,6 +3,7 @@
 // A history page over real notifiers, an in-memory history and clipboard,
 // and a manual clock, in a shown top-level window of the test's display.
 
+#include "clipboard/entry_actions.h"
 #include "clipboard/paste_flow.h"
 #include "platform/system_clipboard.h"
 #include "screens/history/history_page.h"
@@ -40,7 +41,7 @@ class HistoryPageTest : public ::testing::Test, protected HistoryPageNotifiers {
       written.push_back(entry);
       return paste->writeEntryToClipboard(std::move(entry));
     };
-    s.emptyClipboard = [this] { clipboard.write(std::make_unique<QMimeData>()); };
+    s.emptyClipboard = [this] { return clearSystemClipboard(clipboard); };
     s.clipboard = &clipboard;
     s.showWindow = [this] { ++shows; };
     s.hideWindow = [this] { ++hides; };
