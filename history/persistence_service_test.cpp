@@ -393,6 +393,12 @@ TEST(PersistenceService, TheHistoryBoxSyncsEveryWrite) {
     EXPECT_EQ(env.journal(), std::vector<std::string>{"sync-data " + box}) << depth;
   }
   EXPECT_FALSE(service->historyBox()->box().containsKey(Key(1))) << "the trimmed entry is deleted";
+  // When the box holds none of the removed ids there is no delete to
+  // append: the entry's own append is the synced one.
+  const ClipboardEntry lone({.id = 50, .text = QStringLiteral("lone"), .timestamp = QDateTime::currentDateTime()});
+  env.clearJournal();
+  ASSERT_TRUE(QCoro::waitFor(service->saveHistory({.entries = {lone}, .removedIds = {999}, .written = {lone}})).ok());
+  EXPECT_EQ(env.journal(), std::vector<std::string>{"sync-data " + box});
   // A sync that fails is a save that failed: the history stays as it was.
   env.failSync(1);
   EXPECT_FALSE(copy(*service, notifier, QStringLiteral("not durable")).ok());
