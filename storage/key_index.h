@@ -67,7 +67,7 @@ public:
     // Applies one frame: a put inserts or replaces, a deletion removes. A
     // displaced frame counts as dead and is returned. With `notify`, emits
     // the change (nothing for the deletion of an absent key).
-    std::optional<Frame> insertFrame(Frame frame, bool notify = true) { return applyFrame(std::move(frame), notify); }
+    std::optional<Frame> insertFrame(Frame&& frame, bool notify = true) { return applyFrame(std::move(frame), notify); }
     // FrameSink: a frame read from the box file.
     void add(Frame frame) override { applyFrame(std::move(frame), false); }
 

@@ -102,7 +102,7 @@ TEST(KeyIndex, CancelOfTheOnlyPendingTransactionRestoresTheIndex) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Recorded r;
-        for (const auto& f : c.before) r.index.insertFrame(f, false);
+        for (const auto& f : c.before) r.index.insertFrame(Frame(f), false);
         const auto deadBefore = r.index.deletedFrameCount();
         ASSERT_TRUE(r.index.beginTransaction(c.batch));
         r.take();
@@ -159,7 +159,7 @@ TEST(KeyIndex, CancelWithSeveralPendingKeepsLaterTransactionsConsistent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Recorded r;
-        for (const auto& f : c.before) r.index.insertFrame(f, false);
+        for (const auto& f : c.before) r.index.insertFrame(Frame(f), false);
         for (const auto& batch : c.batches) ASSERT_TRUE(r.index.beginTransaction(batch));
         r.take();
         r.index.cancelTransaction();

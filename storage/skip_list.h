@@ -143,7 +143,7 @@ public:
                           [&](int levels) { return makeNode(levels, std::move(key), std::move(value)); });
     }
     // The same for a list whose values hold their keys.
-    std::optional<Value> insertValue(Value value, Node** where = nullptr) requires kKeyInValue {
+    std::optional<Value> insertValue(Value&& value, Node** where = nullptr) requires kKeyInValue {
         const Key& at = KeyOf{}(value);
         return insertNode(at, value, where, [&](int levels) { return makeNode(levels, std::move(value)); });
     }
