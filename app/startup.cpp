@@ -138,6 +138,7 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
 
   // 10. The container with its start-up overrides, in order.
   const QColor accent = co_await resolveAccentColor(environment.accentSources);
+  if (environment.steps.prepareHomeScreen) environment.steps.prepareHomeScreen();
   Result<std::unique_ptr<PersistenceService>> persistence = co_await opening;
   if (!persistence) {
     log.severe(QStringLiteral("Could not initialize the preferences store: ") + persistence.error().message);

@@ -5,6 +5,7 @@
 #include "app/window_setup.h"
 #include "i18n/language_settings.h"
 #include "platform/preferences_store.h"
+#include "screens/history/history_page.h"
 #include "settings/settings_preferences.h"
 
 namespace quorvane {
@@ -23,6 +24,7 @@ StartupSteps defaultStartupSteps() {
   steps.initWindow = initWindow;
   steps.attachPanel = attachPanelToRoot;
   steps.homeScreen = makeHistoryScreen;
+  steps.prepareHomeScreen = [] { HistoryPage::prepareFonts(); };
   return steps;
 }
 

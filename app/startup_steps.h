@@ -35,6 +35,9 @@ struct StartupSteps {
   std::function<void(AppRoot&, SettingsNotifier&)> attachPanel;
   // Builds the home screen inside the root (owned by the root's navigator).
   std::function<QWidget*(AppRoot&)> homeScreen;
+  // Work of the home screen's build that needs no history, done while the
+  // history is still being opened.
+  std::function<void()> prepareHomeScreen;
   // Starts the home services (startServices) once the home screen is in
   // place, on the next loop turn, for a home screen that does not start
   // them itself; the history screen starts them on its first frame.

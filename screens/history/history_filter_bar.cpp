@@ -8,9 +8,11 @@
 #include "screens/common/window_metrics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,7 +22,26 @@ namespace {
 
 constexpr int kDividerGapTop = 16;
 
+// The search field's text, a tenth larger than a line edit's.
+QFont searchFontFrom(QFont lineEditFont) {
+  lineEditFont.setPointSizeF(lineEditFont.pointSizeF() * 1.1);
+  return lineEditFont;
+}
+
+void layOutOneLine(const QFont& font) {
+  QTextLayout layout(QStringLiteral("Quorvane"), font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+}
+
 }  // namespace
+
+void HistoryFilterBar::prepareFonts() {
+  const QFont lineEdit = QApplication::font("QLineEdit");
+  layOutOneLine(lineEdit);
+  layOutOneLine(searchFontFrom(lineEdit));
+}
 
 FilterDropdownWidths filterDropdownWidthsFor(qreal windowWidth) {
   return {qMax(24, static_cast<int>(std::floor(windowWidth / 3 - 64))),
@@ -48,8 +69,7 @@ HistoryFilterBar::HistoryFilterBar(QWidget* parent)
   QPalette palette = search_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   search_->setPalette(palette);
-  QFont font = search_->font();
-  font.setPointSizeF(font.pointSizeF() * 1.1);
+  const QFont font = searchFontFrom(search_->font());
   search_->setFont(font);
   search_->setMinimumHeight(QFontMetrics(font).height() + 16);
   layout->addWidget(search_);

@@ -32,6 +32,11 @@ class HistoryFilterBar : public QWidget {
  public:
   explicit HistoryFilterBar(QWidget* parent = nullptr);
 
+  // Loads the text engines of the search field's fonts on this thread (the
+  // toolkit keeps them per thread), so that a bar built later on it finds
+  // them ready: a few milliseconds less when it is built.
+  static void prepareFonts();
+
   QLineEdit* searchField() const { return search_; }
   CompactDropdown* typeDropdown() const { return type_; }
   CompactDropdown* appDropdown() const { return app_; }

@@ -228,6 +228,8 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
   afterFrame([this] { emit firstFrameShown(); });
 }
 
+void HistoryPage::prepareFonts() { HistoryFilterBar::prepareFonts(); }
+
 HistoryPage::~HistoryPage() {
   // Tear-down: the timers first, then the filters back to their start.
   mounted_ = false;

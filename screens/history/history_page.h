@@ -60,6 +60,11 @@ class HistoryPage : public QWidget {
   static constexpr int kFadeMs = 500;
   static constexpr int kFilterPanelInset = 126;
 
+  // Loads, on this thread, the text engines the page's first build needs
+  // (see HistoryFilterBar::prepareFonts); start-up calls it while it waits
+  // for the history.
+  static void prepareFonts();
+
   struct Services {
     HistoryNotifier* history = nullptr;
     FilterNotifier* filter = nullptr;
