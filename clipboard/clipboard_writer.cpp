@@ -23,19 +23,19 @@ Result<std::unique_ptr<QMimeData>> mimeDataForEntry(const ClipboardEntry& entry,
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     return data;
   }
-  if (entry.imageFile()) {
-    const std::optional<QString> path = imagePath(imagesFolder, entry.imageFile());
+  if (const std::optional<QString> name = entry.imageFile()) {
+    const std::optional<QString> path = imagePath(imagesFolder, name);
     if (!path) return Error{QStringLiteral("The image file name is not valid"), Error::Kind::invalid};
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return Error{file.errorString()};
-    const QString extension = entry.imageFile()->section(QLatin1Char('.'), -1);
+    const QString extension = name->section(QLatin1Char('.'), -1);
     data->setData(mimeTypeOf(imageFormatForExtension(extension)), bytes);
     return data;
   }
   data->setText(entry.text().value_or(QString()));
-  if (preserveFormatting && entry.html()) data->setHtml(*entry.html());
+  if (preserveFormatting && entry.hasHtml()) data->setHtml(*entry.html());
   return data;
 }
 

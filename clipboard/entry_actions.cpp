@@ -55,12 +55,12 @@ Result<std::optional<MailDraft>> shareContentForEntry(const ClipboardEntry& entr
                          : QStringLiteral("The files of this entry no longer exist"),
                  Error::Kind::notFound};
   }
-  if (entry.imageFile()) {
+  if (entry.hasImageFile()) {
     const std::optional<QString> path = storedImageFile(entry, imagesFolder);
     if (!path) return Error{QStringLiteral("The image file of this entry cannot be found"), Error::Kind::notFound};
     return std::optional<MailDraft>(MailDraft{.attachments = {*path}});
   }
-  if (entry.text() && !entry.text()->isEmpty()) return std::optional<MailDraft>(MailDraft{.body = *entry.text()});
+  if (!entry.textUtf8().isEmpty()) return std::optional<MailDraft>(MailDraft{.body = *entry.text()});
   return std::optional<MailDraft>();
 }
 

@@ -13,12 +13,12 @@ QString entryCaption(const ClipboardEntry& entry, const QString& imagesFolder, c
     for (const ClipboardEntryFile& file : entry.files()) paths << file.path;
     return paths.join(u'\n');
   }
-  if (entry.imageFile()) {
-    const std::optional<QString> path = imagePath(imagesFolder, entry.imageFile());
-    return path ? imageCaption(*path) : entry.imageFile()->section(u'.', -1);
+  if (const std::optional<QString> name = entry.imageFile()) {
+    const std::optional<QString> path = imagePath(imagesFolder, name);
+    return path ? imageCaption(*path) : name->section(u'.', -1);
   }
-  if (!entry.text()) return emptyPlaceholder;
-  const QString& text = *entry.text();
+  if (!entry.hasText()) return emptyPlaceholder;
+  const QString text = *entry.text();
   if (text.size() <= kCaptionTextLimit) return text;
   qsizetype cut = kCaptionTextLimit;
   if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate()) --cut;

@@ -23,12 +23,12 @@ std::optional<DragItem> dragItemForEntry(const ClipboardEntry& entry, int index,
     return DragItem{.fileUrl = fileUrl(*path)};
   }
   if (index > 0) return std::nullopt;
-  if (entry.imageFile()) {
+  if (entry.hasImageFile()) {
     const std::optional<QString> path = storedImageFile(entry, imagesFolder);
     if (!path) return std::nullopt;
     return DragItem{.fileUrl = QUrl::fromLocalFile(*path)};
   }
-  if (entry.text()) return DragItem{.text = *entry.text()};
+  if (entry.hasText()) return DragItem{.text = *entry.text()};
   return std::nullopt;
 }
 

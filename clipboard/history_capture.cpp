@@ -32,11 +32,11 @@ QString copyNotificationBody(const ClipboardEntry& entry, const QString& imagesF
     for (const ClipboardEntryFile& file : entry.files()) names << baseName(file.path);
     return names.join(QLatin1Char('\n'));
   }
-  if (entry.imageFile()) {
-    const std::optional<QString> path = imagePath(imagesFolder, entry.imageFile());
-    return path ? imageCaption(*path) : entry.imageFile()->section(QLatin1Char('.'), -1);
+  if (const std::optional<QString> name = entry.imageFile()) {
+    const std::optional<QString> path = imagePath(imagesFolder, name);
+    return path ? imageCaption(*path) : name->section(QLatin1Char('.'), -1);
   }
-  return previewText(entry.text());
+  return previewText(entry);
 }
 
 std::optional<QString> capturedText(const ClipboardState& state) {

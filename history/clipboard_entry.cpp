@@ -1,6 +1,14 @@
 #include "history/clipboard_entry.h"
 
 #include <QHashFunctions>
+#include <QStringDecoder>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -32,52 +40,230 @@ QString toString(ClipboardEntryType type) {
   return QStringLiteral("ClipboardEntryType.text");
 }
 
+namespace {
+
+// The source-application names of every entry, each held once. A history
+// names a few applications, so the table only grows by a few names over a
+// run; an entry points at its name for as long as the program runs.
+class AppNames {
+ public:
+  static AppNames& instance() {
+    static AppNames* names = new AppNames;  // outlives every entry
+    return *names;
+  }
+
+  const QString* find(QByteArrayView utf8) {
+    const std::string_view key(utf8.data(), size_t(utf8.size()));
+    std::lock_guard lock(mutex_);
+    if (const auto it = names_.find(key); it != names_.end()) return it->second.get();
+    auto name = std::make_unique<const QString>(decodeEntryUtf8(utf8));
+    const QString* held = name.get();
+    names_.emplace(std::string(key), std::move(name));
+    return held;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>()(key); }
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<const QString>, Hash, std::equal_to<>> names_;
+};
+
+std::optional<QString> decoded(bool present, QUtf8StringView utf8) {
+  if (!present) return std::nullopt;
+  return decodeEntryUtf8(QByteArrayView(utf8.data(), utf8.size()));
+}
+
+QByteArrayView bytesOf(QUtf8StringView utf8) { return QByteArrayView(utf8.data(), utf8.size()); }
+
+// The UTF-8 of an optional text, kept alive for as long as a record is made from it.
+struct Utf8Text {
+  explicit Utf8Text(const std::optional<QString>& text) {
+    if (text) bytes = text->toUtf8();
+  }
+  std::optional<QByteArrayView> view(const std::optional<QString>& text) const {
+    return text ? std::optional<QByteArrayView>(QByteArrayView(bytes.constData(), bytes.size())) : std::nullopt;
+  }
+  QByteArray bytes;
+};
+
+}  // namespace
+
+struct ClipboardEntry::Parts {
+  qint64 id = 0;
+  std::optional<QByteArrayView> text;
+  std::optional<QByteArrayView> html;
+  std::optional<QByteArrayView> imageFile;
+  const QList<ClipboardEntryFile>* files = nullptr;
+  qint64 hash = 0;
+  const QString* appName = nullptr;
+  bool isFavorite = false;
+  const QDateTime* timestamp = nullptr;
+};
+
+QString decodeEntryUtf8(QByteArrayView utf8) {
+  if (!utf8.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(utf8);
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(utf8);
+}
+
+ClipboardEntry::Record* ClipboardEntry::make(const Parts& p) {
+  const auto sizeOfText = [](const std::optional<QByteArrayView>& text) -> std::uint32_t {
+    if (!text) return kAbsent;
+    // QStrings and stored strings both stay below 2 GiB.
+    Q_ASSERT(text->size() < qsizetype(kAbsent));
+    return std::uint32_t(text->size());
+  };
+  const std::uint32_t textSize = sizeOfText(p.text), htmlSize = sizeOfText(p.html),
+                      imageFileSize = sizeOfText(p.imageFile);
+  const size_t bytes = size_t(sizeOf(textSize)) + size_t(sizeOf(htmlSize)) + size_t(sizeOf(imageFileSize));
+  void* block = ::operator new(sizeof(Record) + bytes);
+  Record* r = new (block) Record;
+  r->textSize = textSize;
+  r->htmlSize = htmlSize;
+  r->imageFileSize = imageFileSize;
+  r->id = p.id;
+  r->hash = p.hash;
+  if (p.timestamp) r->timestamp = *p.timestamp;
+  r->appName = p.appName ? p.appName : AppNames::instance().find({});
+  if (p.files && !p.files->isEmpty()) r->files = new QList<ClipboardEntryFile>(*p.files);
+  r->isFavorite = p.isFavorite;
+  char* out = r->bytes();
+  for (const auto& text : {p.text, p.html, p.imageFile}) {
+    if (text && !text->isEmpty()) {
+      std::memcpy(out, text->data(), size_t(text->size()));
+      out += text->size();
+    }
+  }
+  return r;
+}
+
+ClipboardEntry::Record* ClipboardEntry::make(const ClipboardEntryFields& f) {
+  const Utf8Text text(f.text), html(f.html), imageFile(f.imageFile);
+  const QByteArray appName = f.appName.toUtf8();
+  return make(Parts{.id = f.id,
+                    .text = text.view(f.text),
+                    .html = html.view(f.html),
+                    .imageFile = imageFile.view(f.imageFile),
+                    .files = &f.files,
+                    .hash = f.hash,
+                    .appName = AppNames::instance().find(appName),
+                    .isFavorite = f.isFavorite,
+                    .timestamp = &f.timestamp});
+}
+
+ClipboardEntry::ClipboardEntry(const ClipboardEntryFields& fields) : d_(make(fields)) {}
+
+ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
+  return ClipboardEntry(make(Parts{.id = f.id,
+                                   .text = f.text,
+                                   .html = f.html,
+                                   .imageFile = f.imageFile,
+                                   .files = &f.files,
+                                   .hash = f.hash,
+                                   .appName = AppNames::instance().find(f.appName),
+                                   .isFavorite = f.isFavorite,
+                                   .timestamp = &f.timestamp}));
+}
+
+void ClipboardEntry::destroy(Record* record) noexcept {
+  delete record->files;
+  delete record->searchText;
+  record->~Record();
+  ::operator delete(record);
+}
+
+const QList<ClipboardEntryFile>& ClipboardEntry::noFiles() {
+  static const QList<ClipboardEntryFile> none;
+  return none;
+}
+
+std::optional<QString> ClipboardEntry::text() const { return decoded(hasText(), textUtf8()); }
+std::optional<QString> ClipboardEntry::html() const { return decoded(hasHtml(), htmlUtf8()); }
+std::optional<QString> ClipboardEntry::imageFile() const { return decoded(hasImageFile(), imageFileUtf8()); }
+
+ClipboardEntryFields ClipboardEntry::fields() const {
+  return {.id = id(),
+          .text = text(),
+          .html = html(),
+          .imageFile = imageFile(),
+          .files = files(),
+          .hash = hash(),
+          .appName = appName(),
+          .isFavorite = isFavorite(),
+          .timestamp = timestamp()};
+}
+
 ClipboardEntryType ClipboardEntry::type() const {
-  if (!d_->fields.files.isEmpty()) return ClipboardEntryType::files;
-  if (d_->fields.imageFile) return ClipboardEntryType::image;
+  if (d_->files) return ClipboardEntryType::files;
+  if (hasImageFile()) return ClipboardEntryType::image;
   return ClipboardEntryType::text;
 }
 
 ClipboardEntry ClipboardEntry::copyWith(const ClipboardEntryChanges& c) const {
-  ClipboardEntryFields f = d_->fields;
-  if (c.id) f.id = *c.id;
-  if (c.text) f.text = *c.text;
-  if (c.html) f.html = *c.html;
-  if (c.imageFile) f.imageFile = *c.imageFile;
-  if (c.files) f.files = *c.files;
-  if (c.hash) f.hash = *c.hash;
-  if (c.appName) f.appName = *c.appName;
-  if (c.isFavorite) f.isFavorite = *c.isFavorite;
-  if (c.timestamp) f.timestamp = *c.timestamp;
-  return ClipboardEntry(std::move(f));
+  const auto kept = [](bool present, QUtf8StringView utf8) {
+    return present ? std::optional<QByteArrayView>(bytesOf(utf8)) : std::nullopt;
+  };
+  Parts p{.id = c.id.value_or(id()),
+          .text = kept(hasText(), textUtf8()),
+          .html = kept(hasHtml(), htmlUtf8()),
+          .imageFile = kept(hasImageFile(), imageFileUtf8()),
+          .files = c.files ? &*c.files : d_->files,
+          .hash = c.hash.value_or(hash()),
+          .appName = d_->appName,
+          .isFavorite = c.isFavorite.value_or(isFavorite()),
+          .timestamp = c.timestamp ? &*c.timestamp : &d_->timestamp};
+  const Utf8Text text(c.text.value_or(std::nullopt)), html(c.html.value_or(std::nullopt)),
+      imageFile(c.imageFile.value_or(std::nullopt));
+  if (c.text) p.text = text.view(*c.text);
+  if (c.html) p.html = html.view(*c.html);
+  if (c.imageFile) p.imageFile = imageFile.view(*c.imageFile);
+  QByteArray appName;
+  if (c.appName) {
+    appName = c.appName->toUtf8();
+    p.appName = AppNames::instance().find(appName);
+  }
+  return ClipboardEntry(make(p));
+}
+
+bool ClipboardEntry::operator==(const ClipboardEntry& other) const {
+  if (d_ == other.d_) return true;
+  const Record& a = *d_;
+  const Record& b = *other.d_;
+  return a.id == b.id && a.textSize == b.textSize && a.htmlSize == b.htmlSize && a.imageFileSize == b.imageFileSize &&
+         a.hash == b.hash && a.isFavorite == b.isFavorite && a.appName == b.appName && files() == other.files() &&
+         a.timestamp == b.timestamp &&
+         std::memcmp(a.bytes(), b.bytes(), size_t(sizeOf(a.textSize) + sizeOf(a.htmlSize) + sizeOf(a.imageFileSize))) ==
+             0;
 }
 
 QVariantMap ClipboardEntry::toMap() const {
-  const ClipboardEntryFields& f = d_->fields;
-  QVariantList files;
-  files.reserve(f.files.size());
-  for (const auto& file : f.files) files.append(file.toMap());
+  QVariantList fileMaps;
+  fileMaps.reserve(files().size());
+  for (const auto& file : files()) fileMaps.append(file.toMap());
   return {
-      {QStringLiteral("id"), f.id},
-      {QStringLiteral("text"), optionalText(f.text)},
-      {QStringLiteral("html"), optionalText(f.html)},
-      {QStringLiteral("imageFile"), optionalText(f.imageFile)},
-      {QStringLiteral("files"), files},
-      {QStringLiteral("hash"), f.hash},
-      {QStringLiteral("appName"), f.appName},
-      {QStringLiteral("isFavorite"), f.isFavorite},
-      {QStringLiteral("timestamp"), f.timestamp},
+      {QStringLiteral("id"), id()},
+      {QStringLiteral("text"), optionalText(text())},
+      {QStringLiteral("html"), optionalText(html())},
+      {QStringLiteral("imageFile"), optionalText(imageFile())},
+      {QStringLiteral("files"), fileMaps},
+      {QStringLiteral("hash"), hash()},
+      {QStringLiteral("appName"), appName()},
+      {QStringLiteral("isFavorite"), isFavorite()},
+      {QStringLiteral("timestamp"), timestamp()},
   };
 }
 
-QString ClipboardEntry::toString() const { return QStringLiteral("ClipboardEntry(id: %1)").arg(d_->fields.id); }
+QString ClipboardEntry::toString() const { return QStringLiteral("ClipboardEntry(id: %1)").arg(id()); }
 
 size_t qHash(const ClipboardEntry& entry, size_t seed) noexcept {
-  const auto& f = entry.fields();
-  seed = qHashMulti(seed, f.id, f.text.value_or(QString()), f.text.has_value(), f.html.value_or(QString()),
-                    f.html.has_value(), f.imageFile.value_or(QString()), f.imageFile.has_value());
-  seed = qHashRange(f.files.begin(), f.files.end(), seed);
-  return qHashMulti(seed, f.hash, f.appName, f.isFavorite, f.timestamp);
+  seed = qHashMulti(seed, entry.id(), bytesOf(entry.textUtf8()), entry.hasText(), bytesOf(entry.htmlUtf8()),
+                    entry.hasHtml(), bytesOf(entry.imageFileUtf8()), entry.hasImageFile());
+  seed = qHashRange(entry.files().begin(), entry.files().end(), seed);
+  return qHashMulti(seed, entry.hash(), entry.appName(), entry.isFavorite(), entry.timestamp());
 }
 
 }  // namespace quorvane

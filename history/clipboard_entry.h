@@ -8,8 +8,13 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
+#include <QByteArrayView>
+#include <QUtf8StringView>
+
+#include <atomic>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -68,32 +73,87 @@ struct ClipboardEntryChanges {
   std::optional<QDateTime> timestamp;
 };
 
+// An entry's fields with its texts as UTF-8, as the stored form holds them:
+// an entry read from a box is made from its bytes without a QString per text.
+// Every text must be valid UTF-8.
+struct ClipboardEntryUtf8Fields {
+  qint64 id = 0;
+  std::optional<QByteArrayView> text;
+  std::optional<QByteArrayView> html;
+  std::optional<QByteArrayView> imageFile;
+  QList<ClipboardEntryFile> files;
+  qint64 hash = 0;
+  QByteArrayView appName;
+  bool isFavorite = false;
+  QDateTime timestamp;
+};
+
 // One entry of the clipboard history. Immutable: changes are made by copies.
-// The fields are shared between copies, so a list of 10,000 entries copies
-// as cheaply as a list of pointers.
+// An entry is one block, shared between its copies (a list of 10,000 entries
+// copies as cheaply as a list of pointers): the fields, then its text, html
+// and image file name as UTF-8. A history holds every text of its entries, so
+// the texts are kept in the compact form and made QStrings only where one is
+// asked for: text(), html() and imageFile() decode on every call, for the few
+// entries a screen shows; passes over the whole history read the UTF-8
+// (textUtf8()). The source-application names are held once each, whatever
+// the number of entries that name them.
 class ClipboardEntry {
  public:
-  explicit ClipboardEntry(ClipboardEntryFields fields) : d_(std::make_shared<const Shared>(std::move(fields))) {}
+  explicit ClipboardEntry(const ClipboardEntryFields& fields);
+  static ClipboardEntry fromUtf8(const ClipboardEntryUtf8Fields& fields);
 
-  qint64 id() const { return d_->fields.id; }
-  const std::optional<QString>& text() const { return d_->fields.text; }
-  const std::optional<QString>& html() const { return d_->fields.html; }
-  const std::optional<QString>& imageFile() const { return d_->fields.imageFile; }
-  const QList<ClipboardEntryFile>& files() const { return d_->fields.files; }
-  qint64 hash() const { return d_->fields.hash; }
-  const QString& appName() const { return d_->fields.appName; }
-  bool isFavorite() const { return d_->fields.isFavorite; }
-  const QDateTime& timestamp() const { return d_->fields.timestamp; }
-  const ClipboardEntryFields& fields() const { return d_->fields; }
+  ClipboardEntry(const ClipboardEntry& other) noexcept : d_(other.d_) {
+    d_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  ClipboardEntry(ClipboardEntry&& other) noexcept : d_(std::exchange(other.d_, nullptr)) {}
+  ClipboardEntry& operator=(const ClipboardEntry& other) noexcept {
+    ClipboardEntry(other).swap(*this);
+    return *this;
+  }
+  ClipboardEntry& operator=(ClipboardEntry&& other) noexcept {
+    ClipboardEntry(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ClipboardEntry() {
+    if (d_ && d_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(d_);
+  }
+  void swap(ClipboardEntry& other) noexcept { std::swap(d_, other.d_); }
+
+  qint64 id() const { return d_->id; }
+  bool hasText() const { return d_->textSize != kAbsent; }
+  bool hasHtml() const { return d_->htmlSize != kAbsent; }
+  bool hasImageFile() const { return d_->imageFileSize != kAbsent; }
+  // The texts as stored, UTF-8; empty when the entry has none.
+  QUtf8StringView textUtf8() const { return {d_->bytes(), sizeOf(d_->textSize)}; }
+  QUtf8StringView htmlUtf8() const { return {d_->bytes() + sizeOf(d_->textSize), sizeOf(d_->htmlSize)}; }
+  QUtf8StringView imageFileUtf8() const {
+    return {d_->bytes() + sizeOf(d_->textSize) + sizeOf(d_->htmlSize), sizeOf(d_->imageFileSize)};
+  }
+  // The same texts made QStrings, on every call.
+  std::optional<QString> text() const;
+  std::optional<QString> html() const;
+  // Base name of the saved image inside the images folder; never a path.
+  std::optional<QString> imageFile() const;
+  const QList<ClipboardEntryFile>& files() const { return d_->files ? *d_->files : noFiles(); }
+  qint64 hash() const { return d_->hash; }
+  const QString& appName() const { return *d_->appName; }
+  bool isFavorite() const { return d_->isFavorite; }
+  const QDateTime& timestamp() const { return d_->timestamp; }
+  ClipboardEntryFields fields() const;
+  // Where the entry's block lies, for a pass over many entries to fetch the
+  // next ones ahead.
+  const void* block() const { return d_; }
 
   // The UTF-8 of the lower-case text a search matches against
   // (searchTextOf in history_filter.h), made on first use and kept with the
   // entry: it can never be handed to another entry, and goes with the entry.
   // UTF-8 halves what a search pass reads, and a UTF-8 query matches a UTF-8
-  // text exactly where the texts match. Event loop only.
+  // text exactly where the texts match. A text that is its own lower-case
+  // form is not copied: the bytes are the entry's, so a copy of the array is
+  // good only while the entry lives. Event loop only.
   const QByteArray& searchText() const;
   // Whether searchText() was made already.
-  bool hasSearchText() const { return d_->searchText.has_value(); }
+  bool hasSearchText() const { return d_->searchText != nullptr; }
 
   // files when the file list is not empty, else image when an image file is
   // set, else text.
@@ -108,17 +168,49 @@ class ClipboardEntry {
   // reaches a log line through an entry.
   QString toString() const;
 
-  bool operator==(const ClipboardEntry& other) const { return d_ == other.d_ || d_->fields == other.d_->fields; }
+  bool operator==(const ClipboardEntry& other) const;
 
  private:
-  struct Shared {
-    explicit Shared(ClipboardEntryFields f) : fields(std::move(f)) {}
-    ClipboardEntryFields fields;
-    mutable std::optional<QByteArray> searchText;
+  // A text's size when the entry does not have the text.
+  static constexpr std::uint32_t kAbsent = 0xFFFF'FFFF;
+  static qsizetype sizeOf(std::uint32_t size) { return size == kAbsent ? 0 : qsizetype(size); }
+  static const QList<ClipboardEntryFile>& noFiles();
+
+  // The block: these fields, then the bytes of the text, the html and the
+  // image file name, one after the other.
+  struct Record {
+    std::atomic<std::uint32_t> refs{1};
+    std::uint32_t textSize = kAbsent;
+    std::uint32_t htmlSize = kAbsent;
+    std::uint32_t imageFileSize = kAbsent;
+    qint64 id = 0;
+    qint64 hash = 0;
+    QDateTime timestamp;
+    const QString* appName = nullptr;                  // held by the table of names, never freed
+    const QList<ClipboardEntryFile>* files = nullptr;  // null: no files
+    mutable const QByteArray* searchText = nullptr;    // null: not made yet
+    bool isFavorite = false;
+
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
   };
-  std::shared_ptr<const Shared> d_;
+
+  struct Parts;
+  static Record* make(const Parts& parts);
+  static Record* make(const ClipboardEntryFields& fields);
+  explicit ClipboardEntry(Record* record) : d_(record) {}
+  static void destroy(Record* record) noexcept;
+
+  Record* d_;
 };
 
 size_t qHash(const ClipboardEntry& entry, size_t seed = 0) noexcept;
 
+// An entry's UTF-8 made a QString as it was given: a byte-order mark at the
+// start is a character of the text, not a mark to drop (QString::fromUtf8
+// drops it).
+QString decodeEntryUtf8(QByteArrayView utf8);
+
 }  // namespace quorvane
+
+Q_DECLARE_TYPEINFO(quorvane::ClipboardEntry, Q_RELOCATABLE_TYPE);

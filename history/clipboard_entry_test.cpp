@@ -48,6 +48,56 @@ TEST(ClipboardEntryRecord, CopyTellsLeavingOutFromClearing) {
   EXPECT_EQ(qHash(entry.copyWith({})), qHash(entry));
 }
 
+// The three texts lie one after the other in the entry's block: each must
+// read back as given, whatever the others hold, also after a copy that
+// changes one of them.
+TEST(ClipboardEntryRecord, EveryTextReadsBackAsGiven) {
+  const struct {
+    const char* name;
+    std::optional<QString> value;
+  } cases[] = {
+      {"absent", std::nullopt},
+      {"empty", QString()},
+      {"ASCII", QStringLiteral("hello")},
+      {"beyond ASCII", QStringLiteral("grüße 😀 Ωmega")},
+      {"a NUL inside", QString::fromUtf8("a\0b", 3)},
+      {"a byte-order mark first", QStringLiteral("\uFEFFmarked")},
+  };
+  for (const auto& c : cases) {
+    for (int field = 0; field < 3; ++field) {
+      SCOPED_TRACE(testing::Message() << c.name << " in field " << field);
+      ClipboardEntryFields f{.id = 3,
+                             .text = QStringLiteral("t"),
+                             .html = QStringLiteral("<i>h</i>"),
+                             .imageFile = QStringLiteral("i.png"),
+                             .appName = QStringLiteral("App"),
+                             .timestamp = kTime};
+      std::optional<QString>* slot[] = {&f.text, &f.html, &f.imageFile};
+      *slot[field] = c.value;
+      const ClipboardEntry entry(f);
+      EXPECT_EQ(entry.text(), f.text);
+      EXPECT_EQ(entry.html(), f.html);
+      EXPECT_EQ(entry.imageFile(), f.imageFile);
+      EXPECT_EQ(entry.hasText(), f.text.has_value());
+      EXPECT_EQ(entry.hasHtml(), f.html.has_value());
+      EXPECT_EQ(entry.hasImageFile(), f.imageFile.has_value());
+      EXPECT_EQ(QByteArrayView(entry.textUtf8().data(), entry.textUtf8().size()), f.text.value_or(QString()).toUtf8());
+      EXPECT_EQ(entry.fields(), f);
+      EXPECT_EQ(entry, ClipboardEntry(f));
+      EXPECT_EQ(qHash(entry), qHash(ClipboardEntry(f)));
+
+      // The other texts move in the block when this one changes.
+      const std::optional<QString> other = QStringLiteral("changed ü");
+      const ClipboardEntry changed = entry.copyWith(field == 0   ? ClipboardEntryChanges{.text = other}
+                                                    : field == 1 ? ClipboardEntryChanges{.html = other}
+                                                                 : ClipboardEntryChanges{.imageFile = other});
+      *slot[field] = other;
+      EXPECT_EQ(changed.fields(), f);
+      EXPECT_NE(changed, entry);
+    }
+  }
+}
+
 TEST(ClipboardEntryRecord, TypeFollowsFilesThenImageThenText) {
   const ClipboardEntry text = sample();
   const ClipboardEntry image = text.copyWith({.imageFile = QStringLiteral("a.png")});
@@ -58,6 +108,20 @@ TEST(ClipboardEntryRecord, TypeFollowsFilesThenImageThenText) {
   EXPECT_TRUE(isTextEntry(text));
   EXPECT_FALSE(isTextEntry(image));
   EXPECT_EQ(displayText(ClipboardEntry({.id = 1, .timestamp = kTime})), QStringLiteral("-"));
+}
+
+TEST(EntryUtilities, TextLengthCountsUtf16Units) {
+  const struct {
+    std::optional<QString> text;
+    qsizetype length;
+  } cases[] = {
+      {std::nullopt, 0},          {QString(), 0}, {QStringLiteral("abc"), 3}, {QStringLiteral("grüße"), 5},
+      {QStringLiteral("€ 😀"), 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(textLength(ClipboardEntry({.id = 1, .text = c.text, .timestamp = kTime})), c.length)
+        << c.text.value_or("(none)").toStdString();
+  }
 }
 
 TEST(EntryUtilities, FileNamesAndExtensions) {
@@ -99,6 +163,28 @@ TEST(EntryUtilities, PreviewText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(previewText(c.text), c.preview);
+    // An entry's preview is made from the first bytes of its text only.
+    EXPECT_EQ(previewText(ClipboardEntry({.id = 1, .text = c.text, .timestamp = kTime})), c.preview);
+  }
+  // Where those first bytes end: the white space at the text's end, and a
+  // cut after characters of three and four bytes.
+  const struct {
+    const char* name;
+    QString text;
+    QString preview;
+  } longCases[] = {
+      {"white space after the first bytes still trimmed", "abc" + QString(2000, ' '), "abc"},
+      {"white space before them skipped", QString(2000, ' ') + "x", "x"},
+      {"other white space at both ends", QString::fromUtf8("\xE3\x80\x80x\xE2\x80\xA8\xC2\x85"), "x"},
+      {"three-byte characters", QString(600, QChar(0x20AC)), QString(512, QChar(0x20AC))},
+      {"pairs up to the cut", QString(300, ' ') + emoji.repeated(300), emoji.repeated(256)},
+      {"a pair across the cut after three-byte characters",
+       QString(511, QChar(0x20AC)) + emoji + QString(100, QChar(0x20AC)), QString(511, QChar(0x20AC))},
+  };
+  for (const auto& c : longCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(previewText(c.text), c.preview);
+    EXPECT_EQ(previewText(ClipboardEntry({.id = 1, .text = c.text, .timestamp = kTime})), c.preview);
   }
   EXPECT_EQ(leftWithoutSplittingPair(emoji, 1), QString());
   EXPECT_EQ(leftWithoutSplittingPair(emoji, 2), emoji);

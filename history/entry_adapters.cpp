@@ -7,9 +7,6 @@
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
 
-#include <QStringDecoder>
-
-#include <array>
 #include <limits>
 #include <map>
 #include <memory>
@@ -60,8 +57,6 @@ bool flag(const Fields& fields, int number, const char* name) {
   return v->asBool();
 }
 
-Value optionalValue(const std::optional<QString>& text) { return text ? Value(text->toStdString()) : Value(); }
-
 // Type bytes of the value codec that entries use.
 constexpr std::uint8_t kNullType = 0;
 constexpr std::uint8_t kIntType = 1;
@@ -70,32 +65,12 @@ constexpr std::uint8_t kStringType = 4;
 constexpr std::uint8_t kBigIntType = 17;
 constexpr std::uint8_t kDateTimeType = 18;
 
-// Strict UTF-8 straight into a QString: one pass, no intermediate copy.
-// Raises what the codec raises for malformed UTF-8.
-QString utf8Text(std::span<const std::uint8_t> bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  if (decoder.hasError()) throw StorageError("Malformed UTF-8");
-  return text;
-}
-
-// The few source-application names of a history, each held once: the
-// entries of one application share their name's characters.
-QString sharedAppName(std::span<const std::uint8_t> bytes) {
-  struct Known {
-    QByteArray utf8;
-    QString name;
-  };
-  thread_local std::array<Known, 8> known;
-  thread_local std::size_t next = 0;
+// The bytes of a stored string, checked to be strict UTF-8. Raises what the
+// codec raises for malformed UTF-8.
+QByteArrayView utf8Text(std::span<const std::uint8_t> bytes) {
   const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-  for (const Known& k : known) {
-    if (!k.name.isNull() && k.utf8 == view) return k.name;
-  }
-  QString name = utf8Text(bytes);
-  known[next] = {view.toByteArray(), name};
-  next = (next + 1) % known.size();
-  return name;
+  if (!view.isValidUtf8()) throw StorageError("Malformed UTF-8");
+  return view;
 }
 
 // A big integer's decimal text (the built-in adapter's bytes: one byte n,
@@ -174,7 +149,8 @@ void readSlot(pellik::ByteReader& reader, Slot<T>& slot, std::uint8_t type, Fast
 // history load decodes every entry of the box.
 ClipboardEntry readEntry(pellik::ByteReader& reader) {
   Slot<std::int64_t> id;
-  Slot<QString> text, html, imageFile, appName;
+  // Views of the reader's bytes: the entry copies them into its own block.
+  Slot<QByteArrayView> text, html, imageFile, appName;
   Slot<QList<ClipboardEntryFile>> files;
   Slot<std::int64_t> hash;
   Slot<bool> isFavorite;
@@ -223,12 +199,7 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
           readSlot(reader, hash, kBigIntType, [&] { return readHash(reader); });
         }
         break;
-      case 6:
-        readSlot(reader, appName, kStringType, [&] {
-          const std::uint32_t n = reader.readUint32();
-          return sharedAppName(reader.viewBytes(n));
-        });
-        break;
+      case 6: readSlot(reader, appName, kStringType, string); break;
       case 7: readSlot(reader, isFavorite, kBoolType, [&] { return reader.readBool(); }); break;
       case 8:
         readSlot(reader, timestamp, kDateTimeType, [&] {
@@ -250,18 +221,18 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
   const auto& storedTime = timestamp.get("timestamp");
   if (!storedTime) wrongField("timestamp");
 
-  std::optional<QString> image = imageFile.get("imageFile");
-  if (image && !isPlainFileName(*image)) image.reset();
+  std::optional<QByteArrayView> image = imageFile.get("imageFile");
+  if (image && !isPlainFileName(QString::fromUtf8(*image))) image.reset();
 
-  return ClipboardEntry({.id = *storedId,
-                         .text = text.get("text"),
-                         .html = html.get("html"),
-                         .imageFile = std::move(image),
-                         .files = files.get("files").value_or(QList<ClipboardEntryFile>()),
-                         .hash = hash.get("hash").value_or(0),
-                         .appName = appName.get("appName").value_or(QString()),
-                         .isFavorite = isFavorite.get("isFavorite").value_or(false),
-                         .timestamp = *storedTime});
+  return ClipboardEntry::fromUtf8({.id = *storedId,
+                                   .text = text.get("text"),
+                                   .html = html.get("html"),
+                                   .imageFile = image,
+                                   .files = files.get("files").value_or(QList<ClipboardEntryFile>()),
+                                   .hash = hash.get("hash").value_or(0),
+                                   .appName = appName.get("appName").value_or(QByteArrayView()),
+                                   .isFavorite = isFavorite.get("isFavorite").value_or(false),
+                                   .timestamp = *storedTime});
 }
 
 }  // namespace
@@ -300,15 +271,25 @@ void ClipboardEntryAdapter::writeObject(pellik::ByteWriter& writer, const pellik
 }
 
 void ClipboardEntryAdapter::write(pellik::ByteWriter& writer, const ClipboardEntry& entry) {
+  // A text as the value codec writes a string (or a null), from the entry's
+  // own UTF-8.
+  const auto text = [&](bool present, QUtf8StringView utf8) {
+    if (!present) {
+      writer.writeByte(kNullType);
+      return;
+    }
+    writer.writeByte(kStringType);
+    writer.writeString(std::string_view(utf8.data(), size_t(utf8.size())));
+  };
   writer.writeByte(9);
   writer.writeByte(0);
   writer.writeValue(Value(entry.id()));
   writer.writeByte(1);
-  writer.writeValue(optionalValue(entry.text()));
+  text(entry.hasText(), entry.textUtf8());
   writer.writeByte(2);
-  writer.writeValue(optionalValue(entry.html()));
+  text(entry.hasHtml(), entry.htmlUtf8());
   writer.writeByte(3);
-  writer.writeValue(optionalValue(entry.imageFile()));
+  text(entry.hasImageFile(), entry.imageFileUtf8());
   writer.writeByte(4);
   std::vector<Value> files;
   files.reserve(entry.files().size());

@@ -87,6 +87,13 @@ TEST_F(EntryAdapterTest, RoundTripsEveryField) {
                       .appName = QStringLiteral("Firefox"),
                       .timestamp = local}),
       ClipboardEntry({.id = 2, .hash = LLONG_MIN, .timestamp = local}),
+      // Kept as given: an empty text is a text, a byte-order mark at the
+      // start a character of it.
+      ClipboardEntry({.id = 4,
+                      .text = QString(),
+                      .html = QStringLiteral("\uFEFF<p>x</p>"),
+                      .appName = QStringLiteral("\uFEFFApp"),
+                      .timestamp = local}),
       ClipboardEntry({.id = 3, .hash = LLONG_MAX, .timestamp = local}),
   };
   for (const auto& entry : entries) {

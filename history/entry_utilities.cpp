@@ -4,9 +4,23 @@
 
 namespace quorvane {
 
-QString displayText(const ClipboardEntry& entry) { return entry.text() ? *entry.text() : QStringLiteral("-"); }
+QString displayText(const ClipboardEntry& entry) { return entry.text().value_or(QStringLiteral("-")); }
 
-bool isTextEntry(const ClipboardEntry& entry) { return !entry.imageFile() && entry.files().isEmpty() && entry.text(); }
+bool isTextEntry(const ClipboardEntry& entry) {
+  return !entry.hasImageFile() && entry.files().isEmpty() && entry.hasText();
+}
+
+qsizetype textLength(const ClipboardEntry& entry) {
+  // One unit for each character, two for one past the 16 bits (a 4-byte
+  // sequence): the bytes that start no character are not counted.
+  qsizetype units = 0;
+  for (const char c : entry.textUtf8()) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80;
+    units += byte >= 0xF0;
+  }
+  return units;
+}
 
 QStringList fileNames(const ClipboardEntry& entry) {
   QStringList names;

@@ -13,6 +13,10 @@ QString displayText(const ClipboardEntry& entry);
 // No image, no files, and a text.
 bool isTextEntry(const ClipboardEntry& entry);
 
+// The length of the entry's text in UTF-16 units, as QString::size() counts
+// it, without making the QString; 0 without a text.
+qsizetype textLength(const ClipboardEntry& entry);
+
 // The last path component of each file, in order (a trailing "/" is ignored).
 QStringList fileNames(const ClipboardEntry& entry);
 

@@ -12,10 +12,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define QV_SEARCH_AVX2 1
-#endif
 
 namespace quorvane {
 
@@ -61,29 +57,64 @@ size_t findBytes(const char* hay, size_t hayLength, size_t from, const char* nee
 // What a direct search of a text's characters found.
 enum class Direct { found, absent, undecided };
 
-// Characters outside ASCII whose lower-case form holds an ASCII letter: where
-// one occurs, only the lower-cased text tells whether an ASCII query matches.
-bool lowersToAscii(char16_t c) { return c == u'\u0130' || c == u'\u212A'; }
+// Characters outside ASCII whose lower-case form holds an ASCII letter, U+0130
+// and U+212A: where one of them starts at `at` (of a UTF-8 text ending at
+// `end`), only the lower-cased text tells whether an ASCII query matches.
+bool lowersToAscii(const unsigned char* at, const unsigned char* end) {
+  if (at[0] == 0xC4) return end - at >= 2 && at[1] == 0xB0;
+  if (at[0] == 0xE2) return end - at >= 3 && at[1] == 0x84 && at[2] == 0xAA;
+  return false;
+}
 
-// An ASCII query matched against the characters of a text as they are, each
-// letter in either case: for a text whose characters are ASCII (or any other
-// characters but the two that lower-case into ASCII) that is exactly a match
-// in its lower-case form, without making that form. A text is read only as
-// far as the first match.
+// The bytes of a UTF-8 text that hold its first kSearchTextLength characters
+// (UTF-16 units, as QString counts them; a pair that would be cut is left
+// out).
+qsizetype searchWindow(QUtf8StringView text) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype n = text.size();
+  if (n <= kSearchTextLength) return n;  // never more characters than bytes
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= kSearchTextLength &&
+         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))) == 0) {
+    i += 16;
+  }
+#endif
+  while (i < kSearchTextLength && in[i] < 0x80) ++i;
+  if (i == kSearchTextLength) return i;  // plain ASCII up to there
+  qsizetype units = i;
+  while (i < n) {
+    const unsigned char c = in[i];
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const int width = length == 4 ? 2 : 1;
+    if (units + width > kSearchTextLength) break;
+    units += width;
+    i += length;
+  }
+  return std::min(i, n);
+}
+
+// An ASCII query matched against the bytes of a UTF-8 text as they are, each
+// letter in either case: for a text without the two characters that
+// lower-case into ASCII that is exactly a match in its lower-case form,
+// without making that form (a byte of another character never equals an
+// ASCII one). A text is read only as far as the first match.
 class AsciiQuery {
  public:
   explicit AsciiQuery(const QString& query) {
     for (const QChar c : query) {
       const char16_t u = c.unicode();
-      chars_.push_back(u);
+      chars_.push_back(static_cast<unsigned char>(u));
       folds_.push_back(u >= 'a' && u <= 'z' ? 0x20 : 0);
     }
   }
 
-  // Searches `hay` from `from` on; `at` is set to the first match found. The
-  // characters before `from` must hold neither of the two that lower-case
-  // into ASCII (an earlier search read them).
-  Direct findIn(const char16_t* hay, size_t n, size_t from, size_t& at) const {
+  // Searches the first `n` bytes of `hay` from `from` on; `at` is set to the
+  // first match found, `other` when a character beyond ASCII was met. The
+  // bytes before `from` must hold neither of the two characters that
+  // lower-case into ASCII (an earlier search read them).
+  Direct findIn(const unsigned char* hay, size_t n, size_t from, size_t& at, bool& other) const {
+    const unsigned char* end = hay + n;
     const size_t m = chars_.size();
     const size_t last = m - 1;
     const size_t positions = n >= m ? n - last : 0;  // start positions to try
@@ -93,45 +124,37 @@ class AsciiQuery {
       return Direct::found;
     }
     size_t i = from;
-#if QV_SEARCH_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-      const Direct wide = findAvx2(hay, positions, last, i);
-      if (wide != Direct::absent) {
-        at = i;
-        return wide;
-      }
-    }
-#endif
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi16(short(chars_[0]));
-    const __m128i firstFold = _mm_set1_epi16(short(folds_[0]));
-    const __m128i final = _mm_set1_epi16(short(chars_[last]));
-    const __m128i finalFold = _mm_set1_epi16(short(folds_[last]));
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= positions; i += 8) {
+    const __m128i first = _mm_set1_epi8(char(chars_[0]));
+    const __m128i firstFold = _mm_set1_epi8(char(folds_[0]));
+    const __m128i final = _mm_set1_epi8(char(chars_[last]));
+    const __m128i finalFold = _mm_set1_epi8(char(folds_[last]));
+    for (; i + 16 <= positions; i += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)) != 0xFFFF) {
-        for (size_t k = i; k < i + 8; ++k) {
-          if (lowersToAscii(hay[k])) return Direct::undecided;
+      if (_mm_movemask_epi8(a) != 0) {
+        other = true;
+        for (size_t k = i; k < i + 16; ++k) {
+          if (lowersToAscii(hay + k, end)) return Direct::undecided;
         }
       }
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + last));
-      unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(a, firstFold), first),
-                                                               _mm_cmpeq_epi16(_mm_or_si128(b, finalFold), final))));
+      unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), first),
+                                                               _mm_cmpeq_epi8(_mm_or_si128(b, finalFold), final))));
       while (mask != 0) {
-        const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
+        const unsigned lane = unsigned(__builtin_ctz(mask));
         if (matchesAt(hay + i + lane)) {
           at = i + lane;
           return Direct::found;
         }
-        mask &= ~(3u << (lane * 2));
+        mask &= mask - 1;
       }
     }
 #endif
     for (; i < n; ++i) {
-      if (lowersToAscii(hay[i])) return Direct::undecided;
+      if (hay[i] >= 0x80) {
+        other = true;
+        if (lowersToAscii(hay + i, end)) return Direct::undecided;
+      }
       if (i < positions && matchesAt(hay + i)) {
         at = i;
         return Direct::found;
@@ -141,66 +164,32 @@ class AsciiQuery {
   }
 
  private:
-#if QV_SEARCH_AVX2
-  // The same scan sixteen characters at a time, from position `i` on as long
-  // as sixteen start positions are left; `i` ends where it stopped, at the
-  // match when one is found. Absent here means: not found so far.
-  __attribute__((target("avx2"))) Direct findAvx2(const char16_t* hay, size_t positions, size_t last, size_t& i) const {
-    const __m256i first = _mm256_set1_epi16(short(chars_[0]));
-    const __m256i firstFold = _mm256_set1_epi16(short(folds_[0]));
-    const __m256i final = _mm256_set1_epi16(short(chars_[last]));
-    const __m256i finalFold = _mm256_set1_epi16(short(folds_[last]));
-    const __m256i high = _mm256_set1_epi16(short(0xFF80));
-    for (; i + 16 <= positions; i += 16) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-      if (!_mm256_testz_si256(a, high)) {
-        for (size_t k = i; k < i + 16; ++k) {
-          if (lowersToAscii(hay[k])) return Direct::undecided;
-        }
-      }
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + last));
-      unsigned mask =
-          unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(a, firstFold), first),
-                                                         _mm256_cmpeq_epi16(_mm256_or_si256(b, finalFold), final))));
-      while (mask != 0) {
-        const unsigned lane = unsigned(__builtin_ctz(mask)) / 2;
-        if (matchesAt(hay + i + lane)) {
-          i += lane;
-          return Direct::found;
-        }
-        mask &= ~(3u << (lane * 2));
-      }
-    }
-    return Direct::absent;
-  }
-#endif
-
-  bool matchesAt(const char16_t* at) const {
+  bool matchesAt(const unsigned char* at) const {
     for (size_t k = 0; k < chars_.size(); ++k) {
       if ((at[k] | folds_[k]) != chars_[k]) return false;
     }
     return true;
   }
 
-  std::vector<char16_t> chars_;
-  std::vector<char16_t> folds_;
+  std::vector<unsigned char> chars_;
+  std::vector<unsigned char> folds_;
 };
 
 bool isSearchedAsText(const ClipboardEntry& entry) {
-  return !entry.imageFile() && entry.files().isEmpty() && entry.text();
+  return !entry.hasImageFile() && entry.files().isEmpty() && entry.hasText();
 }
 
 }  // namespace
 
-// Where a search found one kept entry: the text it read (the entry's own
-// UTF-16 characters, or its UTF-8 search text; both owned by the entry and
-// never changed while it lives), its length and the first match in it, in
-// characters or bytes of that text. Texts searched are far below 2^31 units.
+// Where a search found one kept entry: the UTF-8 it read (the entry's own
+// text, or its lower-case search text; both owned by the entry and never
+// changed while it lives), its length and the first match in it, in bytes of
+// that text. Texts searched are far below 2^31 bytes.
 struct SearchHit {
   const void* text = nullptr;
   uint32_t length = 0;
   uint32_t at : 31 = 0;
-  uint32_t utf16 : 1 = 0;
+  uint32_t direct : 1 = 0;  // the entry's own text
 };
 
 struct SearchHits {
@@ -209,11 +198,11 @@ struct SearchHits {
 
 namespace {
 
-// The characters of a text entry an ASCII query reads directly.
-QStringView directText(const ClipboardEntry& entry) { return QStringView(*entry.text()).left(kSearchTextLength); }
+// The UTF-8 of a text entry an ASCII query reads directly.
+QUtf8StringView directText(const ClipboardEntry& entry) { return entry.textUtf8(); }
 
-// Where those characters start, to fetch them ahead; null without a text.
-const void* directTextStart(const ClipboardEntry& entry) { return entry.text() ? entry.text()->constData() : nullptr; }
+// Where those bytes start, to fetch them ahead; null without a text.
+const void* directTextStart(const ClipboardEntry& entry) { return entry.hasText() ? entry.textUtf8().data() : nullptr; }
 
 // Finds one lower-case query in many entries. An ASCII query looks at a
 // text entry's own characters; everything else is matched against the
@@ -228,9 +217,22 @@ class QueryMatcher {
   // Searches the entry's whole text; `hit` tells where the query was found.
   bool find(const ClipboardEntry& entry, SearchHit& hit) const {
     if (ascii_ && !entry.hasSearchText() && isSearchedAsText(entry)) {
-      const QStringView text = directText(entry);
-      hit = {text.utf16(), uint32_t(text.size()), 0, 1};
-      const Direct direct = findDirect(hit, 0);
+      // The first kSearchTextLength bytes are searched characters, whatever
+      // they hold; they are all of them unless a character beyond ASCII
+      // comes first in a longer text.
+      const QUtf8StringView text = directText(entry);
+      hit = {text.data(), uint32_t(std::min(text.size(), kSearchTextLength)), 0, 1};
+      bool other = false;
+      Direct direct = findDirect(hit, 0, other);
+      // A longer query searches on from a match, so a kept entry holds its
+      // whole window.
+      if (text.size() > kSearchTextLength && (direct == Direct::found || (direct == Direct::absent && other))) {
+        const uint32_t window = uint32_t(searchWindow(text));
+        if (window != hit.length) {
+          hit.length = window;
+          if (direct == Direct::absent) direct = findDirect(hit, 0, other);
+        }
+      }
       if (direct != Direct::undecided) return direct == Direct::found;
     }
     return findInSearchText(entry, hit);
@@ -241,19 +243,20 @@ class QueryMatcher {
   // query at p + offset, so the first can be no earlier than hit.at - offset.
   bool findAgain(const ClipboardEntry& entry, SearchHit& hit, size_t offset) const {
     const size_t from = hit.at > offset ? hit.at - offset : 0;
-    if (!hit.utf16) return findUtf8(hit, from);
+    if (!hit.direct) return findUtf8(hit, from);
     if (ascii_) {
-      // The characters before hit.at were read by the earlier search.
-      const Direct direct = findDirect(hit, from);
+      // The bytes before hit.at were read by the earlier search.
+      bool other = false;
+      const Direct direct = findDirect(hit, from, other);
       if (direct != Direct::undecided) return direct == Direct::found;
     }
     return findInSearchText(entry, hit);
   }
 
  private:
-  Direct findDirect(SearchHit& hit, size_t from) const {
+  Direct findDirect(SearchHit& hit, size_t from, bool& other) const {
     size_t at = 0;
-    const Direct direct = ascii_->findIn(static_cast<const char16_t*>(hit.text), hit.length, from, at);
+    const Direct direct = ascii_->findIn(static_cast<const unsigned char*>(hit.text), hit.length, from, at, other);
     hit.at = uint32_t(at);
     return direct;
   }
@@ -279,42 +282,47 @@ class QueryMatcher {
 
 QString searchTextOf(const ClipboardEntry& entry) {
   if (!entry.files().isEmpty()) return fileNames(entry).join(u'\n').toLower();
-  if (entry.imageFile()) return QString();
-  if (isTextEntry(entry)) return QStringView(*entry.text()).left(kSearchTextLength).toString().toLower();
+  if (entry.hasImageFile()) return QString();
+  if (isTextEntry(entry)) return entry.text()->left(kSearchTextLength).toLower();
   return QString();
 }
 
 namespace {
 
-// The UTF-8 of a text's lower-case form; plain ASCII, the common case, takes
-// one pass.
-QByteArray lowerUtf8(QStringView text) {
-  QByteArray bytes(text.size(), Qt::Uninitialized);
-  const char16_t* in = text.utf16();
-  char* out = bytes.data();
-  const qsizetype n = text.size();
+// The UTF-8 of the lower-case form of a text's first kSearchTextLength
+// characters. Plain ASCII, the common case, takes one pass, and without
+// capitals it is the text's own bytes.
+QByteArray lowerUtf8(QUtf8StringView text) {
+  const char* in = text.data();
+  const qsizetype n = std::min(text.size(), kSearchTextLength);
   qsizetype i = 0;
+  bool capitals = false;
 #if defined(__SSE2__)
-  // 16 characters at a time: all ASCII, narrowed to bytes, A-Z lowered.
-  const __m128i high = _mm_set1_epi16(short(0xFF80));
-  const __m128i zero = _mm_setzero_si128();
+  // 16 bytes at a time while they are ASCII.
   const __m128i beforeA = _mm_set1_epi8('A' - 1);
   const __m128i afterZ = _mm_set1_epi8('Z' + 1);
-  const __m128i caseBit = _mm_set1_epi8(0x20);
   for (; i + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-    const __m128i wide = _mm_or_si128(_mm_and_si128(a, high), _mm_and_si128(b, high));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, zero)) != 0xFFFF) break;
-    const __m128i narrow = _mm_packus_epi16(a, b);
-    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(narrow, beforeA), _mm_cmpgt_epi8(afterZ, narrow));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(narrow, _mm_and_si128(upper, caseBit)));
+    if (_mm_movemask_epi8(a) != 0) break;
+    capitals |= _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(a, beforeA), _mm_cmpgt_epi8(afterZ, a))) != 0;
   }
 #endif
   for (; i < n; ++i) {
-    const char16_t u = in[i];
-    if (u >= 0x80) return text.toString().toLower().toUtf8();
-    out[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c >= 0x80) break;
+    capitals |= c >= 'A' && c <= 'Z';
+  }
+  if (i < n) {
+    // Other characters: lowered by Qt, from enough bytes for the characters
+    // searched (three bytes at most for each).
+    qsizetype end = std::min(text.size(), kSearchTextLength * 3 + 3);
+    while (end < text.size() && (static_cast<unsigned char>(in[end]) & 0xC0) == 0x80) --end;
+    return decodeEntryUtf8(QByteArrayView(in, end)).left(kSearchTextLength).toLower().toUtf8();
+  }
+  if (!capitals) return QByteArray::fromRawData(in, n);
+  QByteArray bytes(in, n);
+  for (char& c : bytes) {
+    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
   }
   return bytes;
 }
@@ -323,8 +331,7 @@ QByteArray lowerUtf8(QStringView text) {
 
 const QByteArray& ClipboardEntry::searchText() const {
   if (!d_->searchText) {
-    d_->searchText =
-        isTextEntry(*this) ? lowerUtf8(QStringView(*text()).left(kSearchTextLength)) : searchTextOf(*this).toUtf8();
+    d_->searchText = new QByteArray(isTextEntry(*this) ? lowerUtf8(textUtf8()) : searchTextOf(*this).toUtf8());
   }
   return *d_->searchText;
 }
@@ -352,7 +359,7 @@ constexpr qsizetype kEntriesAhead = 8;
 constexpr qsizetype kTextsAhead = 4;
 
 void fetchAhead(const QList<ClipboardEntry>& entries, qsizetype i) {
-  if (i + kEntriesAhead < entries.size()) __builtin_prefetch(&entries[i + kEntriesAhead].fields());
+  if (i + kEntriesAhead < entries.size()) __builtin_prefetch(entries[i + kEntriesAhead].block());
   if (i + kTextsAhead < entries.size()) {
     if (const void* text = directTextStart(entries[i + kTextsAhead])) __builtin_prefetch(text);
   }
@@ -428,7 +435,7 @@ FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<Cli
   for (size_t j = 0; j < before.size(); ++j) {
     if (j + kTextsAhead < before.size()) {
       const SearchHit& ahead = before[j + kTextsAhead];
-      __builtin_prefetch(static_cast<const char*>(ahead.text) + (ahead.utf16 ? 2 * ahead.at : ahead.at));
+      __builtin_prefetch(static_cast<const char*>(ahead.text) + ahead.at);
     }
     const ClipboardEntry& entry = previous.entries[qsizetype(j)];
     if (!choicesKept && !passesChoices(entry, filter)) continue;

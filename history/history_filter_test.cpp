@@ -300,6 +300,9 @@ TEST(SearchMatching, EveryKeystrokeKeepsWhatAFreshSearchKeeps) {
                       .isFavorite = true,
                       .timestamp = kTime}),
       textEntry(10, QStringLiteral("\u0130stanbul passport"), QStringLiteral("Editor")),
+      // The first match early, the longer query's only past the text's first
+      // 4096 bytes, still within its first 4096 characters.
+      textEntry(11, QStringLiteral("pas ") + QString(3000, u'\u00E9') + QStringLiteral(" password")),
   };
   const auto typed = [](std::initializer_list<const char*> steps) {
     QList<FilterState> states;

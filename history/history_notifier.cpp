@@ -92,17 +92,17 @@ void HistoryNotifier::unindex(const ClipboardEntry& entry) {
 void HistoryNotifier::index(const ClipboardEntry& entry) { idByHash_.insert(entry.hash(), entry.id()); }
 
 void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
-  const bool anyImage =
-      std::any_of(gone.begin(), gone.end(), [](const ClipboardEntry& e) { return e.imageFile().has_value(); });
+  const bool anyImage = std::any_of(gone.begin(), gone.end(), [](const ClipboardEntry& e) { return e.hasImageFile(); });
   if (!anyImage) return;
   // A file that an entry still in the history names stays.
   QSet<QString> inUse;
   for (const auto& entry : state_) {
-    if (entry.imageFile()) inUse.insert(*entry.imageFile());
+    if (const auto name = entry.imageFile()) inUse.insert(*name);
   }
   for (const auto& entry : gone) {
-    if (!entry.imageFile() || inUse.contains(*entry.imageFile())) continue;
-    if (const auto path = imagePath(store_.imagesFolder(), entry.imageFile())) QFile::remove(*path);
+    const std::optional<QString> name = entry.imageFile();
+    if (!name || inUse.contains(*name)) continue;
+    if (const auto path = imagePath(store_.imagesFolder(), name)) QFile::remove(*path);
   }
 }
 

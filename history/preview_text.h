@@ -1,6 +1,8 @@
 // The short form of an entry's text that tiles and copy notifications show.
 #pragma once
 
+#include "history/clipboard_entry.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,5 +17,7 @@ QString leftWithoutSplittingPair(const QString& text, qsizetype length);
 // show: trimmed, cut to 512 characters (never inside a surrogate pair), every
 // run of white space made one space; "-" when there is no text.
 QString previewText(const std::optional<QString>& text);
+// The same for an entry's text, made from the few bytes it shows.
+QString previewText(const ClipboardEntry& entry);
 
 }  // namespace quorvane

@@ -83,7 +83,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= int(rows_.size())) return {};
   const Row& row = rows_[size_t(index.row())];
   switch (role) {
-    case Qt::DisplayRole: return previewText(row.entry.text());
+    case Qt::DisplayRole: return previewText(row.entry);
     case IdRole: return row.entry.id();
     case HeightFactorRole: return heightFactor(index.row());
     case RemovingRole: return row.phase == Phase::removing;

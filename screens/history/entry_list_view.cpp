@@ -23,12 +23,12 @@ constexpr int kFrameMs = 16;
 // Tiles' cached preview values kept for entries that scrolled out of view.
 constexpr qsizetype kMaxCachedPreviews = 4000;
 
-bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a) return true;
+bool sameText(const ClipboardEntry& a, const ClipboardEntry& b) {
+  if (a.hasText() != b.hasText()) return false;
+  const QUtf8StringView x = a.textUtf8(), y = b.textUtf8();
   // Copies of an entry share their text; comparing 1 MB texts on every
   // paint would not do.
-  return (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
+  return (x.data() == y.data() && x.size() == y.size()) || x == y;
 }
 
 }  // namespace
@@ -204,8 +204,8 @@ const EntryTilePreview& EntryListView::previewOf(const ClipboardEntry& entry) co
   auto found = previews_.find(entry.id());
   if (found != previews_.end()) {
     const ClipboardEntry& cached = found->first;
-    if (sameText(cached.text(), entry.text()) && cached.appName() == entry.appName() &&
-        cached.imageFile() == entry.imageFile()) {
+    if (sameText(cached, entry) && cached.appName() == entry.appName() &&
+        cached.hasImageFile() == entry.hasImageFile() && cached.imageFileUtf8() == entry.imageFileUtf8()) {
       return found->second;
     }
   }

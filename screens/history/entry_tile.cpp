@@ -1,5 +1,6 @@
 #include "screens/history/entry_tile.h"
 
+#include "history/entry_utilities.h"
 #include "history/preview_text.h"
 #include "screens/common/screen_theme.h"
 #include "screens/history/entry_time_ago.h"
@@ -55,7 +56,7 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
 
 }  // namespace
 
-bool isCutEntry(const ClipboardEntry& entry) { return entry.text() && entry.text()->size() == kCapturedTextLimit; }
+bool isCutEntry(const ClipboardEntry& entry) { return textLength(entry) == kCapturedTextLimit; }
 
 IconGlyph kindGlyphOf(const ClipboardEntry& entry) {
   switch (entry.type()) {
@@ -142,8 +143,8 @@ EntryTileGeometry entryTileGeometry(const QRect& row, Qt::LayoutDirection direct
 
 EntryTilePreview entryTilePreview(const ClipboardEntry& entry, const QString& imagesFolder) {
   EntryTilePreview preview;
-  preview.previewText = previewText(entry.text());
-  if (entry.imageFile() && !entry.imageFile()->isEmpty() && !imagesFolder.isEmpty()) {
+  preview.previewText = previewText(entry);
+  if (!entry.imageFileUtf8().isEmpty() && !imagesFolder.isEmpty()) {
     preview.imagePath = imagesFolder + u'/' + *entry.imageFile();
   }
   preview.appName = entry.appName();
