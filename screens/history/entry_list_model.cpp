@@ -70,6 +70,9 @@ void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
     }
   }
 
+  // Room was made for every old row to leave as well; a long history keeps
+  // no such room for as long as it is shown.
+  if (next.capacity() > next.size() + next.size() / 4) next.shrink_to_fit();
   beginResetModel();
   rows_ = std::move(next);
   reindex();
