@@ -398,8 +398,13 @@ QCoro::Task<void> HistoryPage::runClearFlow() {
   const std::optional<qint64> current = currentId();
   ClearHistoryEffects effects{.startCompaction = s_.startCompaction, .emptyClipboard = s_.emptyClipboard};
   QCoro::Task<Result<void>> clearing = clearHistory(choice, current, *s_.history, std::move(effects));
-  co_await clearing;
-  if (self && self->mounted_) self->dropStaleClipboardId();
+  const Result<void> cleared = co_await clearing;
+  if (!self || !self->mounted_) co_return;
+  self->dropStaleClipboardId();
+  // The history is left as it was when the store refused the change, and the
+  // clipboard still holds its content when it could not be emptied: say so,
+  // as a failed delete does.
+  if (!cleared) self->showPanelNotice(cleared.error().message);
 }
 
 void HistoryPage::dropStaleClipboardId() {

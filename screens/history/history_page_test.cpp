@@ -366,6 +366,38 @@ TEST_F(ClearFlowTest, EmptyingTheHistoryDropsTheStaleClipboardId) {
   EXPECT_EQ(clipboardState->state().historyId(), 1);
 }
 
+TEST_F(ClearFlowTest, AFailedClearSaysWhyAndKeepsTheHistory) {
+  struct Case {
+    const char* name;
+    int mask;
+    bool storeFails;
+    bool clipboardWritable;
+    QString notice;
+    qsizetype entriesLeft;
+  };
+  const Case cases[] = {
+      {"store refuses", kClearHistory, true, true, QStringLiteral("disk full"), 2},
+      {"clipboard cannot be emptied", kClearClipboard | kClearHistory, false, false,
+       QStringLiteral("The clipboard could not be written"), 0},
+      {"both succeed", kClearClipboard | kClearHistory, false, true, QString(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build({textEntry(2, "two"), textEntry(1, "one")});
+    setNoticeClock(&clock);
+    store.failWrites = c.storeFails;
+    clipboard.writable = c.clipboardWritable;
+    dialog.clear();
+    QCoro::Task<void> clearing = page->runClearFlow();
+    answer(c.mask);
+    QCoro::waitFor(std::move(clearing));
+    EXPECT_EQ(history->state().size(), c.entriesLeft);
+    EXPECT_EQ(shownNoticeText(page), c.notice);
+    clock.advance(kNoticeDurationMs);
+    setNoticeClock(nullptr);
+  }
+}
+
 TEST_F(HistoryPageTest, KeepOnTopToggleWritesTheSetting) {
   build();
   emit page->topBar()->keepOnTopPressed();
