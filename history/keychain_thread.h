@@ -16,7 +16,8 @@
 namespace quorvane {
 
 // An object living on the keychain's thread, which runs for the whole
-// process and is never destroyed, so that no later call finds it gone.
+// process (until the application quits) and is never destroyed, so that no
+// later call finds it gone.
 QObject& keychainThreadContext();
 
 // Awaiting it runs `work` on the keychain's thread, with that thread's event
