@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QV_SEARCH_AVX2 1
+#endif
 
 namespace quorvane {
 
@@ -109,12 +113,14 @@ class AsciiQuery {
     }
   }
 
+  size_t size() const { return chars_.size(); }
+
   // Searches the first `n` bytes of `hay` from `from` on; `at` is set to the
-  // first match found, `other` when a character beyond ASCII was met. The
-  // bytes before `from` must hold neither of the two characters that
-  // lower-case into ASCII (an earlier search read them).
-  Direct findIn(const unsigned char* hay, size_t n, size_t from, size_t& at, bool& other) const {
-    const unsigned char* end = hay + n;
+  // first match found. The bytes before `from` must hold neither of the two
+  // characters that lower-case into ASCII (an earlier search read them);
+  // `end` is the end of the whole text, for a character that goes on past
+  // `n`.
+  Direct findIn(const unsigned char* hay, size_t n, size_t from, size_t& at, const unsigned char* end) const {
     const size_t m = chars_.size();
     const size_t last = m - 1;
     const size_t positions = n >= m ? n - last : 0;  // start positions to try
@@ -124,6 +130,16 @@ class AsciiQuery {
       return Direct::found;
     }
     size_t i = from;
+#if QV_SEARCH_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+      const Direct wide = findAvx2(hay, positions, i, end);
+      if (wide != Direct::absent) {
+        at = i;
+        return wide;
+      }
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(char(chars_[0]));
     const __m128i firstFold = _mm_set1_epi8(char(folds_[0]));
@@ -132,7 +148,6 @@ class AsciiQuery {
     for (; i + 16 <= positions; i += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
       if (_mm_movemask_epi8(a) != 0) {
-        other = true;
         for (size_t k = i; k < i + 16; ++k) {
           if (lowersToAscii(hay + k, end)) return Direct::undecided;
         }
@@ -151,10 +166,7 @@ class AsciiQuery {
     }
 #endif
     for (; i < n; ++i) {
-      if (hay[i] >= 0x80) {
-        other = true;
-        if (lowersToAscii(hay + i, end)) return Direct::undecided;
-      }
+      if (hay[i] >= 0x80 && lowersToAscii(hay + i, end)) return Direct::undecided;
       if (i < positions && matchesAt(hay + i)) {
         at = i;
         return Direct::found;
@@ -164,6 +176,41 @@ class AsciiQuery {
   }
 
  private:
+#if QV_SEARCH_AVX2
+  // The same scan 32 bytes at a time, from position `i` on as long as 32
+  // start positions are left; `i` ends where it stopped, at the match when
+  // one is found. Absent here means: not found so far.
+  __attribute__((target("avx2"))) Direct findAvx2(const unsigned char* hay, size_t positions, size_t& i,
+                                                  const unsigned char* end) const {
+    const size_t last = chars_.size() - 1;
+    const __m256i first = _mm256_set1_epi8(char(chars_[0]));
+    const __m256i firstFold = _mm256_set1_epi8(char(folds_[0]));
+    const __m256i final = _mm256_set1_epi8(char(chars_[last]));
+    const __m256i finalFold = _mm256_set1_epi8(char(folds_[last]));
+    for (; i + 32 <= positions; i += 32) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+      if (_mm256_movemask_epi8(a) != 0) {
+        for (size_t k = i; k < i + 32; ++k) {
+          if (lowersToAscii(hay + k, end)) return Direct::undecided;
+        }
+      }
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + last));
+      unsigned mask =
+          unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstFold), first),
+                                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, finalFold), final))));
+      while (mask != 0) {
+        const unsigned lane = unsigned(__builtin_ctz(mask));
+        if (matchesAt(hay + i + lane)) {
+          i += lane;
+          return Direct::found;
+        }
+        mask &= mask - 1;
+      }
+    }
+    return Direct::absent;
+  }
+#endif
+
   bool matchesAt(const unsigned char* at) const {
     for (size_t k = 0; k < chars_.size(); ++k) {
       if ((at[k] | folds_[k]) != chars_[k]) return false;
@@ -217,22 +264,10 @@ class QueryMatcher {
   // Searches the entry's whole text; `hit` tells where the query was found.
   bool find(const ClipboardEntry& entry, SearchHit& hit) const {
     if (ascii_ && !entry.hasSearchText() && isSearchedAsText(entry)) {
-      // The first kSearchTextLength bytes are searched characters, whatever
-      // they hold; they are all of them unless a character beyond ASCII
-      // comes first in a longer text.
+      // kSearchTextLength UTF-16 units never take more than three bytes each.
       const QUtf8StringView text = directText(entry);
-      hit = {text.data(), uint32_t(std::min(text.size(), kSearchTextLength)), 0, 1};
-      bool other = false;
-      Direct direct = findDirect(hit, 0, other);
-      // A longer query searches on from a match, so a kept entry holds its
-      // whole window.
-      if (text.size() > kSearchTextLength && (direct == Direct::found || (direct == Direct::absent && other))) {
-        const uint32_t window = uint32_t(searchWindow(text));
-        if (window != hit.length) {
-          hit.length = window;
-          if (direct == Direct::absent) direct = findDirect(hit, 0, other);
-        }
-      }
+      hit = {text.data(), uint32_t(std::min(text.size(), 3 * kSearchTextLength)), 0, 1};
+      const Direct direct = findDirect(hit, 0);
       if (direct != Direct::undecided) return direct == Direct::found;
     }
     return findInSearchText(entry, hit);
@@ -246,17 +281,32 @@ class QueryMatcher {
     if (!hit.direct) return findUtf8(hit, from);
     if (ascii_) {
       // The bytes before hit.at were read by the earlier search.
-      bool other = false;
-      const Direct direct = findDirect(hit, from, other);
+      const Direct direct = findDirect(hit, from);
       if (direct != Direct::undecided) return direct == Direct::found;
     }
     return findInSearchText(entry, hit);
   }
 
  private:
-  Direct findDirect(SearchHit& hit, size_t from, bool& other) const {
+  // A text entry's first kSearchTextLength UTF-16 units are searched. Their
+  // first kSearchTextLength bytes are searched in any case (a unit takes at
+  // least a byte); the bytes past them, counted out from the UTF-8, only
+  // when no match was found there.
+  Direct findDirect(SearchHit& hit, size_t from) const {
+    const auto* text = static_cast<const unsigned char*>(hit.text);
+    const size_t length = hit.length;
+    const unsigned char* end = text + length;
+    const size_t sure = std::min(length, size_t(kSearchTextLength));
     size_t at = 0;
-    const Direct direct = ascii_->findIn(static_cast<const unsigned char*>(hit.text), hit.length, from, at, other);
+    Direct direct = ascii_->findIn(text, sure, from, at, end);
+    if (direct == Direct::absent && length > sure) {
+      const auto* chars = static_cast<const char*>(hit.text);
+      const size_t window = size_t(searchWindow(QUtf8StringView(chars, qsizetype(length))));
+      // A match that ends past `sure` starts up to the query's length before it.
+      const size_t overlap = ascii_->size() - 1;
+      const size_t resume = std::max(from, sure > overlap ? sure - overlap : 0);
+      if (window > sure) direct = ascii_->findIn(text, window, resume, at, end);
+    }
     hit.at = uint32_t(at);
     return direct;
   }

@@ -198,15 +198,31 @@ TEST(SearchMatching, TheSearchedPartAndTheCharactersThatLowerIntoAscii) {
           << kind.size() << " units of U+" << int(kind.front().unicode()) << ", ending at " << end;
     }
   }
+  // A match across the 4096th byte, inside the searched part or not.
+  for (qsizetype at = kSearchTextLength - 6; at <= kSearchTextLength - 2; ++at) {
+    const QString text = QStringLiteral("\u00FC") + QString(at - 2, u'y') + QStringLiteral("QRS");
+    const bool expected = text.left(kSearchTextLength).toLower().contains(QStringLiteral("qrs"));
+    EXPECT_EQ(filterHistory({textEntry(1, text)}, {.searchString = QStringLiteral("qrs")}).entries.size(),
+              expected ? 1 : 0)
+        << "at byte " << at;
+  }
   QString padding;
   for (int i = 0; i < 10; ++i) padding += QStringLiteral("Ab@Z[`z{ ");
   for (const QString& special : {QStringLiteral("\u212A"), QStringLiteral("\u0130")}) {
+    QList<QString> texts;
     for (qsizetype at = 0; at < 70; ++at) {
-      const QString text = padding.left(at) + QStringLiteral("\u00E9") + special + QStringLiteral("ey") + padding;
-      for (const QString& query : {QStringLiteral("key"), QStringLiteral("iey"), QStringLiteral("ab@z")}) {
-        const bool expected = text.toLower().contains(query);
+      texts.append(padding.left(at) + QStringLiteral("\u00E9") + special + QStringLiteral("ey") + padding);
+    }
+    // Across the end of the first 4096 bytes and of the searched part.
+    for (qsizetype at = kSearchTextLength - 4; at <= kSearchTextLength; ++at) {
+      texts.append(QString(at, u'x') + special + QStringLiteral("ey"));
+    }
+    for (const QString& text : texts) {
+      for (const QString& query :
+           {QStringLiteral("k"), QStringLiteral("key"), QStringLiteral("iey"), QStringLiteral("ab@z")}) {
+        const bool expected = text.left(kSearchTextLength).toLower().contains(query);
         EXPECT_EQ(filterHistory({textEntry(1, text)}, {.searchString = query}).entries.size(), expected ? 1 : 0)
-            << query.toStdString() << " with U+" << int(special.front().unicode()) << " at " << at;
+            << query.toStdString() << " with U+" << int(special.front().unicode()) << " at " << text.indexOf(special);
       }
     }
   }
