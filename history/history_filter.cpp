@@ -115,6 +115,23 @@ class AsciiQuery {
 
   size_t size() const { return chars_.size(); }
 
+  // Whether the query matches the bytes at `at`, all of which lie in the text.
+  bool matchesAt(const unsigned char* at) const {
+    const size_t m = chars_.size();
+    if (m < 8) {
+      for (size_t k = 0; k < m; ++k) {
+        if ((at[k] | folds_[k]) != chars_[k]) return false;
+      }
+      return true;
+    }
+    // Eight bytes at a time, the last eight overlapping the step before.
+    for (size_t k = 0;; k += 8) {
+      if (k + 8 > m) k = m - 8;
+      if ((word(at + k) | word(folds_.data() + k)) != word(chars_.data() + k)) return false;
+      if (k + 8 == m) return true;
+    }
+  }
+
   // Searches the first `n` bytes of `hay` from `from` on; `at` is set to the
   // first match found. The bytes before `from` must hold neither of the two
   // characters that lower-case into ASCII (an earlier search read them);
@@ -124,11 +141,6 @@ class AsciiQuery {
     const size_t m = chars_.size();
     const size_t last = m - 1;
     const size_t positions = n >= m ? n - last : 0;  // start positions to try
-    // A longer query typed on is most often found where the last one was.
-    if (from < positions && matchesAt(hay + from)) {
-      at = from;
-      return Direct::found;
-    }
     size_t i = from;
 #if QV_SEARCH_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -207,15 +219,39 @@ class AsciiQuery {
         mask &= mask - 1;
       }
     }
+    // The last start positions in one more step that ends with them, the
+    // lanes already tried masked off.
+    if (i < positions && positions >= 32) {
+      const size_t j = positions - 32;
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + j));
+      if (_mm256_movemask_epi8(a) != 0) {
+        for (size_t k = i; k < positions; ++k) {
+          if (lowersToAscii(hay + k, end)) return Direct::undecided;
+        }
+      }
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + j + last));
+      unsigned mask =
+          unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstFold), first),
+                                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, finalFold), final))));
+      mask &= ~0u << (i - j);
+      while (mask != 0) {
+        const unsigned lane = unsigned(__builtin_ctz(mask));
+        if (matchesAt(hay + j + lane)) {
+          i = j + lane;
+          return Direct::found;
+        }
+        mask &= mask - 1;
+      }
+      i = positions;
+    }
     return Direct::absent;
   }
 #endif
 
-  bool matchesAt(const unsigned char* at) const {
-    for (size_t k = 0; k < chars_.size(); ++k) {
-      if ((at[k] | folds_[k]) != chars_[k]) return false;
-    }
-    return true;
+  static uint64_t word(const unsigned char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
   }
 
   std::vector<unsigned char> chars_;
@@ -280,6 +316,12 @@ class QueryMatcher {
     const size_t from = hit.at > offset ? hit.at - offset : 0;
     if (!hit.direct) return findUtf8(hit, from);
     if (ascii_) {
+      // A longer query typed on is most often found where the last one was.
+      const auto* text = static_cast<const unsigned char*>(hit.text);
+      if (from + ascii_->size() <= std::min<size_t>(hit.length, kSearchTextLength) && ascii_->matchesAt(text + from)) {
+        hit.at = uint32_t(from);
+        return true;
+      }
       // The bytes before hit.at were read by the earlier search.
       const Direct direct = findDirect(hit, from);
       if (direct != Direct::undecided) return direct == Direct::found;

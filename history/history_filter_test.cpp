@@ -119,6 +119,13 @@ TEST_F(HistoryFilterTest, QueriesOfEveryLengthAtEveryPlace) {
     }
   }
   EXPECT_TRUE(filterHistory(one, {.searchString = QStringLiteral("abd")}).entries.isEmpty());
+  for (qsizetype length = 2; length <= text.size(); ++length) {
+    for (const qsizetype wrong : {length - 1, length / 2}) {
+      QString query = text.left(length);
+      query[wrong] = u'#';
+      EXPECT_TRUE(filterHistory(one, {.searchString = query}).entries.isEmpty()) << query.toStdString();
+    }
+  }
   EXPECT_TRUE(filterHistory(one, {.searchString = text + u'z'}).entries.isEmpty());
   // Long texts, with capitals and non-ASCII letters at every place of a run.
   QString longText;
@@ -212,6 +219,7 @@ TEST(SearchMatching, TheSearchedPartAndTheCharactersThatLowerIntoAscii) {
     QList<QString> texts;
     for (qsizetype at = 0; at < 70; ++at) {
       texts.append(padding.left(at) + QStringLiteral("\u00E9") + special + QStringLiteral("ey") + padding);
+      texts.append(padding.left(at) + QStringLiteral("\u00E9") + special + QStringLiteral("ey"));
     }
     // Across the end of the first 4096 bytes and of the searched part.
     for (qsizetype at = kSearchTextLength - 4; at <= kSearchTextLength; ++at) {
