@@ -164,6 +164,12 @@ private:
             // above the height they are the head at position 0).
             pred = tail_.data();
             predPos = tailPos_.data();
+        } else if (followsFinger(key)) {
+            // Right after the key inserted last and before its successor, as
+            // integer ids inserted in order below a box's string keys are:
+            // the last insert's predecessors are this one's as well.
+            located = finger_;
+            locatedPos = fingerPos_;
         } else {
             locate(key, located, locatedPos);
             Node* candidate = pred[0]->links()[0].next;
@@ -200,6 +206,11 @@ private:
         }
         ++length_;
         if (where != nullptr) *where = node;
+        for (int k = 0; k < height_; ++k) {
+            finger_[k] = k <= level ? node : pred[k];
+            fingerPos_[k] = k <= level ? p : predPos[k];
+        }
+        fingerValid_ = true;
         if (appending) {
             // Nothing lies to the right: no link above the node's levels
             // spans it, and it is the rightmost node of each of its levels.
@@ -232,6 +243,7 @@ public:
         locate(key, pred, predPos);
         Node* node = pred[0]->links()[0].next;
         if (node == nullptr || compare_(keyOf(*node), key) != 0) return std::nullopt;
+        fingerValid_ = false;
         const int64_t p = predPos[0] + 1;
         const int oldHeight = height_;
         for (int k = 0; k < oldHeight; ++k) {
@@ -355,6 +367,14 @@ private:
         }
     }
 
+    // Whether `key` lies between the node inserted last and its successor,
+    // with nothing removed since.
+    bool followsFinger(const Key& key) const {
+        if (!fingerValid_ || compare_(keyOf(*finger_[0]), key) >= 0) return false;
+        const Node* next = finger_[0]->links()[0].next;
+        return next == nullptr || compare_(key, keyOf(*next)) < 0;
+    }
+
     bool nextBit() {
         if (bitsLeft_ == 0) {
             bits_ = random_();
@@ -462,6 +482,12 @@ private:
     // position; they let an append skip the search.
     std::array<Node*, kMaxHeight> tail_;
     std::array<int64_t, kMaxHeight> tailPos_;
+    // The predecessors of the node inserted last, and itself on its own
+    // levels, with their positions: where an insert of the next key in
+    // order starts. Any removal makes them stale.
+    std::array<Node*, kMaxHeight> finger_{};
+    std::array<int64_t, kMaxHeight> fingerPos_{};
+    bool fingerValid_ = false;
 };
 
 }  // namespace pellik

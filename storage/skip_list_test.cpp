@@ -198,29 +198,40 @@ TEST(SkipList, MatchesOrderedMapUnderRandomOperations) {
     }
 }
 
-// Loading a box file appends ascending keys; so do growing history ids. The
-// append path must keep the same exact widths as the searched path, also when
-// appends and inserts in the middle alternate.
+// Loading a box file appends ascending keys; so do growing history ids,
+// which in a box go in below its string keys, each right after the id put
+// before it. Both shortcuts must keep the same exact widths as the searched
+// path, also when they alternate with inserts in the middle and removals.
 TEST(SkipList, AppendsInterleavedWithMiddleInsertsKeepExactWidths) {
-    List list(TestKeyCompare(), 42);
-    std::map<TestKey, int, TestKeyLess> model;
-    std::mt19937_64 rng(42);
-    for (int i = 0; i < 5000; ++i) {
-        const int64_t id = (i % 5 == 4) ? static_cast<int64_t>(rng() % (i * 10 + 1)) : int64_t{i} * 10;
-        const TestKey key{id};
-        list.insert(key, i);
-        model[key] = i;
-        if (i % 11 == 10) {
-            auto last = std::prev(model.end());
-            list.erase(last->first);
-            model.erase(last);
+    for (const bool belowStringKeys : {false, true}) {
+        SCOPED_TRACE(belowStringKeys ? "below string keys" : "at the end");
+        List list(TestKeyCompare(), 42);
+        std::map<TestKey, int, TestKeyLess> model;
+        if (belowStringKeys) {
+            for (const char* name : {"next", "order"}) {
+                list.insert(TestKey{std::string(name)}, -1);
+                model[TestKey{std::string(name)}] = -1;
+            }
         }
-        if (i % 97 == 0) {
-            ASSERT_EQ(list.checkStructure(), "") << i;
+        std::mt19937_64 rng(42);
+        for (int i = 0; i < 5000; ++i) {
+            const int64_t id = (i % 5 == 4) ? static_cast<int64_t>(rng() % (i * 10 + 1)) : int64_t{i} * 10;
+            const TestKey key{id};
+            list.insert(key, i);
+            model[key] = i;
+            if (i % 11 == 10) {
+                // The largest integer key goes (string keys sort after them).
+                auto last = std::prev(model.lower_bound(TestKey{std::string()}));
+                list.erase(last->first);
+                model.erase(last);
+            }
+            if (i % 97 == 0) {
+                ASSERT_EQ(list.checkStructure(), "") << i;
+            }
         }
+        EXPECT_EQ(list.checkStructure(), "");
+        EXPECT_EQ(list.size(), static_cast<int64_t>(model.size()));
     }
-    EXPECT_EQ(list.checkStructure(), "");
-    EXPECT_EQ(list.size(), static_cast<int64_t>(model.size()));
 }
 
 TEST(SkipList, HeightGrowsOneLevelAtATimeAndShrinksWithItsOnlyTallestNode) {
