@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -38,7 +40,15 @@ std::vector<std::int64_t> orderItems(const Value& order) {
   }
 }
 
-Value idList(const QList<qint64>& ids) { return Value::intList(std::vector<std::int64_t>(ids.begin(), ids.end())); }
+// The order as stored, and its highest valid id (0 for none), in one pass.
+std::pair<Value, qint64> orderValue(const QList<qint64>& ids) {
+  std::vector<std::int64_t> items(ids.begin(), ids.end());
+  qint64 highest = 0;
+  for (const std::int64_t id : items) {
+    if (isValidId(id) && id > highest) highest = id;
+  }
+  return {Value::intList(std::move(items)), highest};
+}
 
 }  // namespace
 
@@ -76,9 +86,15 @@ void HistoryBox::saveSnapshot(const std::optional<QList<qint64>>& order, const Q
   if (storedVersion.kind() != ValueKind::Int || storedVersion.asInt() != kSchemaVersion) {
     puts.emplace_back(Key(kSchemaVersionKey), Value(kSchemaVersion));
   }
-  if (order) puts.emplace_back(Key(kOrderKey), idList(*order));
+  std::optional<qint64> highestListed;
+  if (order) {
+    auto [value, highest] = orderValue(*order);
+    puts.emplace_back(Key(kOrderKey), std::move(value));
+    highestListed = highest;
+  }
   // When deletes follow, their append syncs the file once for both.
   box_->putAll(std::move(puts), deletesWrite ? pellik::WriteSync::WithNextWrite : pellik::WriteSync::Now);
+  if (highestListed) highestListed_ = highestListed;
 
   if (!deletes.empty()) {
     try {
@@ -162,9 +178,14 @@ qint64 HistoryBox::peekNextId() const {
   if (stored.kind() == ValueKind::Int && stored.asInt() >= 0 && stored.asInt() <= kMaxStoredId) {
     last = stored.asInt();
   }
-  for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
-    if (isValidId(id)) last = std::max<qint64>(last, id);
+  if (!highestListed_) {
+    qint64 highest = 0;
+    for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
+      if (isValidId(id)) highest = std::max<qint64>(highest, id);
+    }
+    highestListed_ = highest;
   }
+  last = std::max(last, *highestListed_);
   if (last >= kMaxStoredId) throw pellik::StorageError("No entry ids left");
   return last + 1;
 }

@@ -61,11 +61,15 @@ class HistoryBox {
   // One more than the larger of the stored "__next_id__" and the highest id
   // the order lists. A stored value that is no integer, or out of range,
   // counts as 0; the order still keeps new ids clear of stored entries.
-  // Raises StorageError when no id is left.
+  // Raises StorageError when no id is left. The order is read once; after
+  // that its highest id comes from the orders the saves wrote (the order is
+  // written through this class only).
   qint64 peekNextId() const;
 
  private:
   std::shared_ptr<pellik::Box> box_;
+  // The highest valid id of the stored order, once known.
+  mutable std::optional<qint64> highestListed_;
   // Entries a save removed from the order whose records are still stored.
   QList<qint64> unlisted_;
 };

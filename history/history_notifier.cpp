@@ -81,15 +81,23 @@ void HistoryNotifier::replaceState(QList<ClipboardEntry> entries) {
 void HistoryNotifier::rebuildIndex() {
   idByHash_.clear();
   idByHash_.reserve(state_.size());
-  for (const auto& entry : state_) idByHash_.insert(entry.hash(), entry.id());
+  favoriteCount_ = 0;
+  for (const auto& entry : state_) {
+    idByHash_.insert(entry.hash(), entry.id());
+    if (entry.isFavorite()) ++favoriteCount_;
+  }
 }
 
 void HistoryNotifier::unindex(const ClipboardEntry& entry) {
   const auto it = idByHash_.find(entry.hash());
   if (it != idByHash_.end() && *it == entry.id()) idByHash_.erase(it);
+  if (entry.isFavorite()) --favoriteCount_;
 }
 
-void HistoryNotifier::index(const ClipboardEntry& entry) { idByHash_.insert(entry.hash(), entry.id()); }
+void HistoryNotifier::index(const ClipboardEntry& entry) {
+  idByHash_.insert(entry.hash(), entry.id());
+  if (entry.isFavorite()) ++favoriteCount_;
+}
 
 void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
   const bool anyImage = std::any_of(gone.begin(), gone.end(), [](const ClipboardEntry& e) { return e.hasImageFile(); });
@@ -128,9 +136,11 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
   if (position >= 0) {
     const ClipboardEntry old = state_[position];
     const ClipboardEntry moved = old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
-    QList<ClipboardEntry> next = state_;
-    next.removeAt(position);
-    next.prepend(moved);
+    QList<ClipboardEntry> next;
+    next.reserve(state_.size());
+    next.append(moved);
+    next.append(state_.cbegin(), state_.cbegin() + position);
+    next.append(state_.cbegin() + position + 1, state_.cend());
     HistorySave save;
     save.entries = next;
     save.removedIds.append(old.id());
@@ -161,26 +171,27 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
                               .isFavorite = false,
                               .timestamp = action.timestamp});
 
+  // All favourites and the first maxHistory others survive; the new entry
+  // counts as one of the others. The ones trimmed are the last others, so
+  // they are looked for from the end, and everything before the first of
+  // them stays as it is.
+  const qsizetype budget = std::max(action.maxHistory, 1) - 1;
+  qsizetype toTrim = std::max<qsizetype>(0, state_.size() - favoriteCount_ - budget);
+  qsizetype cut = state_.size();
+  while (toTrim > 0 && cut > 0) {
+    --cut;
+    if (!state_[cut].isFavorite()) --toTrim;
+  }
   QList<ClipboardEntry> next;
   next.reserve(state_.size() + 1);
   QList<ClipboardEntry> trimmed;
   QList<qint64> removedIds;
-  // All favourites and the first maxHistory others survive; the new entry
-  // counts as one of the others.
-  QList<qint64> order;
-  order.reserve(state_.size() + 1);
-  int budget = action.maxHistory;
-  if (budget > 0) --budget;
   next.append(added);
-  order.append(added.id());
-  for (const auto& entry : state_) {
+  next.append(state_.cbegin(), state_.cbegin() + cut);
+  for (qsizetype i = cut; i < state_.size(); ++i) {
+    const ClipboardEntry& entry = state_[i];
     if (entry.isFavorite()) {
       next.append(entry);
-      order.append(entry.id());
-    } else if (budget > 0) {
-      --budget;
-      next.append(entry);
-      order.append(entry.id());
     } else {
       trimmed.append(entry);
       removedIds.append(entry.id());
@@ -189,7 +200,6 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
 
   HistorySave save;
   save.entries = next;
-  save.order = std::move(order);
   save.removedIds = removedIds;
   save.written.append(added);
   Result<void> result = co_await saveThenCommit(std::move(save), [&] {
@@ -216,7 +226,10 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(SetFavoriteAction action) {
     save.entries = next;
     save.withOrder = false;
     save.written.append(changed);
-    co_return co_await saveThenCommit(std::move(save), [&] { replaceState(std::move(next)); });
+    co_return co_await saveThenCommit(std::move(save), [&] {
+      if (changed.isFavorite() != state_[i].isFavorite()) favoriteCount_ += changed.isFavorite() ? 1 : -1;
+      replaceState(std::move(next));
+    });
   }
   co_return {};
 }
@@ -225,8 +238,10 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction actio
   for (qsizetype i = 0; i < state_.size(); ++i) {
     if (state_[i].id() != action.id) continue;
     const ClipboardEntry gone = state_[i];
-    QList<ClipboardEntry> next = state_;
-    next.removeAt(i);
+    QList<ClipboardEntry> next;
+    next.reserve(state_.size() - 1);
+    next.append(state_.cbegin(), state_.cbegin() + i);
+    next.append(state_.cbegin() + i + 1, state_.cend());
     HistorySave save;
     save.entries = next;
     save.removedIds.append(gone.id());

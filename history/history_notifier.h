@@ -105,7 +105,8 @@ class HistoryNotifier : public QObject {
   QCoro::Task<Result<void>> saveThenCommit(HistorySave save, std::function<void()> commit);
   void replaceState(QList<ClipboardEntry> entries);
   void rebuildIndex();
-  // Keep the hash index in step with one entry leaving or joining the history.
+  // Keep the hash index and the count of favourites in step with one entry
+  // leaving or joining the history.
   void unindex(const ClipboardEntry& entry);
   void index(const ClipboardEntry& entry);
   void deleteImages(const QList<ClipboardEntry>& gone) const;
@@ -116,6 +117,9 @@ class HistoryNotifier : public QObject {
   // older entry). Kept up to date change by change rather than rebuilt, so
   // that an add at 10,000 entries does not rehash them all.
   QHash<qint64, qint64> idByHash_;
+  // How many entries of state_ are favourites: with it an add knows how many
+  // entries the trim removes without looking at each one.
+  qsizetype favoriteCount_ = 0;
   std::shared_ptr<Turn> lastTurn_;
 };
 

@@ -80,6 +80,49 @@ TEST(HistoryNotifierAdd, KeepsEveryFavouriteAndTheNewestOthersUpToTheDepth) {
   EXPECT_EQ(ids(store.saves[0].entries), expected);
 }
 
+// The trim knows how many favourites the history holds from the changes made
+// before it: after each of them, an add keeps every favourite and the newest
+// others.
+TEST(HistoryNotifierAdd, TrimsByTheFavouritesEarlierChangesLeft) {
+  struct Step {
+    HistoryAction action;
+    bool fails = false;
+  };
+  const struct {
+    const char* name;
+    QList<Step> before;
+    QList<qint64> kept;
+    QList<qint64> removed;
+  } cases[] = {
+      {"as loaded", {}, {7, 6, 5, 4, 2}, {3, 1}},
+      {"a favourite unmarked", {{SetFavoriteAction{5, false}}}, {7, 6, 5, 2}, {4, 3, 1}},
+      {"an entry marked", {{SetFavoriteAction{3, true}}}, {7, 6, 5, 4, 3, 2}, {1}},
+      {"a favourite marked again", {{SetFavoriteAction{5, true}}}, {7, 6, 5, 4, 2}, {3, 1}},
+      {"an unmarking that failed", {{SetFavoriteAction{5, false}, true}}, {7, 6, 5, 4, 2}, {3, 1}},
+      {"a favourite deleted", {{DeleteHistoryEntryAction{5}}}, {7, 6, 4, 2}, {3, 1}},
+      {"the favourites removed",
+       {{RemoveHistoryEntriesAction{[](const ClipboardEntry& e) { return e.isFavorite(); }}}},
+       {7, 6, 4},
+       {3, 1}},
+      {"a favourite copied again", {{addText(8, entry(2).hash(), 3)}}, {7, 8, 6, 5, 4}, {3, 1}},
+      {"an earlier trim", {{addText(8, 500, 3)}}, {7, 8, 6, 5, 2}, {4}},
+  };
+  for (const auto& c : cases) {
+    MemoryHistoryStore store;
+    store.stored = {entry(6), entry(5, true), entry(4), entry(3), entry(2, true), entry(1)};
+    HistoryNotifier notifier(store);
+    for (const Step& step : c.before) {
+      store.failWrites = step.fails;
+      EXPECT_EQ(run(notifier, step.action).ok(), !step.fails) << c.name;
+    }
+    store.failWrites = false;
+    ASSERT_TRUE(run(notifier, addText(7, 700, 3)).ok()) << c.name;
+    EXPECT_EQ(ids(notifier.state()), c.kept) << c.name;
+    EXPECT_EQ(ids(store.saves.last().entries), c.kept) << c.name;
+    EXPECT_EQ(store.saves.last().removedIds, c.removed) << c.name;
+  }
+}
+
 TEST(HistoryNotifierAdd, ReCopyMovesTheEntryToTheTop) {
   MemoryHistoryStore store;
   store.stored = {entry(3), entry(2, true), entry(1)};

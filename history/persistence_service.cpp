@@ -44,9 +44,9 @@ qint64 highestId(const QList<ClipboardEntry>& entries) {
 }
 
 QList<qint64> idsOf(const QList<ClipboardEntry>& entries) {
-  QList<qint64> ids;
-  ids.reserve(entries.size());
-  for (const auto& entry : entries) ids.append(entry.id());
+  QList<qint64> ids(entries.size());
+  qint64* out = ids.data();
+  for (const auto& entry : entries) *out++ = entry.id();
   return ids;
 }
 

@@ -247,6 +247,49 @@ TEST(PersistenceService, DeletingTheLastEntryRestartsTheIds) {
   EXPECT_EQ(service->nextEntryId().value(), 1);
 }
 
+// The next id follows the order each save leaves in the box, whether the
+// save ended well, failed before writing, or failed after its order was
+// written.
+TEST(PersistenceService, TheNextIdFollowsTheStoredOrderAfterEverySave) {
+  const auto entry = [](qint64 id) {
+    return ClipboardEntry({.id = id, .text = QStringLiteral("e%1").arg(id), .timestamp = QDateTime::currentDateTime()});
+  };
+  const struct {
+    const char* name;
+    HistorySave save;
+    int failingWrite;  // 0: none
+    bool saved;
+    qint64 next;
+  } cases[] = {
+      {"an order listing a higher id",
+       {.entries = {entry(40), entry(2), entry(1)}, .written = {entry(40)}},
+       0,
+       true,
+       41},
+      {"a save that wrote nothing", {.entries = {entry(40), entry(2), entry(1)}, .written = {entry(40)}}, 1, false, 4},
+      {"deletes that failed after the order",
+       {.entries = {entry(40)}, .removedIds = {2, 1}, .written = {entry(40)}},
+       2,
+       false,
+       41},
+      {"the highest trimmed", {.entries = {entry(1)}, .removedIds = {2}}, 0, true, 4},
+      {"emptied", {.entries = {}, .removedIds = {2, 1}, .emptied = true}, 0, true, 1},
+  };
+  for (const auto& c : cases) {
+    Folders folders;
+    pellik::FaultInjectionEnv env;
+    pellik::Pellik engine(env);
+    auto service = start(folders, engine, false);
+    ASSERT_TRUE(
+        QCoro::waitFor(service->saveHistory({.entries = {entry(2), entry(1)}, .written = {entry(2), entry(1)}})).ok());
+    ASSERT_EQ(service->nextEntryId().value(), 3) << c.name;
+    if (c.failingWrite) env.failWrite(c.failingWrite);
+    EXPECT_EQ(QCoro::waitFor(service->saveHistory(c.save)).ok(), c.saved) << c.name;
+    env.clearFaults();
+    EXPECT_EQ(service->nextEntryId().value(), c.next) << c.name;
+  }
+}
+
 // A crash between the two appends of a save, played by a write that fails.
 TEST(PersistenceService, ASaveCutShortLosesNoListedEntry) {
   const struct {
