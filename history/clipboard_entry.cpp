@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QStringDecoder>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -54,11 +55,30 @@ class AppNames {
 
   const QString* find(QByteArrayView utf8) {
     const std::string_view key(utf8.data(), size_t(utf8.size()));
-    std::lock_guard lock(mutex_);
-    if (const auto it = names_.find(key); it != names_.end()) return it->second.get();
-    auto name = std::make_unique<const QString>(decodeEntryUtf8(utf8));
-    const QString* held = name.get();
-    names_.emplace(std::string(key), std::move(name));
+    // A history load meets the same few names over and over: the last ones
+    // found are asked first, without the lock.
+    struct Recent {
+      std::string utf8;
+      const QString* name = nullptr;
+    };
+    thread_local std::array<Recent, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const Recent& r : recent) {
+      if (r.name && r.utf8 == key) return r.name;
+    }
+    const QString* held = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto it = names_.find(key); it != names_.end()) {
+        held = it->second.get();
+      } else {
+        auto name = std::make_unique<const QString>(decodeEntryUtf8(utf8));
+        held = name.get();
+        names_.emplace(std::string(key), std::move(name));
+      }
+    }
+    recent[next] = {std::string(key), held};
+    next = (next + 1) % recent.size();
     return held;
   }
 
@@ -100,7 +120,13 @@ struct ClipboardEntry::Parts {
   qint64 hash = 0;
   const QString* appName = nullptr;
   bool isFavorite = false;
-  const QDateTime* timestamp = nullptr;
+  qint64 timestampMs = 0;
+  TimeKind timeKind = TimeKind::invalid;
+
+  void setTimestamp(const QDateTime& t) {
+    timeKind = !t.isValid() ? TimeKind::invalid : t.timeSpec() == Qt::UTC ? TimeKind::utc : TimeKind::local;
+    timestampMs = t.isValid() ? t.toMSecsSinceEpoch() : 0;
+  }
 };
 
 QString decodeEntryUtf8(QByteArrayView utf8) {
@@ -127,7 +153,8 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p) {
   r->imageFileSize = imageFileSize;
   r->id = p.id;
   r->hash = p.hash;
-  if (p.timestamp) r->timestamp = *p.timestamp;
+  r->timestampMs = p.timestampMs;
+  r->timeKind = p.timeKind;
   r->appName = p.appName ? p.appName : AppNames::instance().find({});
   if (p.files && !p.files->isEmpty()) r->files = new QList<ClipboardEntryFile>(*p.files);
   r->isFavorite = p.isFavorite;
@@ -144,15 +171,16 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p) {
 ClipboardEntry::Record* ClipboardEntry::make(const ClipboardEntryFields& f) {
   const Utf8Text text(f.text), html(f.html), imageFile(f.imageFile);
   const QByteArray appName = f.appName.toUtf8();
-  return make(Parts{.id = f.id,
-                    .text = text.view(f.text),
-                    .html = html.view(f.html),
-                    .imageFile = imageFile.view(f.imageFile),
-                    .files = &f.files,
-                    .hash = f.hash,
-                    .appName = AppNames::instance().find(appName),
-                    .isFavorite = f.isFavorite,
-                    .timestamp = &f.timestamp});
+  Parts p{.id = f.id,
+          .text = text.view(f.text),
+          .html = html.view(f.html),
+          .imageFile = imageFile.view(f.imageFile),
+          .files = &f.files,
+          .hash = f.hash,
+          .appName = AppNames::instance().find(appName),
+          .isFavorite = f.isFavorite};
+  p.setTimestamp(f.timestamp);
+  return make(p);
 }
 
 ClipboardEntry::ClipboardEntry(const ClipboardEntryFields& fields) : d_(make(fields)) {}
@@ -166,7 +194,8 @@ ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
                                    .hash = f.hash,
                                    .appName = AppNames::instance().find(f.appName),
                                    .isFavorite = f.isFavorite,
-                                   .timestamp = &f.timestamp}));
+                                   .timestampMs = f.timestampMs,
+                                   .timeKind = f.timestampIsUtc ? TimeKind::utc : TimeKind::local}));
 }
 
 void ClipboardEntry::destroy(Record* record) noexcept {
@@ -179,6 +208,15 @@ void ClipboardEntry::destroy(Record* record) noexcept {
 const QList<ClipboardEntryFile>& ClipboardEntry::noFiles() {
   static const QList<ClipboardEntryFile> none;
   return none;
+}
+
+QDateTime ClipboardEntry::timestamp() const {
+  switch (d_->timeKind) {
+    case TimeKind::invalid: return QDateTime();
+    case TimeKind::utc: return QDateTime::fromMSecsSinceEpoch(d_->timestampMs, Qt::UTC);
+    case TimeKind::local: break;
+  }
+  return QDateTime::fromMSecsSinceEpoch(d_->timestampMs, Qt::LocalTime);
 }
 
 std::optional<QString> ClipboardEntry::text() const { return decoded(hasText(), textUtf8()); }
@@ -215,7 +253,9 @@ ClipboardEntry ClipboardEntry::copyWith(const ClipboardEntryChanges& c) const {
           .hash = c.hash.value_or(hash()),
           .appName = d_->appName,
           .isFavorite = c.isFavorite.value_or(isFavorite()),
-          .timestamp = c.timestamp ? &*c.timestamp : &d_->timestamp};
+          .timestampMs = d_->timestampMs,
+          .timeKind = d_->timeKind};
+  if (c.timestamp) p.setTimestamp(*c.timestamp);
   const Utf8Text text(c.text.value_or(std::nullopt)), html(c.html.value_or(std::nullopt)),
       imageFile(c.imageFile.value_or(std::nullopt));
   if (c.text) p.text = text.view(*c.text);
@@ -235,7 +275,8 @@ bool ClipboardEntry::operator==(const ClipboardEntry& other) const {
   const Record& b = *other.d_;
   return a.id == b.id && a.textSize == b.textSize && a.htmlSize == b.htmlSize && a.imageFileSize == b.imageFileSize &&
          a.hash == b.hash && a.isFavorite == b.isFavorite && a.appName == b.appName && files() == other.files() &&
-         a.timestamp == b.timestamp &&
+         // Equal moments, as QDateTime compares them.
+         (a.timeKind == TimeKind::invalid) == (b.timeKind == TimeKind::invalid) && a.timestampMs == b.timestampMs &&
          std::memcmp(a.bytes(), b.bytes(), size_t(sizeOf(a.textSize) + sizeOf(a.htmlSize) + sizeOf(a.imageFileSize))) ==
              0;
 }
@@ -263,7 +304,7 @@ size_t qHash(const ClipboardEntry& entry, size_t seed) noexcept {
   seed = qHashMulti(seed, entry.id(), bytesOf(entry.textUtf8()), entry.hasText(), bytesOf(entry.htmlUtf8()),
                     entry.hasHtml(), bytesOf(entry.imageFileUtf8()), entry.hasImageFile());
   seed = qHashRange(entry.files().begin(), entry.files().end(), seed);
-  return qHashMulti(seed, entry.hash(), entry.appName(), entry.isFavorite(), entry.timestamp());
+  return qHashMulti(seed, entry.hash(), entry.appName(), entry.isFavorite(), entry.d_->timestampMs);
 }
 
 }  // namespace quorvane

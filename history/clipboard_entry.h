@@ -85,7 +85,9 @@ struct ClipboardEntryUtf8Fields {
   qint64 hash = 0;
   QByteArrayView appName;
   bool isFavorite = false;
-  QDateTime timestamp;
+  // The stored date-time: milliseconds since the epoch, in UTC or local time.
+  qint64 timestampMs = 0;
+  bool timestampIsUtc = false;
 };
 
 // One entry of the clipboard history. Immutable: changes are made by copies.
@@ -138,7 +140,9 @@ class ClipboardEntry {
   qint64 hash() const { return d_->hash; }
   const QString& appName() const { return *d_->appName; }
   bool isFavorite() const { return d_->isFavorite; }
-  const QDateTime& timestamp() const { return d_->timestamp; }
+  // Made on every call: a local time costs a time-zone conversion, which a
+  // history load does not make for 10,000 entries.
+  QDateTime timestamp() const;
   ClipboardEntryFields fields() const;
   // Where the entry's block lies, for a pass over many entries to fetch the
   // next ones ahead.
@@ -169,12 +173,16 @@ class ClipboardEntry {
   QString toString() const;
 
   bool operator==(const ClipboardEntry& other) const;
+  friend size_t qHash(const ClipboardEntry& entry, size_t seed) noexcept;
 
  private:
   // A text's size when the entry does not have the text.
   static constexpr std::uint32_t kAbsent = 0xFFFF'FFFF;
   static qsizetype sizeOf(std::uint32_t size) { return size == kAbsent ? 0 : qsizetype(size); }
   static const QList<ClipboardEntryFile>& noFiles();
+  // What the timestamp is: a date-time of another kind is kept as the local
+  // time of its moment, as a reload from the box would give it.
+  enum class TimeKind : std::uint8_t { invalid, local, utc };
 
   // The block: these fields, then the bytes of the text, the html and the
   // image file name, one after the other.
@@ -185,11 +193,12 @@ class ClipboardEntry {
     std::uint32_t imageFileSize = kAbsent;
     qint64 id = 0;
     qint64 hash = 0;
-    QDateTime timestamp;
+    qint64 timestampMs = 0;
     const QString* appName = nullptr;                  // held by the table of names, never freed
     const QList<ClipboardEntryFile>* files = nullptr;  // null: no files
     mutable const QByteArray* searchText = nullptr;    // null: not made yet
     bool isFavorite = false;
+    TimeKind timeKind = TimeKind::invalid;
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }

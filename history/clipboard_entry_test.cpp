@@ -98,6 +98,35 @@ TEST(ClipboardEntryRecord, EveryTextReadsBackAsGiven) {
   }
 }
 
+// The moment of a copy is kept as the box keeps it: in UTC or in local time.
+TEST(ClipboardEntryRecord, TimestampKeepsItsMomentAndZone) {
+  const qint64 ms = 1'767'000'000'123;
+  const struct {
+    const char* name;
+    QDateTime given;
+    bool valid;
+    Qt::TimeSpec spec;
+  } cases[] = {
+      {"none", QDateTime(), false, Qt::LocalTime},
+      {"UTC", QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), true, Qt::UTC},
+      {"local time", QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), true, Qt::LocalTime},
+      {"another offset, as a reload reads it", QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, 3600), true,
+       Qt::LocalTime},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClipboardEntry entry({.id = 1, .timestamp = c.given});
+    EXPECT_EQ(entry.timestamp().isValid(), c.valid);
+    EXPECT_EQ(entry.timestamp(), c.given);
+    if (c.valid) EXPECT_EQ(entry.timestamp().timeSpec(), c.spec);
+    EXPECT_EQ(entry.copyWith({.isFavorite = true}).timestamp(), c.given);
+  }
+  const ClipboardEntry utc({.id = 1, .timestamp = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
+  EXPECT_EQ(utc, utc.copyWith({.timestamp = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime)})) << "the same moment";
+  EXPECT_NE(utc, utc.copyWith({.timestamp = QDateTime::fromMSecsSinceEpoch(ms + 1, Qt::UTC)}));
+  EXPECT_NE(utc, utc.copyWith({.timestamp = QDateTime()}));
+}
+
 TEST(ClipboardEntryRecord, TypeFollowsFilesThenImageThenText) {
   const ClipboardEntry text = sample();
   const ClipboardEntry image = text.copyWith({.imageFile = QStringLiteral("a.png")});

@@ -62,6 +62,7 @@ constexpr std::uint8_t kNullType = 0;
 constexpr std::uint8_t kIntType = 1;
 constexpr std::uint8_t kBoolType = 3;
 constexpr std::uint8_t kStringType = 4;
+constexpr std::uint8_t kListType = 10;
 constexpr std::uint8_t kBigIntType = 17;
 constexpr std::uint8_t kDateTimeType = 18;
 
@@ -154,7 +155,7 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
   Slot<QList<ClipboardEntryFile>> files;
   Slot<std::int64_t> hash;
   Slot<bool> isFavorite;
-  Slot<QDateTime> timestamp;
+  Slot<std::pair<std::int64_t, bool>> timestamp;  // milliseconds, UTC
 
   const auto string = [&] {
     const std::uint32_t n = reader.readUint32();
@@ -168,6 +169,16 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
       case 2: readSlot(reader, html, kStringType, string); break;
       case 3: readSlot(reader, imageFile, kStringType, string); break;
       case 4: {
+        // Most entries hold no files: an empty list is taken without a value.
+        if (reader.availableBytes() >= 5 && reader.peekByte() == kListType) {
+          const std::size_t start = reader.position();
+          reader.readByte();
+          if (reader.readUint32() == 0) {
+            files.set({});
+            break;
+          }
+          reader.setPosition(start);
+        }
         const Value list = reader.read();
         if (list.isNull()) {
           files.clear();
@@ -207,8 +218,7 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
           if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch || ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
             throw StorageError("Stored date-time out of range");
           }
-          return reader.readBool() ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-                                   : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+          return std::pair(ms, reader.readBool());
         });
         break;
       default: reader.read();  // a field of a newer version: skipped
@@ -232,7 +242,8 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
                                    .hash = hash.get("hash").value_or(0),
                                    .appName = appName.get("appName").value_or(QByteArrayView()),
                                    .isFavorite = isFavorite.get("isFavorite").value_or(false),
-                                   .timestamp = *storedTime});
+                                   .timestampMs = storedTime->first,
+                                   .timestampIsUtc = storedTime->second});
 }
 
 }  // namespace
