@@ -206,11 +206,6 @@ private:
         }
         ++length_;
         if (where != nullptr) *where = node;
-        for (int k = 0; k < height_; ++k) {
-            finger_[k] = k <= level ? node : pred[k];
-            fingerPos_[k] = k <= level ? p : predPos[k];
-        }
-        fingerValid_ = true;
         if (appending) {
             // Nothing lies to the right: no link above the node's levels
             // spans it, and it is the rightmost node of each of its levels.
@@ -218,8 +213,15 @@ private:
                 tail_[k] = node;
                 tailPos_[k] = p;
             }
+            // The next append needs no finger.
+            fingerValid_ = false;
             return std::nullopt;
         }
+        for (int k = 0; k < height_; ++k) {
+            finger_[k] = k <= level ? node : pred[k];
+            fingerPos_[k] = k <= level ? p : predPos[k];
+        }
+        fingerValid_ = true;
         for (int k = level + 1; k < height_; ++k) {
             Node* next = pred[k]->links()[k].next;
             if (next != nullptr) next->links()[k].width += 1;
@@ -482,9 +484,9 @@ private:
     // position; they let an append skip the search.
     std::array<Node*, kMaxHeight> tail_;
     std::array<int64_t, kMaxHeight> tailPos_;
-    // The predecessors of the node inserted last, and itself on its own
-    // levels, with their positions: where an insert of the next key in
-    // order starts. Any removal makes them stale.
+    // The predecessors of the node inserted last (when that was no append),
+    // and itself on its own levels, with their positions: where an insert of
+    // the next key in order starts. Any removal makes them stale.
     std::array<Node*, kMaxHeight> finger_{};
     std::array<int64_t, kMaxHeight> fingerPos_{};
     bool fingerValid_ = false;
