@@ -45,7 +45,7 @@ std::pair<Value, qint64> orderValue(const QList<qint64>& ids) {
   std::vector<std::int64_t> items(ids.begin(), ids.end());
   qint64 highest = 0;
   for (const std::int64_t id : items) {
-    if (isValidId(id) && id > highest) highest = id;
+    if (id > highest && id <= kMaxStoredId) highest = id;  // above 0: a valid id
   }
   return {Value::intList(std::move(items)), highest};
 }

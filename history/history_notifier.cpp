@@ -73,17 +73,21 @@ QCoro::Task<void> HistoryNotifier::whenIdle() {
   if (last && !last->done) co_await qCoro(last.get(), &Turn::finished);
 }
 
-void HistoryNotifier::replaceState(QList<ClipboardEntry> entries) {
+void HistoryNotifier::replaceState(QList<ClipboardEntry> entries, QList<qint64> ids) {
   state_ = std::move(entries);
+  ids_ = std::move(ids);
   emit stateChanged(state_);
 }
 
 void HistoryNotifier::rebuildIndex() {
   idByHash_.clear();
   idByHash_.reserve(state_.size());
+  ids_.clear();
+  ids_.reserve(state_.size());
   favoriteCount_ = 0;
   for (const auto& entry : state_) {
     idByHash_.insert(entry.hash(), entry.id());
+    ids_.append(entry.id());
     if (entry.isFavorite()) ++favoriteCount_;
   }
 }
@@ -141,14 +145,20 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
     next.append(moved);
     next.append(state_.cbegin(), state_.cbegin() + position);
     next.append(state_.cbegin() + position + 1, state_.cend());
+    QList<qint64> nextIds;
+    nextIds.reserve(ids_.size());
+    nextIds.append(moved.id());
+    nextIds.append(ids_.cbegin(), ids_.cbegin() + position);
+    nextIds.append(ids_.cbegin() + position + 1, ids_.cend());
     HistorySave save;
     save.entries = next;
+    save.order = nextIds;
     save.removedIds.append(old.id());
     save.written.append(moved);
     co_return co_await saveThenCommit(std::move(save), [&] {
       unindex(old);
       index(moved);
-      replaceState(std::move(next));
+      replaceState(std::move(next), std::move(nextIds));
       if (action.onAdded) action.onAdded(moved);
     });
   }
@@ -184,14 +194,19 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
   }
   QList<ClipboardEntry> next;
   next.reserve(state_.size() + 1);
+  QList<qint64> nextIds;
+  nextIds.reserve(state_.size() + 1);
   QList<ClipboardEntry> trimmed;
   QList<qint64> removedIds;
   next.append(added);
   next.append(state_.cbegin(), state_.cbegin() + cut);
+  nextIds.append(added.id());
+  nextIds.append(ids_.cbegin(), ids_.cbegin() + cut);
   for (qsizetype i = cut; i < state_.size(); ++i) {
     const ClipboardEntry& entry = state_[i];
     if (entry.isFavorite()) {
       next.append(entry);
+      nextIds.append(entry.id());
     } else {
       trimmed.append(entry);
       removedIds.append(entry.id());
@@ -200,12 +215,13 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
 
   HistorySave save;
   save.entries = next;
+  save.order = nextIds;
   save.removedIds = removedIds;
   save.written.append(added);
   Result<void> result = co_await saveThenCommit(std::move(save), [&] {
     for (const auto& entry : trimmed) unindex(entry);
     index(added);
-    replaceState(std::move(next));
+    replaceState(std::move(next), std::move(nextIds));
     deleteImages(trimmed);
     if (action.onAdded) action.onAdded(added);
   });
@@ -228,7 +244,7 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(SetFavoriteAction action) {
     save.written.append(changed);
     co_return co_await saveThenCommit(std::move(save), [&] {
       if (changed.isFavorite() != state_[i].isFavorite()) favoriteCount_ += changed.isFavorite() ? 1 : -1;
-      replaceState(std::move(next));
+      replaceState(std::move(next), ids_);
     });
   }
   co_return {};
@@ -242,13 +258,18 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction actio
     next.reserve(state_.size() - 1);
     next.append(state_.cbegin(), state_.cbegin() + i);
     next.append(state_.cbegin() + i + 1, state_.cend());
+    QList<qint64> nextIds;
+    nextIds.reserve(ids_.size() - 1);
+    nextIds.append(ids_.cbegin(), ids_.cbegin() + i);
+    nextIds.append(ids_.cbegin() + i + 1, ids_.cend());
     HistorySave save;
     save.entries = next;
+    save.order = nextIds;
     save.removedIds.append(gone.id());
     save.emptied = next.isEmpty();
     co_return co_await saveThenCommit(std::move(save), [&] {
       unindex(gone);
-      replaceState(std::move(next));
+      replaceState(std::move(next), std::move(nextIds));
       deleteImages({gone});
     });
   }
@@ -257,6 +278,7 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction actio
 
 QCoro::Task<Result<void>> HistoryNotifier::reduce(RemoveHistoryEntriesAction action) {
   QList<ClipboardEntry> next;
+  QList<qint64> nextIds;
   QList<ClipboardEntry> gone;
   QList<qint64> removedIds;
   for (const auto& entry : state_) {
@@ -265,15 +287,17 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(RemoveHistoryEntriesAction act
       removedIds.append(entry.id());
     } else {
       next.append(entry);
+      nextIds.append(entry.id());
     }
   }
   HistorySave save;
   save.entries = next;
+  save.order = nextIds;
   save.removedIds = removedIds;
   save.emptied = next.isEmpty();
   co_return co_await saveThenCommit(std::move(save), [&] {
     for (const auto& entry : gone) unindex(entry);
-    replaceState(std::move(next));
+    replaceState(std::move(next), std::move(nextIds));
     deleteImages(gone);
   });
 }

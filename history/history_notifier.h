@@ -103,7 +103,7 @@ class HistoryNotifier : public QObject {
   // store, runs `commit` to make the same change in memory. A failed write
   // changes nothing and returns the store's error.
   QCoro::Task<Result<void>> saveThenCommit(HistorySave save, std::function<void()> commit);
-  void replaceState(QList<ClipboardEntry> entries);
+  void replaceState(QList<ClipboardEntry> entries, QList<qint64> ids);
   void rebuildIndex();
   // Keep the hash index and the count of favourites in step with one entry
   // leaving or joining the history.
@@ -113,6 +113,9 @@ class HistoryNotifier : public QObject {
 
   HistoryStore& store_;
   QList<ClipboardEntry> state_;
+  // The ids of state_, in its order: the order a save writes, copied as a
+  // block instead of read entry by entry.
+  QList<qint64> ids_;
   // Content hash -> id of the entry holding it (on a repeated hash, the
   // older entry). Kept up to date change by change rather than rebuilt, so
   // that an add at 10,000 entries does not rehash them all.

@@ -119,6 +119,7 @@ TEST(HistoryNotifierAdd, TrimsByTheFavouritesEarlierChangesLeft) {
     ASSERT_TRUE(run(notifier, addText(7, 700, 3)).ok()) << c.name;
     EXPECT_EQ(ids(notifier.state()), c.kept) << c.name;
     EXPECT_EQ(ids(store.saves.last().entries), c.kept) << c.name;
+    EXPECT_EQ(store.saves.last().order, c.kept) << c.name;
     EXPECT_EQ(store.saves.last().removedIds, c.removed) << c.name;
   }
 }
