@@ -140,8 +140,8 @@ void BM_Add(benchmark::State& state) {
 // A search of 1, 3 or 8 characters.
 const char* queryOfLength(int64_t length) { return length == 1 ? "e" : length == 3 ? "the" : "password"; }
 
-// Cold: every entry freshly read, its search text not made yet. Warm: the
-// texts made by an earlier pass.
+// Cold: the first search after a real load, every entry just read from the
+// box, its search text not made yet. Warm: again over the same entries.
 void BM_Filter(benchmark::State& state) {
   History& history = historyOf(int(state.range(0)));
   const FilterState filter{.searchString = QString::fromLatin1(queryOfLength(state.range(1)))};
@@ -152,10 +152,9 @@ void BM_Filter(benchmark::State& state) {
   for (auto _ : state) {
     if (!warm) {
       state.PauseTiming();
-      QList<ClipboardEntry> fresh;
-      fresh.reserve(entries.size());
-      for (const auto& entry : entries) fresh.append(entry.copyWith({}));
-      entries = std::move(fresh);
+      entries.clear();
+      history.open();
+      entries = history.notifier->state();
       state.ResumeTiming();
     }
     found = filterHistory(entries, filter).entries.size();
@@ -174,9 +173,8 @@ class LoadedStore final : public HistoryStore {
 };
 
 // Typing "password" into the search field of the screen's filtered view, as
-// the screen does after its debounce: the first keystroke on entries as a
-// start-up loads them (no search text made yet), or each further keystroke
-// (time per keystroke).
+// the screen does after its debounce: the first keystroke after a real load
+// (no search text made yet), or each further keystroke (time per keystroke).
 void BM_Typing(benchmark::State& state) {
   History& history = historyOf(int(state.range(0)));
   const bool further = state.range(1) != 0;
@@ -185,7 +183,8 @@ void BM_Typing(benchmark::State& state) {
   qsizetype found = 0;
   for (auto _ : state) {
     store.entries.clear();
-    for (const auto& entry : history.notifier->state()) store.entries.append(entry.copyWith({}));
+    history.open();
+    store.entries = history.notifier->state();
     HistoryNotifier notifier(store);
     FilterNotifier filter;
     FilteredHistoryNotifier filtered(notifier, filter);
@@ -209,11 +208,17 @@ void registerAll() {
   minTime(benchmark::RegisterBenchmark("BM_StartupLoad", BM_StartupLoad)->Arg(small)->Arg(large), 1.0)
       ->Unit(benchmark::kMillisecond);
   minTime(benchmark::RegisterBenchmark("BM_Add", BM_Add)->Arg(small)->Arg(large), 2.0)->Unit(benchmark::kMillisecond);
-  benchmark::internal::Benchmark* filter = benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
-                                               ->ArgsProduct({{small, large}, {1, 3, 8}, {0, 1}})
-                                               ->ArgNames({"entries", "chars", "warm"})
-                                               ->Unit(benchmark::kMillisecond);
-  if (smokeRun()) filter->Iterations(1);
+  // A cold pass loads the history again before it, so it runs a fixed number of times.
+  benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
+      ->ArgsProduct({{small, large}, {1, 3, 8}, {0}})
+      ->ArgNames({"entries", "chars", "warm"})
+      ->Iterations(benchIterations(20))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::internal::Benchmark* warm = benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
+                                             ->ArgsProduct({{small, large}, {1, 3, 8}, {1}})
+                                             ->ArgNames({"entries", "chars", "warm"})
+                                             ->Unit(benchmark::kMillisecond);
+  if (smokeRun()) warm->Iterations(1);
   for (const std::int64_t size : {small, large}) {
     benchmark::RegisterBenchmark("BM_Typing", BM_Typing)
         ->Args({size, 0})
