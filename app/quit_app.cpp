@@ -25,6 +25,7 @@ namespace quorvane {
 namespace {
 
 bool gQuitting = false;
+bool gQuitBegun = false;
 
 void step(const char* what, const std::function<void()>& run) {
   if (!run) return;
@@ -81,6 +82,7 @@ QuitSteps programQuitSteps() {
 QCoro::Task<void> runQuit(QuitSteps steps) {
   if (gQuitting) co_return;
   gQuitting = true;
+  gQuitBegun = true;
   if (steps.startWatchdog) steps.startWatchdog(steps.limitMs);
   step("removing the tray icon", steps.destroyTray);
   step("releasing the hot keys", steps.releaseHotkeys);
@@ -102,6 +104,8 @@ QCoro::Task<void> runQuit(QuitSteps steps) {
   gQuitting = false;
   if (steps.exit) steps.exit(0);
 }
+
+bool quitBegun() { return gQuitBegun; }
 
 void quitApp() {
   QCoro::Task<void> quitting = runQuit(programQuitSteps());

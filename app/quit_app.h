@@ -43,4 +43,7 @@ QCoro::Task<void> runQuit(QuitSteps steps);
 // The program's quit.
 void quitApp();
 
+// Whether a quit has begun in this run: what would start now is left out.
+bool quitBegun();
+
 }  // namespace quorvane

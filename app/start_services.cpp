@@ -4,6 +4,7 @@
 #include "app/app_root.h"
 #include "app/edge_trigger_helper.h"
 #include "app/pending_work.h"
+#include "app/quit_app.h"
 #include "app/settings_effects.h"
 #include "app/shell_services.h"
 #include "app/startup.h"
@@ -62,6 +63,8 @@ QCoro::Task<void> afterOneSecond(StartServicesSteps steps) {
 }  // namespace
 
 QCoro::Task<void> startServices(StartServicesSteps steps, std::unique_ptr<TimerHandle>& firstShow) {
+  // A quit lets the steps under way finish.
+  const PendingWork::Scope pending;
   guardedNow(QStringLiteral("Applying the theme failed: "), steps.applyTheme);
   QCoro::Task<void> hotkeys = guarded(QStringLiteral("Initializing hotkeys failed: "), steps.registerHotkeys);
   co_await hotkeys;
@@ -132,7 +135,7 @@ void cancelPendingStartStep() { gFirstShow.reset(); }
 
 void startServicesOnce(AppHost host) {
   static bool started = false;
-  if (started) return;
+  if (started || quitBegun()) return;
   started = true;
   // A quit before the second is up drops the step with its timer.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { cancelPendingStartStep(); });

@@ -4,10 +4,13 @@
 #include "app/app_root.h"
 #include "app/clipboard_providers.h"
 #include "app/launch_arguments.h"
+#include "app/pending_work.h"
+#include "app/quit_app.h"
 #include "history/persistence_service.h"
 #include "platform/desktop_portal_settings.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
+#include "platform/termination_signals.h"
 #include "screens/common/icons.h"
 #include "settings/settings_notifier.h"
 #include "settings/settings_preferences.h"
@@ -153,6 +156,15 @@ QCoro::Task<int> runStartup(QStringList arguments, AppHost host, StartupEnvironm
   setAppContainer(nullptr);
   gContainer = std::make_unique<ProviderContainer>(overrides);
   setAppContainer(gContainer.get());
+  // From here on a termination request runs the program's quit, which lets
+  // the captures under way and the rest of this start-up finish first: cut
+  // off at the end of the event loop, they would never resume.
+  if (host.terminationSignals != nullptr && !host.terminationSignals->takenOver()) {
+    host.terminationSignals->takeOver();
+    QObject::connect(host.terminationSignals, &TerminationSignals::terminationRequested, host.terminationSignals,
+                     [] { quitApp(); });
+  }
+  const PendingWork::Scope startingUp;
   // Capture starts here: every clipboard change from now on is recorded.
   gContainer->read(clipboardServiceProvider);
 
