@@ -1,5 +1,6 @@
 #include "app/start_services.h"
 
+#include "app/pending_work.h"
 #include "app/quit_app.h"
 #include "app/shell_services.h"
 #include "app/tray_helper.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <coroutine>
 #include <stdexcept>
 
 namespace quorvane {
@@ -186,6 +188,37 @@ TEST(QuitTest, TheStepsRunInOrderWithinTheLimitAndASecondQuitWaitsForTheFirst) {
   drained = true;
   QCoro::waitFor(std::move(first));
   EXPECT_EQ(calls, QStringList({"watchdog 2000", "tray", "hotkeys", "drain", "close", "exit 0"}));
+}
+
+// Puts the coroutine that awaits it in `waiting`, for the test to resume.
+struct Gate {
+  std::coroutine_handle<>* waiting;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) { *waiting = h; }
+  void await_resume() const noexcept {}
+};
+
+TEST_F(StartServicesTest, AQuitLetsTheStepsUnderWayFinishBeforeTheLoopEnds) {
+  std::coroutine_handle<> registering;
+  StartServicesSteps s = steps();
+  s.registerHotkeys = [&]() -> QCoro::Task<void> {
+    calls << "hotkeys";
+    Gate registered{&registering};
+    co_await registered;
+  };
+  QCoro::Task<void> starting = startServices(s, firstShow);
+  ASSERT_TRUE(registering);
+
+  QuitSteps quit;
+  quit.settle = [] { return PendingWork::instance().settled(); };
+  quit.exit = [&](int status) { calls << QString("exit %1").arg(status); };
+  QCoro::Task<void> quitting = runQuit(quit);
+  EXPECT_EQ(calls, QStringList({"theme", "hotkeys"})) << "the loop must not end under a suspended step";
+
+  registering.resume();
+  QCoro::waitFor(std::move(quitting));
+  EXPECT_EQ(calls, QStringList({"theme", "hotkeys", "edge", "sleep", "notifications", "exit 0"}));
+  QCoro::waitFor(std::move(starting));
 }
 
 TEST(QuitDeathTest, AQuitThatHangsEndsTheProcessWhenTheLimitIsUp) {
