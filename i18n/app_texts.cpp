@@ -161,7 +161,7 @@ QString AppTexts::plural(const QString& key, int count) const {
 const CardinalResolver& AppTexts::resolver() const {
   if (metadata_.cardinalResolver) return metadata_.cardinalResolver;
   if (!defaultResolver_) {
-    // Building ICU rules walks its locale list; do it once per language code.
+    // One resolver, and so one set of ICU rules, per language code.
     static QMutex mutex;
     static QHash<QString, CardinalResolver> byLanguage;
     const QString code = languageCode(metadata_.locale);

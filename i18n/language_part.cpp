@@ -67,14 +67,22 @@ LanguagePartResult parseLanguagePart(AppLocale locale, const QByteArray& json) {
   return {std::move(part), QString()};
 }
 
-LanguagePartResult readLanguagePart(AppLocale locale, const QString& assetRoot) {
+std::optional<QByteArray> readLanguageSource(AppLocale locale, const QString& assetRoot, QString& error) {
   QString root = assetRoot;
   if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
   QFile file(root + translationAssetName(locale));
   if (!file.open(QIODevice::ReadOnly)) {
-    return {nullptr, translationAssetName(locale) + QStringLiteral(": ") + file.errorString()};
+    error = translationAssetName(locale) + QStringLiteral(": ") + file.errorString();
+    return std::nullopt;
   }
-  return parseLanguagePart(locale, file.readAll());
+  return file.readAll();
+}
+
+LanguagePartResult readLanguagePart(AppLocale locale, const QString& assetRoot) {
+  QString error;
+  const std::optional<QByteArray> source = readLanguageSource(locale, assetRoot, error);
+  if (!source) return {nullptr, error};
+  return parseLanguagePart(locale, *source);
 }
 
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 
@@ -36,6 +37,10 @@ struct LanguagePartResult {
 // object whose members are all CLDR category names is a plural text. Values
 // of any other type are an error, so a broken source is never half-used.
 LanguagePartResult parseLanguagePart(AppLocale locale, const QByteArray& json);
+
+// Reads the bytes of a language's source under assetRoot; none, with the
+// reason in error, when it cannot be read.
+std::optional<QByteArray> readLanguageSource(AppLocale locale, const QString& assetRoot, QString& error);
 
 // Reads and parses the source of a language under assetRoot (":/" for the
 // shipped ones, a folder for tests).

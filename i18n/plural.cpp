@@ -7,6 +7,9 @@
 #include <unicode/strenum.h>
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace quorvane {
 
@@ -58,37 +61,68 @@ namespace {
 
 icu::Locale icuLocaleFor(const QString& languageCode) { return icu::Locale(languageCode.toStdString().c_str()); }
 
-}  // namespace
-
-bool icuHasPluralRules(const QString& languageCode) {
-  const std::string language = icuLocaleFor(languageCode).getLanguage();
-  if (language.empty()) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::StringEnumeration> locales(icu::PluralRules::getAvailableLocales(status));
-  if (U_FAILURE(status) || !locales) return false;
-  while (const char* name = locales->next(nullptr, status)) {
-    if (U_FAILURE(status)) return false;
-    if (language == icu::Locale(name).getLanguage()) return true;
-  }
-  return false;
+// The languages ICU has cardinal rules for, read from its locale list once.
+const std::set<std::string>& icuPluralLanguages() {
+  static const std::set<std::string> languages = [] {
+    std::set<std::string> out;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::StringEnumeration> locales(icu::PluralRules::getAvailableLocales(status));
+    if (U_FAILURE(status) || !locales) return out;
+    while (const char* name = locales->next(nullptr, status)) {
+      if (U_FAILURE(status)) return std::set<std::string>();
+      out.insert(icu::Locale(name).getLanguage());
+    }
+    return out;
+  }();
+  return languages;
 }
 
-CardinalResolver icuCardinalResolver(const QString& languageCode) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::shared_ptr<const icu::PluralRules> rules;
-  if (icuHasPluralRules(languageCode)) {
-    rules.reset(icu::PluralRules::forLocale(icuLocaleFor(languageCode), UPLURAL_TYPE_CARDINAL, status));
-  }
-  if (!rules || U_FAILURE(status)) {
-    i18nLog().warning(
-        QStringLiteral("No plural rules for language code \"%1\"; using the zero/one/other rule").arg(languageCode));
-    return simplePluralRule;
-  }
-  return [rules](int count, const PluralForms&) {
+void warnNoPluralRules(const QString& languageCode) {
+  i18nLog().warning(
+      QStringLiteral("No plural rules for language code \"%1\"; using the zero/one/other rule").arg(languageCode));
+}
+
+bool hasRules(const icu::Locale& locale) {
+  const std::string language = locale.getLanguage();
+  return !language.empty() && icuPluralLanguages().count(language) != 0;
+}
+
+// A language's ICU rules, looked up and made on the first count they pick a
+// form for: most languages' rules are never asked for in a session.
+class LazyIcuRules {
+ public:
+  explicit LazyIcuRules(QString languageCode) : languageCode_(std::move(languageCode)) {}
+
+  PluralCategory select(int count, const PluralForms& available) {
+    std::call_once(made_, [this] {
+      const icu::Locale locale = icuLocaleFor(languageCode_);
+      if (hasRules(locale)) {
+        UErrorCode status = U_ZERO_ERROR;
+        rules_.reset(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
+        if (U_FAILURE(status)) rules_.reset();
+      }
+      if (!rules_) warnNoPluralRules(languageCode_);
+    });
+    if (!rules_) return simplePluralRule(count, available);
     std::string keyword;
-    rules->select(static_cast<int32_t>(count)).toUTF8String(keyword);
-    return pluralCategoryFromName(QString::fromStdString(keyword)).value_or(PluralCategory::other);
-  };
+    rules_->select(static_cast<int32_t>(count)).toUTF8String(keyword);
+    return pluralCategoryFromName(QString::fromLatin1(keyword.data(), qsizetype(keyword.size())))
+        .value_or(PluralCategory::other);
+  }
+
+ private:
+  const QString languageCode_;
+  std::once_flag made_;
+  std::unique_ptr<icu::PluralRules> rules_;
+};
+
+}  // namespace
+
+bool icuHasPluralRules(const QString& languageCode) { return hasRules(icuLocaleFor(languageCode)); }
+
+CardinalResolver icuCardinalResolver(const QString& languageCode) {
+  auto rules = std::make_shared<LazyIcuRules>(languageCode);
+  return [rules](int count, const PluralForms& available) { return rules->select(count, available); };
 }
 
 }  // namespace quorvane

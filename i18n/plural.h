@@ -53,8 +53,8 @@ using CardinalResolver = std::function<PluralCategory(int count, const PluralFor
 PluralCategory simplePluralRule(int count, const PluralForms& available);
 
 // The CLDR cardinal rule of a language (ICU PluralRules) for a language
-// code such as "ru" or "zh_Hant". A code ICU has no rules for logs a
-// warning and gives simplePluralRule.
+// code such as "ru" or "zh_Hant", made when it first picks a form. A code
+// ICU has no rules for logs a warning then and picks as simplePluralRule.
 CardinalResolver icuCardinalResolver(const QString& languageCode);
 
 // Whether ICU ships cardinal rules for this language code (not just the
