@@ -46,6 +46,17 @@ TEST(LanguageSettings, StartUpLoadsAllButGermanInListOrderWithoutHoldingTheLoop)
   EXPECT_FALSE(settings.isLoaded(AppLocale::de));
   EXPECT_THROW(settings.buildAppTexts(AppLocale::de), LanguageNotLoadedError);
 
+  // A language loaded at start reads the same by every way in.
+  EXPECT_EQ(settings.languageSelfName(AppLocale::ru), QStringLiteral("Русский"));
+  EXPECT_EQ(settings.buildAppTexts(AppLocale::fr)->common().cancel(), QStringLiteral("Annuler"));
+  QSignalSpy changed(&settings, &LanguageSettings::languageChanged);
+  testing::run(settings.setLanguage(AppLocale::uk));
+  EXPECT_EQ(spied(changed), QList<AppLocale>{AppLocale::uk});
+  EXPECT_EQ(settings.currentTexts()->locale(), AppLocale::uk);
+  EXPECT_EQ(settings.currentTexts()->timeAgo().hours(21), QStringLiteral("21 година"));
+  EXPECT_EQ(settings.currentTexts()->timeAgo().hours(22), QStringLiteral("22 години"));
+  EXPECT_EQ(finished.count(), expected.count()) << "nothing is loaded twice";
+
   // German on first use.
   testing::run(settings.setLanguage(AppLocale::de));
   EXPECT_TRUE(settings.isLoaded(AppLocale::de));
