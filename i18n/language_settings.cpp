@@ -31,7 +31,7 @@ LanguageSettings::~LanguageSettings() = default;
 QList<AppLocale> LanguageSettings::loadedLanguages() const {
   QList<AppLocale> list;
   for (AppLocale l : allAppLocales()) {
-    if (tables_.contains(l)) list.append(l);
+    if (isLoaded(l)) list.append(l);
   }
   return list;
 }
@@ -43,6 +43,7 @@ std::optional<AppLocale> LanguageSettings::selectedLanguage() const {
 
 std::shared_ptr<const AppTexts> LanguageSettings::buildAppTexts(AppLocale locale, CardinalResolver resolver,
                                                                 QHash<QString, QString> overrides) const {
+  if (unparsed_.contains(locale)) (void)tableOf(locale);
   const auto part = parts_.value(locale);
   if (!part) throw LanguageNotLoadedError(locale);
   AppTextsMetadata metadata{locale, std::move(overrides), std::move(resolver)};
@@ -51,6 +52,7 @@ std::shared_ptr<const AppTexts> LanguageSettings::buildAppTexts(AppLocale locale
 
 QCoro::Task<std::shared_ptr<const AppTexts>> LanguageSettings::buildAppTextsAfterLoading(
     AppLocale locale, CardinalResolver resolver, QHash<QString, QString> overrides) {
+  if (unparsed_.contains(locale)) (void)tableOf(locale);
   if (!parts_.contains(locale)) {
     // One turn of the loop before each parse, so that a row of loads never
     // holds up input or painting for longer than one source takes.
@@ -65,7 +67,7 @@ QCoro::Task<std::shared_ptr<const AppTexts>> LanguageSettings::buildAppTextsAfte
 }
 
 QCoro::Task<void> LanguageSettings::loadLanguage(AppLocale locale) {
-  if (tables_.contains(locale)) co_return;
+  if (isLoaded(locale)) co_return;
   if (loading_.contains(locale)) {
     while (loading_.contains(locale)) co_await qCoro(this, &LanguageSettings::loadFinished);
     co_return;
@@ -83,13 +85,34 @@ QCoro::Task<void> LanguageSettings::loadLanguage(AppLocale locale) {
 
 QCoro::Task<void> LanguageSettings::setPluralResolver(AppLocale locale, CardinalResolver resolver) {
   co_await loadLanguage(locale);
+  if (auto it = unparsed_.find(locale); it != unparsed_.end()) {
+    it->resolver = std::move(resolver);
+    co_return;
+  }
   const auto table = tables_.value(locale);
   if (!table) co_return;
   tables_.insert(locale, buildAppTexts(locale, std::move(resolver), table->metadata().overrides));
 }
 
+std::shared_ptr<const AppTexts> LanguageSettings::tableOf(AppLocale locale) const {
+  if (auto table = tables_.value(locale)) return table;
+  auto it = unparsed_.find(locale);
+  if (it == unparsed_.end()) return nullptr;
+  UnparsedLanguage language = std::move(*it);
+  unparsed_.erase(it);
+  LanguagePartResult read = parseLanguagePart(locale, language.source);
+  if (!read.part) {
+    i18nLog().warning(QStringLiteral("Could not load the texts of ") + toString(locale), read.error);
+    return nullptr;
+  }
+  parts_.insert(locale, std::move(read.part));
+  auto table = buildAppTexts(locale, std::move(language.resolver));
+  tables_.insert(locale, table);
+  return table;
+}
+
 std::shared_ptr<const AppTexts> LanguageSettings::currentTexts() const {
-  if (auto table = tables_.value(current_)) return table;
+  if (auto table = tableOf(current_)) return table;
   return tables_.value(AppLocale::en);
 }
 
@@ -121,7 +144,7 @@ QString LanguageSettings::deviceLanguageTag() const {
 }
 
 std::optional<QString> LanguageSettings::languageSelfName(AppLocale locale) const {
-  if (auto table = tables_.value(locale)) return table->tips().languageName();
+  if (auto table = tableOf(locale)) return table->tips().languageName();
   if (auto it = selfNames_.constFind(locale); it != selfNames_.constEnd()) return *it;
   // Reading one name must not count as loading the language.
   const LanguagePartResult read = readLanguagePart(locale, assetRoot_);
@@ -142,8 +165,30 @@ QCoro::Task<void> LanguageSettings::initLocaleFromPreference(std::optional<QStri
 QCoro::Task<void> LanguageSettings::loadLanguagesAtStartup() {
   for (AppLocale locale : allAppLocales()) {
     if (locale == AppLocale::en || locale == AppLocale::de) continue;
-    co_await setPluralResolver(locale, icuCardinalResolver(languageCode(locale)));
+    co_await loadAtStartup(locale, icuCardinalResolver(languageCode(locale)));
   }
+}
+
+QCoro::Task<void> LanguageSettings::loadAtStartup(AppLocale locale, CardinalResolver resolver) {
+  // A source compiled into the program is one the build checked: it is read
+  // now and parsed when the language is first used. One read from a folder
+  // is parsed here, so that a broken one is never counted as loaded.
+  if (!assetRoot_.startsWith(QLatin1Char(':')) || isLoaded(locale) || isLoading(locale)) {
+    co_await setPluralResolver(locale, std::move(resolver));
+    co_return;
+  }
+  loading_.insert(locale);
+  // One turn of the loop before each read, as for every load.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  QString error;
+  std::optional<QByteArray> source = readLanguageSource(locale, assetRoot_, error);
+  if (source) {
+    unparsed_.insert(locale, UnparsedLanguage{std::move(*source), std::move(resolver)});
+  } else {
+    i18nLog().warning(QStringLiteral("Could not load the texts of ") + toString(locale), error);
+  }
+  loading_.remove(locale);
+  Q_EMIT loadFinished(locale);
 }
 
 LanguageSettings& languageSettings() {

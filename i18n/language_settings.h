@@ -48,10 +48,10 @@ class LanguageSettings : public QObject {
   static constexpr AppLocale baseLanguage = AppLocale::en;
   const QList<AppLocale>& supportedLanguages() const { return allAppLocales(); }
 
-  bool isLoaded(AppLocale locale) const { return tables_.contains(locale); }
+  bool isLoaded(AppLocale locale) const { return tables_.contains(locale) || unparsed_.contains(locale); }
   bool isLoading(AppLocale locale) const { return loading_.contains(locale); }
   QList<AppLocale> loadedLanguages() const;  // in list order
-  std::shared_ptr<const AppTexts> loadedTable(AppLocale locale) const { return tables_.value(locale); }
+  std::shared_ptr<const AppTexts> loadedTable(AppLocale locale) const { return tableOf(locale); }
 
   AppLocale currentLanguage() const { return current_; }
   bool followsDevice() const { return followsDevice_; }
@@ -117,10 +117,23 @@ class LanguageSettings : public QObject {
 
  private:
   QCoro::Task<void> makeCurrent(AppLocale locale, bool followsDevice);
+  // The start-up load of one language with its resolver.
+  QCoro::Task<void> loadAtStartup(AppLocale locale, CardinalResolver resolver);
+  // The language's table, parsing and building it first when it was loaded
+  // unparsed; none when it is not loaded.
+  std::shared_ptr<const AppTexts> tableOf(AppLocale locale) const;
+
+  // A loaded language whose compiled-in source has been read but not yet
+  // parsed: its table is built on first use.
+  struct UnparsedLanguage {
+    QByteArray source;
+    CardinalResolver resolver;
+  };
 
   QString assetRoot_;
-  QHash<AppLocale, std::shared_ptr<const LanguagePart>> parts_;
-  QHash<AppLocale, std::shared_ptr<const AppTexts>> tables_;
+  mutable QHash<AppLocale, std::shared_ptr<const LanguagePart>> parts_;
+  mutable QHash<AppLocale, std::shared_ptr<const AppTexts>> tables_;
+  mutable QHash<AppLocale, UnparsedLanguage> unparsed_;
   QSet<AppLocale> loading_;
   AppLocale current_ = AppLocale::en;
   bool followsDevice_ = false;
