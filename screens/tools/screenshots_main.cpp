@@ -132,6 +132,11 @@ struct Panel : HistoryPageNotifiers {
     }
     HistoryPage::Services s = services();
     s.imagesFolder = imagesFolder;
+    // The menu's pages and the clear dialog are there in the program: show
+    // their items as it does (nothing opens from a picture).
+    s.openSettings = [] {};
+    s.openAbout = [] {};
+    s.askClearChoice = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
     window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Quorvane"));
     window->resize(kPanelWidth, kPanelHeight);
