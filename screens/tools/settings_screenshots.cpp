@@ -21,8 +21,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 namespace {
@@ -125,6 +127,23 @@ bool renderSettingsScreens(const QString& out, const QString& suffix, QSize pane
     }
   }
 
+  // The hot-key dialog over the default keys, with `press` (an X11 key code
+  // and modifier state) recorded in it when given.
+  struct KeyPress {
+    int keycode;
+    unsigned state;
+  };
+  const auto openHotkeyDialog = [](SettingsPanel& p, QWidget* page, const QString& title, HotkeyAction action,
+                                   std::optional<KeyPress> press) {
+    const auto current =
+        std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(), defaultPasteSequentialHotkey()};
+    QCoro::connect(askHotkey(page, title, action, current), page, [](auto) {});
+    if (!press) return;
+    p.settle();
+    if (auto* box = OverlayHost::of(page)->findChild<HotkeyRecorderBox*>())
+      box->recordPress(press->keycode, press->state);
+  };
+
   // Every dialog over the settings page.
   struct DialogShot {
     const char* name;
@@ -143,31 +162,17 @@ bool renderSettingsScreens(const QString& out, const QString& suffix, QSize pane
                         page, [](auto) {});
        }},
       {"dialog-hotkey",
-       [texts](SettingsPanel& p, QWidget* page) {
-         const auto current = std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(),
-                                                    defaultPasteSequentialHotkey()};
-         Q_UNUSED(p);
-         QCoro::connect(askHotkey(page, texts->hotkeys().showMain(), HotkeyAction::ShowMain, current), page,
-                        [](auto) {});
+       [texts, openHotkeyDialog](SettingsPanel& p, QWidget* page) {
+         openHotkeyDialog(p, page, texts->hotkeys().showMain(), HotkeyAction::ShowMain, std::nullopt);
        }},
       {"dialog-hotkey-refused",
-       [texts](SettingsPanel& p, QWidget* page) {
-         const auto current = std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(),
-                                                    defaultPasteSequentialHotkey()};
-         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current), page,
-                        [](auto) {});
-         p.settle();
-         if (auto* box = OverlayHost::of(page)->findChild<HotkeyRecorderBox*>()) box->recordPress(45, 0);
+       [texts, openHotkeyDialog](SettingsPanel& p, QWidget* page) {
+         openHotkeyDialog(p, page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, KeyPress{45, 0});
        }},
       {"dialog-hotkey-taken",
-       [texts](SettingsPanel& p, QWidget* page) {
-         const auto current = std::array<HotKey, 3>{defaultShowHotkeyMain(), defaultPastePreviousHotkey(),
-                                                    defaultPasteSequentialHotkey()};
-         QCoro::connect(askHotkey(page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, current), page,
-                        [](auto) {});
-         p.settle();
+       [texts, openHotkeyDialog](SettingsPanel& p, QWidget* page) {
          // Super+Shift+C, which shows the window.
-         if (auto* box = OverlayHost::of(page)->findChild<HotkeyRecorderBox*>()) box->recordPress(54, 0x41);
+         openHotkeyDialog(p, page, texts->hotkeys().pastePrevious(), HotkeyAction::PastePrevious, KeyPress{54, 0x41});
        }},
       {"dialog-color",
        [](SettingsPanel& p, QWidget* page) {
