@@ -112,7 +112,7 @@ std::span<const std::uint8_t> BoxFileStore::encodeFrames(std::vector<Frame>& fra
     for (Frame& frame : frames) {
         try {
             frame.length =
-                static_cast<std::int64_t>(writeFrame(*writer_, frame, cipher_.get(), plain_ ? &*plain_ : nullptr));
+                static_cast<std::uint32_t>(writeFrame(*writer_, frame, cipher_.get(), plain_ ? &*plain_ : nullptr));
         } catch (...) {
             writer_->truncate(0);
             throw;

@@ -118,7 +118,7 @@ std::optional<Frame> decodeFrame(ByteReader& reader, const BoxCipher* cipher, bo
         frame.deleted = true;
     } else if (keepRawValue) {
         const auto raw = reader.viewBytes(reader.availableBytes());
-        frame.value = Value::bytes(Bytes(raw.begin(), raw.end()));
+        frame.value = Value::bytes(raw);
     } else if (cipher != nullptr) {
         const auto encrypted = reader.viewBytes(reader.availableBytes());
         Bytes plain(encrypted.size());

@@ -32,14 +32,15 @@ struct Frame {
     // Null for a delete frame. With the keep-raw-value flag of decodeFrame,
     // the undecoded value bytes as a byte list.
     Value value;
+    // Position in the box file; -1 until the frame is written or scanned.
+    std::int64_t offset = -1;
+    // Total length in bytes (the format's u32); set when the frame is
+    // written or read.
+    std::uint32_t length = 0;
     bool deleted = false;
     // True only while a box loads, for a frame whose value is still in the
     // file; false for every frame of an open box.
     bool lazy = false;
-    // Total length in bytes; set when the frame is written or read.
-    std::int64_t length = 0;
-    // Position in the box file; -1 until the frame is written or scanned.
-    std::int64_t offset = -1;
 
     static Frame put(Key key, Value value) {
         Frame f;

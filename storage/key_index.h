@@ -21,6 +21,9 @@ struct FrameKey {
     const Key& operator()(const Frame& frame) const { return frame.key; }
 };
 using KeySkipList = IndexableSkipList<Key, Frame, BoxKeyCompare, FrameKey>;
+// A node is its frame (key, value, offset, length, flags and the level
+// count in 48 bytes) and its links.
+static_assert(sizeof(KeySkipList::Node) == 48);
 
 // When a box is compacted: given its live records and the dead frames its
 // file holds. The default rule compacts once there are more than 60 dead

@@ -41,16 +41,18 @@ namespace pellik {
 struct KeyBesideValue {};
 
 namespace skip_list_detail {
+// The level count may sit in the value's tail padding (a frame leaves two
+// bytes there), so that it adds nothing to the node.
 template <class Key, class Value>
 struct KeyAndValue {
     Key key;
-    Value value;
-    int levels;
+    [[no_unique_address]] Value value;
+    std::uint8_t levels;
 };
 template <class Value>
 struct ValueOnly {
-    Value value;
-    int levels;
+    [[no_unique_address]] Value value;
+    std::uint8_t levels;
 };
 }  // namespace skip_list_detail
 
@@ -324,7 +326,8 @@ public:
         for (const Node* n = first(); n != nullptr; n = n->nextNode()) {
             ++pos;
             position[n] = pos;
-            if (n->levels < 1 || n->levels > height_) err << "node at " << pos << " has " << n->levels << " levels; ";
+            if (n->levels < 1 || n->levels > height_)
+                err << "node at " << pos << " has " << int{n->levels} << " levels; ";
             for (int k = 0; k < n->levels && k < kMaxHeight; ++k) ++levelCount[k];
             const Node* next = n->nextNode();
             if (next != nullptr && compare_(keyOf(*n), keyOf(*next)) >= 0)
@@ -432,10 +435,10 @@ private:
         void* memory = takeMemory(levels);
         Node* node;
         if constexpr ((std::is_nothrow_move_constructible_v<std::remove_reference_t<Parts>> && ...)) {
-            node = new (memory) Node{{std::move(parts)..., levels}};
+            node = new (memory) Node{{std::move(parts)..., static_cast<std::uint8_t>(levels)}};
         } else {
             try {
-                node = new (memory) Node{{std::move(parts)..., levels}};
+                node = new (memory) Node{{std::move(parts)..., static_cast<std::uint8_t>(levels)}};
             } catch (...) {
                 // Nothing was built there; the memory goes straight back.
                 new (&static_cast<Node*>(memory)->links()[0]) Link();

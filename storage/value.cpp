@@ -65,8 +65,8 @@ std::string doubleText(double d) {
     return text;
 }
 
-template <class T, class F>
-std::string joined(const std::vector<T>& items, char open, char close, F&& each) {
+template <class Items, class F>
+std::string joined(const Items& items, char open, char close, F&& each) {
     std::string out(1, open);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += ", ";
@@ -102,43 +102,79 @@ std::string_view kindName(ValueKind kind) noexcept {
     return "unknown";
 }
 
-Value::Value(Map m) : kind_(ValueKind::Map), v_(std::make_shared<const Map>(std::move(m))) {}
-Value::Value(ObjectRefList refs)
-    : kind_(ValueKind::ObjectRefList), v_(std::make_shared<const ObjectRefList>(std::move(refs))) {}
+template <class T>
+Value Value::held(ValueKind kind, T value) {
+    return Value(kind, new detail::HeldValue<T>(std::move(value)));
+}
 
-Value Value::bytes(Bytes b) { return {ValueKind::Bytes, std::make_shared<const Bytes>(std::move(b))}; }
-Value Value::intList(std::vector<std::int64_t> items) {
-    return {ValueKind::IntList, std::make_shared<const std::vector<std::int64_t>>(std::move(items))};
+Value::Value(const Object* adopted) noexcept : kind_(ValueKind::Object), object_(adopted) { object_->refs_.retain(); }
+Value::Value(ValueKind kind, const detail::ValueBlock* adopted) noexcept : kind_(kind), block_(adopted) {
+    block_->refs.retain();
 }
-Value Value::doubleList(std::vector<double> items) {
-    return {ValueKind::DoubleList, std::make_shared<const std::vector<double>>(std::move(items))};
+
+void Value::release() noexcept {
+    if (kind_ == ValueKind::Object) {
+        if (object_->refs_.release()) delete object_;
+        return;
+    }
+    if (!block_->refs.release()) return;
+    switch (kind_) {
+        case ValueKind::String: delete static_cast<const detail::HeldValue<std::string>*>(block_); return;
+        case ValueKind::Bytes: {
+            auto* block = const_cast<detail::ByteBlock*>(static_cast<const detail::ByteBlock*>(block_));
+            block->~ByteBlock();
+            ::operator delete(block);
+            return;
+        }
+        case ValueKind::IntList:
+        case ValueKind::IntSet: delete static_cast<const detail::HeldValue<std::vector<std::int64_t>>*>(block_); return;
+        case ValueKind::DoubleList:
+        case ValueKind::DoubleSet: delete static_cast<const detail::HeldValue<std::vector<double>>*>(block_); return;
+        case ValueKind::BoolList: delete static_cast<const detail::HeldValue<std::vector<bool>>*>(block_); return;
+        case ValueKind::StringList:
+        case ValueKind::StringSet:
+            delete static_cast<const detail::HeldValue<std::vector<std::string>>*>(block_);
+            return;
+        case ValueKind::List:
+        case ValueKind::Set: delete static_cast<const detail::HeldValue<std::vector<Value>>*>(block_); return;
+        case ValueKind::Map: delete static_cast<const detail::HeldValue<Map>*>(block_); return;
+        case ValueKind::ObjectRefList: delete static_cast<const detail::HeldValue<ObjectRefList>*>(block_); return;
+        case ValueKind::Null:
+        case ValueKind::Int:
+        case ValueKind::Double:
+        case ValueKind::Bool:
+        case ValueKind::Object: return;
+    }
 }
-Value Value::boolList(std::vector<bool> items) {
-    return {ValueKind::BoolList, std::make_shared<const std::vector<bool>>(std::move(items))};
+
+Value::Value(std::string s) : Value(held(ValueKind::String, std::move(s))) {}
+Value::Value(Map m) : Value(held(ValueKind::Map, std::move(m))) {}
+Value::Value(ObjectRefList refs) : Value(held(ValueKind::ObjectRefList, std::move(refs))) {}
+
+Value Value::bytes(std::span<const std::uint8_t> b) {
+    // The block and its bytes in one allocation.
+    void* memory = ::operator new(sizeof(detail::ByteBlock) + b.size());
+    auto* block = new (memory) detail::ByteBlock();
+    block->size = b.size();
+    if (!b.empty()) std::memcpy(block->data(), b.data(), b.size());
+    return Value(ValueKind::Bytes, block);
 }
-Value Value::stringList(std::vector<std::string> items) {
-    return {ValueKind::StringList, std::make_shared<const std::vector<std::string>>(std::move(items))};
-}
-Value Value::list(std::vector<Value> items) {
-    return {ValueKind::List, std::make_shared<const std::vector<Value>>(std::move(items))};
-}
+Value Value::intList(std::vector<std::int64_t> items) { return held(ValueKind::IntList, std::move(items)); }
+Value Value::doubleList(std::vector<double> items) { return held(ValueKind::DoubleList, std::move(items)); }
+Value Value::boolList(std::vector<bool> items) { return held(ValueKind::BoolList, std::move(items)); }
+Value Value::stringList(std::vector<std::string> items) { return held(ValueKind::StringList, std::move(items)); }
+Value Value::list(std::vector<Value> items) { return held(ValueKind::List, std::move(items)); }
 Value Value::intSet(std::vector<std::int64_t> items) {
-    return {ValueKind::IntSet, std::make_shared<const std::vector<std::int64_t>>(withoutRepeats(std::move(items)))};
+    return held(ValueKind::IntSet, withoutRepeats(std::move(items)));
 }
 Value Value::doubleSet(std::vector<double> items) {
-    return {ValueKind::DoubleSet, std::make_shared<const std::vector<double>>(
-                                      withoutRepeats<double, DoubleHash, DoubleEq>(std::move(items)))};
+    return held(ValueKind::DoubleSet, withoutRepeats<double, DoubleHash, DoubleEq>(std::move(items)));
 }
 Value Value::stringSet(std::vector<std::string> items) {
-    return {ValueKind::StringSet, std::make_shared<const std::vector<std::string>>(withoutRepeats(std::move(items)))};
+    return held(ValueKind::StringSet, withoutRepeats(std::move(items)));
 }
 Value Value::set(std::vector<Value> items) {
-    return {ValueKind::Set,
-            std::make_shared<const std::vector<Value>>(withoutRepeats<Value, ValueHash>(std::move(items)))};
-}
-Value Value::object(std::shared_ptr<const Object> object) {
-    if (!object) return Value();
-    return {ValueKind::Object, std::move(object)};
+    return held(ValueKind::Set, withoutRepeats<Value, ValueHash>(std::move(items)));
 }
 
 void Value::wrongKind(std::string_view expected) const {
@@ -148,71 +184,71 @@ void Value::wrongKind(std::string_view expected) const {
 
 std::int64_t Value::asInt() const {
     if (kind_ != ValueKind::Int) wrongKind("int");
-    return std::get<std::int64_t>(v_);
+    return int_;
 }
 double Value::asDouble() const {
     if (kind_ != ValueKind::Double) wrongKind("double");
-    return std::get<double>(v_);
+    return double_;
 }
 double Value::asNumber() const {
-    if (kind_ == ValueKind::Int) return static_cast<double>(std::get<std::int64_t>(v_));
+    if (kind_ == ValueKind::Int) return static_cast<double>(int_);
     if (kind_ != ValueKind::Double) wrongKind("number");
-    return std::get<double>(v_);
+    return double_;
 }
 bool Value::asBool() const {
     if (kind_ != ValueKind::Bool) wrongKind("bool");
-    return std::get<bool>(v_);
+    return bool_;
 }
 const std::string& Value::asString() const {
     if (kind_ != ValueKind::String) wrongKind("string");
-    return std::get<std::string>(v_);
+    return heldAs<std::string>();
 }
-const Bytes& Value::asBytes() const {
+std::span<const std::uint8_t> Value::asBytes() const {
     if (kind_ != ValueKind::Bytes) wrongKind("byte list");
-    return *std::get<std::shared_ptr<const Bytes>>(v_);
+    const auto* block = static_cast<const detail::ByteBlock*>(block_);
+    return {block->data(), block->size};
 }
 const std::vector<std::int64_t>& Value::asInts() const {
     if (kind_ != ValueKind::IntList && kind_ != ValueKind::IntSet) wrongKind("int list");
-    return *std::get<std::shared_ptr<const std::vector<std::int64_t>>>(v_);
+    return heldAs<std::vector<std::int64_t>>();
 }
 const std::vector<double>& Value::asDoubles() const {
     if (kind_ != ValueKind::DoubleList && kind_ != ValueKind::DoubleSet) wrongKind("double list");
-    return *std::get<std::shared_ptr<const std::vector<double>>>(v_);
+    return heldAs<std::vector<double>>();
 }
 const std::vector<bool>& Value::asBools() const {
     if (kind_ != ValueKind::BoolList) wrongKind("bool list");
-    return *std::get<std::shared_ptr<const std::vector<bool>>>(v_);
+    return heldAs<std::vector<bool>>();
 }
 const std::vector<std::string>& Value::asStrings() const {
     if (kind_ != ValueKind::StringList && kind_ != ValueKind::StringSet) wrongKind("string list");
-    return *std::get<std::shared_ptr<const std::vector<std::string>>>(v_);
+    return heldAs<std::vector<std::string>>();
 }
 const std::vector<Value>& Value::asValues() const {
     if (kind_ != ValueKind::List && kind_ != ValueKind::Set) wrongKind("list");
-    return *std::get<std::shared_ptr<const std::vector<Value>>>(v_);
+    return heldAs<std::vector<Value>>();
 }
 const Map& Value::asMap() const {
     if (kind_ != ValueKind::Map) wrongKind("map");
-    return *std::get<std::shared_ptr<const Map>>(v_);
+    return heldAs<Map>();
 }
 const ObjectRefList& Value::asObjectRefList() const {
     if (kind_ != ValueKind::ObjectRefList) wrongKind("object reference list");
-    return *std::get<std::shared_ptr<const ObjectRefList>>(v_);
+    return heldAs<ObjectRefList>();
 }
-const Object& Value::asObject() const { return *objectPointer(); }
-const std::shared_ptr<const Object>& Value::objectPointer() const {
+const Object& Value::asObject() const {
     if (kind_ != ValueKind::Object) wrongKind("object");
-    return std::get<ObjectPtr>(v_);
+    return *object_;
 }
 
 std::size_t Value::hash() const noexcept {
     std::size_t h = static_cast<std::size_t>(kind_);
     switch (kind_) {
         case ValueKind::Null: return h;
-        case ValueKind::Int: return combine(h, std::hash<std::int64_t>{}(std::get<std::int64_t>(v_)));
-        case ValueKind::Double: return combine(h, hashDouble(std::get<double>(v_)));
-        case ValueKind::Bool: return combine(h, std::get<bool>(v_));
-        case ValueKind::String: return combine(h, std::hash<std::string>{}(std::get<std::string>(v_)));
+        case ValueKind::Int: return combine(h, std::hash<std::int64_t>{}(int_));
+        case ValueKind::Double: return combine(h, hashDouble(double_));
+        case ValueKind::Bool: return combine(h, bool_);
+        case ValueKind::String: return combine(h, std::hash<std::string>{}(asString()));
         case ValueKind::Bytes:
             for (auto b : asBytes()) h = combine(h, b);
             return h;
@@ -266,7 +302,10 @@ bool operator==(const Value& a, const Value& b) {
         case ValueKind::Double: return sameDouble(a.asDouble(), b.asDouble());
         case ValueKind::Bool: return a.asBool() == b.asBool();
         case ValueKind::String: return a.asString() == b.asString();
-        case ValueKind::Bytes: return a.asBytes() == b.asBytes();
+        case ValueKind::Bytes: {
+            const auto x = a.asBytes(), y = b.asBytes();
+            return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+        }
         case ValueKind::IntList: return a.asInts() == b.asInts();
         case ValueKind::DoubleList: {
             const auto &x = a.asDoubles(), &y = b.asDoubles();

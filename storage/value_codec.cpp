@@ -212,7 +212,7 @@ Value ByteReader::read() {
         case kDoubleType: return Value(readDouble());
         case kBoolType: return Value(readBool());
         case kStringType: return Value(readString());
-        case kByteListType: return Value::bytes(readByteList());
+        case kByteListType: return Value::bytes(viewBytes(readUint32()));
         case kIntListType:
         case kIntSetType: {
             const std::size_t n = readCount(8);

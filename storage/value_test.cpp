@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pellik/storage_error.h"
 
@@ -81,6 +87,113 @@ TEST(Value, TextForms) {
     EXPECT_EQ(Value::list({1, "a", Value()}).toString(), "[1, a, null]");
     EXPECT_EQ(Value(Map{{"k", true}}).toString(), "{k: true}");
     EXPECT_EQ(Value::intSet({1, 2}).toString(), "{1, 2}");
+}
+
+// Copies share what does not fit in the value itself; whatever happens to
+// one copy (assigned over, moved from, destroyed), the others keep the
+// whole value.
+TEST(Value, CopiesKeepTheirValueWhateverHappensToTheOthers) {
+    const std::vector<std::pair<const char*, std::function<Value()>>> makers = {
+        {"string", [] { return Value(std::string(100, 'x')); }},
+        {"short string", [] { return Value("k"); }},
+        {"bytes",
+         [] {
+             return Value::bytes({0, 1, 2, 254, 255});
+         }},
+        {"empty bytes", [] { return Value::bytes({}); }},
+        {"int list",
+         [] {
+             return Value::intList({1, 2, 3});
+         }},
+        {"double set",
+         [] {
+             return Value::doubleSet({0.5, 1.5});
+         }},
+        {"bool list",
+         [] {
+             return Value::boolList({true, false});
+         }},
+        {"string set",
+         [] {
+             return Value::stringSet({"a", "b"});
+         }},
+        {"nested list",
+         [] {
+             return Value::list({Value("a"), Value::bytes({7}), Value(Map{{"k", 1}})});
+         }},
+        {"map",
+         [] {
+             return Value(Map{{"a", Value::list({1})}});
+         }},
+        {"references",
+         [] {
+             return Value(ObjectRefList{"notes", {Key(1), Key("two")}});
+         }},
+        {"object", [] { return Value::of(std::string("boxed")); }},
+    };
+    for (const auto& [name, make] : makers) {
+        SCOPED_TRACE(name);
+        const Value fresh = make();
+        auto original = std::make_unique<Value>(make());
+        Value copy = *original;
+        Value assigned = Value::bytes({9});
+        assigned = *original;
+        Value self = make();
+        self = static_cast<const Value&>(self);
+        Value moved = std::move(*original);
+        EXPECT_TRUE(original->isNull());
+        original.reset();
+        for (const Value* v : {&copy, &assigned, &self, &moved}) {
+            EXPECT_EQ(*v, fresh);
+            EXPECT_EQ(v->hash(), fresh.hash());
+            EXPECT_EQ(v->toString(), fresh.toString());
+        }
+        copy = Value(3);
+        EXPECT_EQ(assigned, fresh);
+    }
+}
+
+// A stored object lives as long as the last value holding it, and no longer.
+TEST(Value, AnObjectIsFreedWithItsLastValue) {
+    struct Counted {
+        int* alive;
+        explicit Counted(int* a) : alive(a) { ++*alive; }
+        Counted(const Counted& o) : alive(o.alive) { ++*alive; }
+        ~Counted() { --*alive; }
+        bool operator==(const Counted&) const { return true; }
+    };
+    int alive = 0;
+    {
+        Value a = Value::of(Counted(&alive));
+        EXPECT_EQ(alive, 1);
+        Value b = a;
+        a = Value();
+        EXPECT_EQ(alive, 1);
+        ASSERT_NE(b.objectAs<Counted>(), nullptr);
+        EXPECT_EQ(b.objectAs<Counted>()->alive, &alive);
+        EXPECT_EQ(b.objectAs<std::string>(), nullptr);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(Key, CopiesOfAStringKeyKeepTheirText) {
+    auto original = std::make_unique<Key>(std::string(40, 'k'));
+    Key copy = *original;
+    Key assigned = 7;
+    assigned = *original;
+    Key moved = std::move(*original);
+    original.reset();
+    for (const Key* k : {&copy, &assigned, &moved}) {
+        ASSERT_TRUE(k->isString());
+        EXPECT_EQ(k->asString(), std::string(40, 'k'));
+        EXPECT_EQ(*k, Key(std::string(40, 'k')));
+        EXPECT_EQ(k->hash(), Key(std::string(40, 'k')).hash());
+    }
+    EXPECT_NE(copy, Key("other"));
+    EXPECT_NE(Key(1), Key("1"));
+    EXPECT_EQ(Key(1), Key(std::int64_t{1}));
+    EXPECT_THROW(copy.asInt(), std::bad_variant_access);
+    EXPECT_THROW(Key(1).asString(), std::bad_variant_access);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "pellik/ref_count.h"
+
 namespace pellik {
 
 // The short, readable name of a C++ type: demangled, without its namespaces
@@ -18,6 +20,9 @@ std::string readableTypeName(const std::type_info& type);
 // records). Its run-time type is what the registry matches adapters on:
 // an adapter for T takes a value whose type is exactly T first, else the
 // first adapter whose T the value derives from.
+//
+// An object held by a Value carries its own reference count, so that a
+// stored record takes one allocation; Value::of makes it.
 class Object {
 public:
     virtual ~Object() = default;
@@ -30,6 +35,10 @@ public:
     virtual std::size_t hash() const { return typeid(*this).hash_code(); }
     // Text form used when a frame or value is printed.
     virtual std::string toString() const { return "Instance of '" + typeName() + "'"; }
+
+private:
+    friend class Value;
+    detail::RefCount refs_;
 };
 
 // Holds a value of a type that does not derive from Object, so that plain

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,7 @@
 
 #include "pellik/key.h"
 #include "pellik/object.h"
+#include "pellik/ref_count.h"
 
 namespace pellik {
 
@@ -36,7 +38,7 @@ struct ObjectRefList {
 // of values that happen to be integers are different kinds and are stored
 // differently; so are lists and sets. Sets keep their insertion order and
 // hold no duplicates.
-enum class ValueKind {
+enum class ValueKind : std::uint8_t {
     Null,
     Int,
     Double,
@@ -60,26 +62,72 @@ enum class ValueKind {
 // The name of a kind as it appears in messages ("int list", "map" ...).
 std::string_view kindName(ValueKind kind) noexcept;
 
-// An immutable value that a box can store. Copies are cheap: collections
-// and objects are shared, never changed after construction. Equality is
-// deep and kind-strict (the integer 1 and the double 1.0 differ); doubles
-// compare by value, with every NaN equal to every other NaN so that stored
-// values compare equal to what was written.
+namespace detail {
+// The shared, never changed part of a value that does not fit in place: a
+// count and what it holds, in one allocation.
+struct ValueBlock {
+    RefCount refs;
+};
+template <class T>
+struct HeldValue final : ValueBlock {
+    explicit HeldValue(T v) : value(std::move(v)) {}
+    const T value;
+};
+// A byte list: its size, then its bytes.
+struct ByteBlock final : ValueBlock {
+    std::size_t size;
+    const std::uint8_t* data() const noexcept { return reinterpret_cast<const std::uint8_t*>(this + 1); }
+    std::uint8_t* data() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
+}  // namespace detail
+
+// An immutable value that a box can store. Copies are cheap: whatever does
+// not fit in the value itself (texts, byte lists, collections, objects) is
+// shared, never changed after construction. Equality is deep and
+// kind-strict (the integer 1 and the double 1.0 differ); doubles compare by
+// value, with every NaN equal to every other NaN so that stored values
+// compare equal to what was written.
 class Value {
 public:
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : kind_(ValueKind::Bool), v_(b) {}
+    Value() noexcept : int_(0) {}
+    Value(std::nullptr_t) noexcept : int_(0) {}
+    Value(bool b) noexcept : kind_(ValueKind::Bool), int_(0) { bool_ = b; }
     template <std::integral I>
-    requires(!std::same_as<I, bool>) Value(I i) : kind_(ValueKind::Int), v_(static_cast<std::int64_t>(i)) {}
-    Value(double d) : kind_(ValueKind::Double), v_(d) {}
-    Value(std::string s) : kind_(ValueKind::String), v_(std::move(s)) {}
+    requires(!std::same_as<I, bool>) Value(I i)
+    noexcept : kind_(ValueKind::Int), int_(static_cast<std::int64_t>(i)) {}
+    Value(double d) noexcept : kind_(ValueKind::Double), double_(d) {}
+    Value(std::string s);
     Value(std::string_view s) : Value(std::string(s)) {}
     Value(const char* s) : Value(std::string(s)) {}
     Value(Map m);
     Value(ObjectRefList refs);
 
-    static Value bytes(Bytes b);
+    Value(const Value& other) noexcept : kind_(other.kind_), int_(other.int_) { retain(); }
+    Value(Value&& other) noexcept : kind_(other.kind_), int_(other.int_) {
+        other.kind_ = ValueKind::Null;
+        other.int_ = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        Value copy(other);
+        swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Value() {
+        if (sharesBlock()) release();
+    }
+    void swap(Value& other) noexcept {
+        std::swap(kind_, other.kind_);
+        std::swap(int_, other.int_);
+    }
+
+    // The bytes are copied into the value's one block.
+    static Value bytes(std::span<const std::uint8_t> b);
+    static Value bytes(std::initializer_list<std::uint8_t> b) { return bytes(std::span(b.begin(), b.size())); }
     static Value intList(std::vector<std::int64_t> items);
     static Value doubleList(std::vector<double> items);
     static Value boolList(std::vector<bool> items);
@@ -90,16 +138,15 @@ public:
     static Value doubleSet(std::vector<double> items);
     static Value stringSet(std::vector<std::string> items);
     static Value set(std::vector<Value> items);
-    static Value object(std::shared_ptr<const Object> object);
 
     // Wraps any record: a type derived from Object is held as it is, any
     // other type inside Boxed<T>.
     template <class T>
     static Value of(T value) {
         if constexpr (std::is_base_of_v<Object, T>) {
-            return object(std::make_shared<const T>(std::move(value)));
+            return Value(static_cast<const Object*>(new const T(std::move(value))));
         } else {
-            return object(std::make_shared<const Boxed<T>>(std::move(value)));
+            return Value(static_cast<const Object*>(new const Boxed<T>(std::move(value))));
         }
     }
 
@@ -116,7 +163,7 @@ public:
     double asNumber() const;
     bool asBool() const;
     const std::string& asString() const;
-    const Bytes& asBytes() const;
+    std::span<const std::uint8_t> asBytes() const;
     const std::vector<std::int64_t>& asInts() const;    // IntList or IntSet
     const std::vector<double>& asDoubles() const;       // DoubleList or DoubleSet
     const std::vector<bool>& asBools() const;           // BoolList
@@ -125,18 +172,16 @@ public:
     const Map& asMap() const;
     const ObjectRefList& asObjectRefList() const;
     const Object& asObject() const;
-    const std::shared_ptr<const Object>& objectPointer() const;
 
     // The record inside an Object value when it is a T (or derives from T,
     // for Object-derived types); nullptr otherwise.
     template <class T>
     const T* objectAs() const {
         if (kind_ != ValueKind::Object) return nullptr;
-        const Object* o = std::get<ObjectPtr>(v_).get();
         if constexpr (std::is_base_of_v<Object, T>) {
-            return dynamic_cast<const T*>(o);
+            return dynamic_cast<const T*>(object_);
         } else {
-            const auto* boxed = dynamic_cast<const Boxed<T>*>(o);
+            const auto* boxed = dynamic_cast<const Boxed<T>*>(object_);
             return boxed ? &boxed->value : nullptr;
         }
     }
@@ -148,20 +193,43 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    using ObjectPtr = std::shared_ptr<const Object>;
-    using Storage =
-        std::variant<std::monostate, std::int64_t, double, bool, std::string, std::shared_ptr<const Bytes>,
-                     std::shared_ptr<const std::vector<std::int64_t>>, std::shared_ptr<const std::vector<double>>,
-                     std::shared_ptr<const std::vector<bool>>, std::shared_ptr<const std::vector<std::string>>,
-                     std::shared_ptr<const std::vector<Value>>, std::shared_ptr<const Map>,
-                     std::shared_ptr<const ObjectRefList>, ObjectPtr>;
+    // Takes over a new object (its count still at zero).
+    explicit Value(const Object* adopted) noexcept;
+    // Takes over a new block (its count still at zero).
+    Value(ValueKind kind, const detail::ValueBlock* adopted) noexcept;
+    template <class T>
+    static Value held(ValueKind kind, T value);
+    template <class T>
+    const T& heldAs() const noexcept {
+        return static_cast<const detail::HeldValue<T>*>(block_)->value;
+    }
 
-    Value(ValueKind kind, Storage v) : kind_(kind), v_(std::move(v)) {}
+    // Null, integers, doubles and bools are held in place; every other kind
+    // points at a counted block or object.
+    bool sharesBlock() const noexcept { return kind_ >= ValueKind::String; }
+    void retain() const noexcept {
+        if (!sharesBlock()) return;
+        if (kind_ == ValueKind::Object) {
+            object_->refs_.retain();
+        } else {
+            block_->refs.retain();
+        }
+    }
+    // Drops this value's reference, freeing the block with the last one.
+    void release() noexcept;
     [[noreturn]] void wrongKind(std::string_view expected) const;
 
     ValueKind kind_ = ValueKind::Null;
-    Storage v_;
+    union {
+        std::int64_t int_;
+        double double_;
+        bool bool_;
+        const detail::ValueBlock* block_;
+        const Object* object_;
+    };
 };
+
+static_assert(sizeof(Value) == 16);
 
 struct ValueHash {
     std::size_t operator()(const Value& v) const noexcept { return v.hash(); }
