@@ -91,6 +91,66 @@ class AppNames {
   std::unordered_map<std::string, std::unique_ptr<const QString>, Hash, std::equal_to<>> names_;
 };
 
+// The chunks that blocks of decoded entries are carved from. A chunk counts
+// its holders: each block carved from it that is still alive, and its
+// thread while that still carves from it. The last holder to let go frees
+// it. A chunk is carved in the order entries are decoded, so the entries of
+// a load lie together, in the order of the box; one long-lived entry keeps
+// its chunk's room, which never exceeds what the load took.
+class BlockChunks {
+ public:
+  // Blocks above this size (long texts) keep an allocation of their own: they
+  // would leave most of a chunk unused.
+  static constexpr std::size_t kLargestCarved = 4 << 10;
+
+  // Room for `n` bytes, n a multiple of 8 and at most kLargestCarved; `offset`
+  // is set to where the room lies from the start of its chunk (never 0).
+  static void* carve(std::size_t n, std::uint32_t& offset) {
+    Filling& filling = current();
+    if (!filling.chunk || kChunkBytes - filling.chunk->used < n) {
+      if (filling.chunk) drop(filling.chunk);
+      filling.chunk = new (::operator new(kChunkBytes)) Chunk;
+    }
+    Chunk* chunk = filling.chunk;
+    offset = chunk->used;
+    chunk->used += std::uint32_t(n);
+    chunk->holders.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<char*>(chunk) + offset;
+  }
+
+  // Lets go of a block that carve() returned, on any thread.
+  static void release(void* block, std::uint32_t offset) noexcept {
+    drop(reinterpret_cast<Chunk*>(static_cast<char*>(block) - offset));
+  }
+
+ private:
+  static constexpr std::size_t kChunkBytes = 32 << 10;
+
+  struct Chunk {
+    std::atomic<std::uint32_t> holders{1};  // the thread carving from it
+    std::uint32_t used = sizeof(Chunk);     // blocks start 8-byte aligned after this header
+  };
+  static_assert(sizeof(Chunk) % 8 == 0);
+
+  static void drop(Chunk* chunk) noexcept {
+    if (chunk->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    chunk->~Chunk();
+    ::operator delete(chunk);
+  }
+
+  // The chunk this thread carves from; let go of when the thread ends.
+  struct Filling {
+    Chunk* chunk = nullptr;
+    ~Filling() {
+      if (chunk) drop(chunk);
+    }
+  };
+  static Filling& current() {
+    thread_local Filling filling;
+    return filling;
+  }
+};
+
 std::optional<QString> decoded(bool present, QUtf8StringView utf8) {
   if (!present) return std::nullopt;
   return decodeEntryUtf8(QByteArrayView(utf8.data(), utf8.size()));
@@ -136,7 +196,7 @@ QString decodeEntryUtf8(QByteArrayView utf8) {
   return decoder.decode(utf8);
 }
 
-ClipboardEntry::Record* ClipboardEntry::make(const Parts& p) {
+ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
   const auto sizeOfText = [](const std::optional<QByteArrayView>& text) -> std::uint32_t {
     if (!text) return kAbsent;
     // QStrings and stored strings both stay below 2 GiB.
@@ -146,8 +206,13 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p) {
   const std::uint32_t textSize = sizeOfText(p.text), htmlSize = sizeOfText(p.html),
                       imageFileSize = sizeOfText(p.imageFile);
   const size_t bytes = size_t(sizeOf(textSize)) + size_t(sizeOf(htmlSize)) + size_t(sizeOf(imageFileSize));
-  void* block = ::operator new(sizeof(Record) + bytes);
+  static_assert(alignof(Record) == 8);
+  const size_t blockBytes = (sizeof(Record) + bytes + 7) & ~size_t(7);
+  std::uint32_t chunkOffset = 0;
+  void* block = carved && blockBytes <= BlockChunks::kLargestCarved ? BlockChunks::carve(blockBytes, chunkOffset)
+                                                                    : ::operator new(sizeof(Record) + bytes);
   Record* r = new (block) Record;
+  r->chunkOffset = chunkOffset;
   r->textSize = textSize;
   r->htmlSize = htmlSize;
   r->imageFileSize = imageFileSize;
@@ -195,14 +260,19 @@ ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
                                    .appName = AppNames::instance().find(f.appName),
                                    .isFavorite = f.isFavorite,
                                    .timestampMs = f.timestampMs,
-                                   .timeKind = f.timestampIsUtc ? TimeKind::utc : TimeKind::local}));
+                                   .timeKind = f.timestampIsUtc ? TimeKind::utc : TimeKind::local},
+                             true));
 }
 
 void ClipboardEntry::destroy(Record* record) noexcept {
   delete record->files;
   delete record->searchText;
+  const std::uint32_t chunkOffset = record->chunkOffset;
   record->~Record();
-  ::operator delete(record);
+  if (chunkOffset != 0)
+    BlockChunks::release(record, chunkOffset);
+  else
+    ::operator delete(record);
 }
 
 const QList<ClipboardEntryFile>& ClipboardEntry::noFiles() {

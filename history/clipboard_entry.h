@@ -102,6 +102,11 @@ struct ClipboardEntryUtf8Fields {
 class ClipboardEntry {
  public:
   explicit ClipboardEntry(const ClipboardEntryFields& fields);
+  // An entry as it is decoded from a box. Entries decoded one after another
+  // on a thread (a history load) are laid out together in shared chunks: a
+  // pass over a loaded history reads its blocks in order, and a load makes
+  // no allocation per entry. A chunk is freed when the last of its entries
+  // goes, so deleting or trimming entries gives their room back.
   static ClipboardEntry fromUtf8(const ClipboardEntryUtf8Fields& fields);
 
   ClipboardEntry(const ClipboardEntry& other) noexcept : d_(other.d_) {
@@ -199,13 +204,17 @@ class ClipboardEntry {
     mutable const QByteArray* searchText = nullptr;    // null: not made yet
     bool isFavorite = false;
     TimeKind timeKind = TimeKind::invalid;
+    // Where the block lies in the chunk it was carved from; 0: a block of its own.
+    std::uint32_t chunkOffset = 0;
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
   };
 
   struct Parts;
-  static Record* make(const Parts& parts);
+  // `carved`: the block may come from the chunks shared by entries decoded
+  // one after another (see fromUtf8).
+  static Record* make(const Parts& parts, bool carved = false);
   static Record* make(const ClipboardEntryFields& fields);
   explicit ClipboardEntry(Record* record) : d_(record) {}
   static void destroy(Record* record) noexcept;

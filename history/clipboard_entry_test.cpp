@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace quorvane {
 namespace {
 
@@ -96,6 +100,75 @@ TEST(ClipboardEntryRecord, EveryTextReadsBackAsGiven) {
       EXPECT_NE(changed, entry);
     }
   }
+}
+
+// Entries decoded one after another share chunks; each must keep its own
+// bytes whatever becomes of its neighbours, and outlive the thread that
+// decoded it. Freed memory read or a chunk never freed shows under the
+// sanitizers of the test build.
+TEST(ClipboardEntryRecord, DecodedEntriesKeepTheirBytesWhicheverGoFirst) {
+  // Short and long texts (a long one has a block of its own), with and
+  // without the other texts.
+  const auto fieldsOf = [](int i) {
+    ClipboardEntryFields f{
+        .id = i + 1, .hash = i * 31, .appName = QStringLiteral("App %1").arg(i % 3), .timestamp = kTime};
+    const int length = i % 50 == 0 ? 6000 : i % 7 == 0 ? 0 : 20 + i % 300;
+    if (i % 11 != 0) f.text = QString(length, QChar(u'a' + i % 26)) + QStringLiteral(" #%1 ü").arg(i);
+    if (i % 5 == 0) f.html = QStringLiteral("<b>%1</b>").arg(i);
+    if (i % 13 == 0) f.imageFile = QStringLiteral("%1.png").arg(i);
+    return f;
+  };
+  const auto decode = [](const ClipboardEntryFields& f) {
+    const QByteArray text = f.text.value_or(QString()).toUtf8(), html = f.html.value_or(QString()).toUtf8(),
+                     image = f.imageFile.value_or(QString()).toUtf8(), app = f.appName.toUtf8();
+    const auto view = [](const std::optional<QString>& field, const QByteArray& bytes) {
+      return field ? std::optional<QByteArrayView>(bytes) : std::nullopt;
+    };
+    return ClipboardEntry::fromUtf8({.id = f.id,
+                                     .text = view(f.text, text),
+                                     .html = view(f.html, html),
+                                     .imageFile = view(f.imageFile, image),
+                                     .hash = f.hash,
+                                     .appName = app,
+                                     .timestampMs = f.timestamp.toMSecsSinceEpoch(),
+                                     .timestampIsUtc = true});
+  };
+  constexpr int kCount = 2000;
+  std::vector<ClipboardEntry> decoded;
+  std::thread loader([&] {
+    decoded.reserve(kCount);
+    for (int i = 0; i < kCount; ++i) decoded.push_back(decode(fieldsOf(i)));
+  });
+  loader.join();
+  // Decoded on this thread too: it carves from a chunk of its own.
+  std::vector<ClipboardEntry> here;
+  for (int i = kCount; i < kCount + 300; ++i) here.push_back(decode(fieldsOf(i)));
+
+  // Every third goes, then a changed copy of every fifth replaces it, then
+  // the rest go in an order unlike the decoding one.
+  std::vector<std::optional<ClipboardEntry>> kept(decoded.begin(), decoded.end());
+  decoded.clear();
+  for (int i = 0; i < kCount; i += 3) kept[i].reset();
+  for (int i = 0; i < kCount; i += 5) {
+    if (kept[i]) kept[i] = kept[i]->copyWith({.isFavorite = true});
+  }
+  const auto check = [&](int i, const ClipboardEntry& entry) {
+    ClipboardEntryFields expected = fieldsOf(i);
+    expected.isFavorite = i % 5 == 0 && i < kCount;
+    ASSERT_EQ(entry.fields(), expected) << "entry " << i;
+  };
+  for (int i = 0; i < kCount; ++i) {
+    if (kept[i]) check(i, *kept[i]);
+  }
+  for (int step : {7, 2, 1}) {
+    for (int i = kCount - 1; i >= 0; --i) {
+      if (i % step == 0) kept[i].reset();
+    }
+    for (int i = 0; i < kCount; ++i) {
+      if (kept[i]) check(i, *kept[i]);
+    }
+  }
+  for (int i = 0; i < int(here.size()); ++i) check(kCount + i, here[size_t(i)]);
 }
 
 // The moment of a copy is kept as the box keeps it: in UTC or in local time.

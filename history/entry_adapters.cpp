@@ -7,6 +7,7 @@
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
 
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -66,11 +67,31 @@ constexpr std::uint8_t kListType = 10;
 constexpr std::uint8_t kBigIntType = 17;
 constexpr std::uint8_t kDateTimeType = 18;
 
+// Whether the bytes are strict UTF-8. Stored texts are mostly ASCII, which
+// is valid as it is: the bytes are first taken 32 at a time while none has
+// its high bit set, and only the rest, from the first eight bytes holding
+// such a byte (a character boundary, since all before it are ASCII), goes
+// through the full check.
+bool isValidUtf8(QByteArrayView view) {
+  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080ULL;
+  const char* at = view.data();
+  const char* const end = at + view.size();
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  while (end - at >= 32 && ((word(at) | word(at + 8) | word(at + 16) | word(at + 24)) & kHighBits) == 0) at += 32;
+  while (end - at >= 8 && (word(at) & kHighBits) == 0) at += 8;
+  while (at != end && static_cast<unsigned char>(*at) < 0x80) ++at;
+  return at == end || QByteArrayView(at, end - at).isValidUtf8();
+}
+
 // The bytes of a stored string, checked to be strict UTF-8. Raises what the
 // codec raises for malformed UTF-8.
 QByteArrayView utf8Text(std::span<const std::uint8_t> bytes) {
   const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-  if (!view.isValidUtf8()) throw StorageError("Malformed UTF-8");
+  if (!isValidUtf8(view)) throw StorageError("Malformed UTF-8");
   return view;
 }
 

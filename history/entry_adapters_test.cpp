@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace quorvane {
 namespace {
@@ -171,6 +172,45 @@ TEST_F(EntryAdapterTest, DamagedRecordsReadAsUnreadable) {
   cut.resize(cut.size() - 12);
   const Value damaged = decode(cut);
   EXPECT_TRUE(damaged.objectAs<UnreadableClipboardEntry>());
+}
+
+TEST_F(EntryAdapterTest, ATextReadsOnlyWhenItIsUtf8WhereverItsSequencesLie) {
+  // Each sequence after a run of ASCII of each length, and with ASCII after
+  // it: inside, at and across the steps the check takes through ASCII.
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool valid;
+  } sequences[] = {
+      {"two bytes", "\xC3\xA9", true},
+      {"three bytes", "\xE2\x82\xAC", true},
+      {"four bytes", "\xF0\x9F\x98\x80", true},
+      {"a lone continuation byte", "\x80", false},
+      {"an overlong NUL", "\xC0\x80", false},
+      {"a sequence cut short", "\xE2\x82", false},
+      {"an encoded surrogate", "\xED\xA0\x80", false},
+      {"a byte never in UTF-8", "\xFF", false},
+  };
+  for (const std::size_t ascii : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 100}) {
+    for (const std::size_t after : {0, 1, 40}) {
+      for (const auto& sequence : sequences) {
+        const std::string text = std::string(ascii, 'a') + sequence.bytes + std::string(after, 'b');
+        // Written as a placeholder of the same length, then given its bytes.
+        const std::string placeholder(text.size(), 'x');
+        auto bytes = record({{0, Value(1)}, {1, Value(placeholder)}, {8, utc(0)}});
+        const auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+        ASSERT_NE(at, bytes.end());
+        std::copy(text.begin(), text.end(), at);
+        const auto entry = decodeEntry(bytes);
+        const std::string where = std::string(sequence.name) + " after " + std::to_string(ascii) +
+                                  " ASCII bytes, before " + std::to_string(after);
+        ASSERT_EQ(entry.has_value(), sequence.valid) << where;
+        if (entry) {
+          EXPECT_EQ(entry->text(), QString::fromStdString(text)) << where;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(EntryAdapterTest, ALaterFieldOfTheSameNumberWins) {

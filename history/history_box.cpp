@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -121,13 +122,24 @@ void HistoryBox::removeUnlisted() {
 
 QList<qint64> HistoryBox::storedOrder() const {
   QList<qint64> ids;
-  QSet<qint64> seen;
-  for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
-    if (!isValidId(id) || seen.contains(id)) continue;
-    seen.insert(id);
-    ids.append(id);
+  const std::vector<std::int64_t> items = orderItems(box_->get(Key(kOrderKey)));
+  ids.reserve(qsizetype(items.size()));
+  for (const std::int64_t id : items) {
+    if (isValidId(id)) ids.append(id);
   }
-  return ids;
+  // The order a save writes lists each id once, newest (highest) first:
+  // one pass says so. Otherwise the first of each repeated id is kept.
+  if (std::adjacent_find(ids.cbegin(), ids.cend(), std::less_equal<>()) == ids.cend()) return ids;
+  QList<qint64> unique;
+  unique.reserve(ids.size());
+  QSet<qint64> seen;
+  seen.reserve(ids.size());
+  for (const qint64 id : std::as_const(ids)) {
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    unique.append(id);
+  }
+  return unique;
 }
 
 QList<ClipboardEntry> HistoryBox::loadEntries() const {

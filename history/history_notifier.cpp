@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <qcoro/qcorosignal.h>
@@ -28,14 +29,16 @@ class HistoryNotifier::Turn : public QObject {
 
 namespace {
 
+bool hasRepeatedIds(const QList<qint64>& ids) {
+  // A stored history has no repeats, and lists its ids newest (highest)
+  // first: one pass says so; otherwise a sorted copy of the ids tells.
+  if (std::adjacent_find(ids.cbegin(), ids.cend(), std::less_equal<>()) == ids.cend()) return false;
+  std::vector<qint64> sorted(ids.cbegin(), ids.cend());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
 QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
-  // A stored history has no repeats: one sorted pass says so and the list
-  // stays as it is.
-  std::vector<qint64> ids;
-  ids.reserve(size_t(entries.size()));
-  for (const auto& entry : entries) ids.push_back(entry.id());
-  std::sort(ids.begin(), ids.end());
-  if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return entries;
   QSet<qint64> seen;
   QList<ClipboardEntry> unique;
   unique.reserve(entries.size());
@@ -50,8 +53,12 @@ QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
 }  // namespace
 
 HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent) : QObject(parent), store_(store) {
-  state_ = withoutRepeatedIds(store_.loadHistory());
+  state_ = store_.loadHistory();
   rebuildIndex();
+  if (hasRepeatedIds(ids_)) {
+    state_ = withoutRepeatedIds(std::move(state_));
+    rebuildIndex();
+  }
 }
 
 HistoryNotifier::~HistoryNotifier() = default;
