@@ -5,7 +5,6 @@ namespace quorvane {
 FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, FilterNotifier& filter, QObject* parent)
     : QObject(parent), history_(history), filter_(filter) {
   state_ = filterHistory(history_.state(), filter_.state());
-  filteredFrom_ = history_.state();
   appNames_ = quorvane::sourceAppNames(history_.state());
   connect(&history_, &HistoryNotifier::stateChanged, this, [this] {
     refilter();
@@ -20,11 +19,11 @@ FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, Filte
 
 void FilteredHistoryNotifier::refilter() {
   const QList<ClipboardEntry>& history = history_.state();
-  // The history is replaced whole on every change, and filteredFrom_ keeps
-  // the list it replaced alive: the same data means the same history.
-  const bool sameHistory = history.constData() == filteredFrom_.constData() && history.size() == filteredFrom_.size();
+  // The history is replaced whole on every change, and state_ keeps the
+  // list it was made from alive: the same data means the same history.
+  const QList<ClipboardEntry>& filteredFrom = state_.entries.history();
+  const bool sameHistory = history.constData() == filteredFrom.constData() && history.size() == filteredFrom.size();
   state_ = sameHistory ? refilterHistory(state_, history, filter_.state()) : filterHistory(history, filter_.state());
-  filteredFrom_ = history;
   emit changed(state_);
 }
 

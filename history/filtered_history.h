@@ -30,10 +30,9 @@ class FilteredHistoryNotifier : public QObject {
 
   HistoryNotifier& history_;
   FilterNotifier& filter_;
+  // Made from the history its entries hold: a filter change over the same
+  // history can narrow it instead of passing over the whole history again.
   FilteredHistory state_;
-  // The history state_ was made from: a filter change over the same history
-  // can narrow state_ instead of passing over the whole history again.
-  QList<ClipboardEntry> filteredFrom_;
   QStringList appNames_;
 };
 

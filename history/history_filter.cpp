@@ -450,20 +450,61 @@ bool sameChoices(const FilterState& a, const FilterState& b) {
 constexpr qsizetype kEntriesAhead = 8;
 constexpr qsizetype kTextsAhead = 4;
 
-void fetchAhead(const QList<ClipboardEntry>& entries, qsizetype i) {
-  if (i + kEntriesAhead < entries.size()) __builtin_prefetch(entries[i + kEntriesAhead].block());
-  if (i + kTextsAhead < entries.size()) {
-    if (const void* text = directTextStart(entries[i + kTextsAhead])) __builtin_prefetch(text);
+// The entries of `history` a pass looks at: all of them, or those an earlier
+// pass over the same list kept.
+class Candidates {
+ public:
+  Candidates(const QList<ClipboardEntry>& history, const FilteredEntries* among)
+      : entries_(history.constData()), among_(among), size_(among ? among->size() : history.size()) {}
+
+  qsizetype size() const { return size_; }
+  qsizetype placeOf(qsizetype j) const { return among_ ? among_->placeOf(j) : j; }
+  const ClipboardEntry& operator[](qsizetype j) const { return entries_[placeOf(j)]; }
+
+  void fetchAhead(qsizetype j) const {
+    if (j + kEntriesAhead < size_) __builtin_prefetch((*this)[j + kEntriesAhead].block());
+    if (j + kTextsAhead < size_) {
+      if (const void* text = directTextStart((*this)[j + kTextsAhead])) __builtin_prefetch(text);
+    }
   }
+
+ private:
+  const ClipboardEntry* entries_;
+  const FilteredEntries* among_;
+  qsizetype size_;
+};
+
+bool fewEntriesFor(const FilterState& filter, qsizetype historySize) {
+  return !filter.filterFavorites && !filter.isNarrowing() && historySize < 2;
 }
 
-// A result to fill with at most `capacity` entries. Each kept entry is
-// appended as soon as it is found, while its record is still at hand.
-FilteredHistory resultFor(const FilterState& filter, qsizetype historySize, qsizetype capacity) {
+// One pass over the candidates: the kept ones by their place in `history`,
+// found in the order of the history.
+FilteredHistory filterAmong(const QList<ClipboardEntry>& history, const FilteredEntries* among,
+                            const FilterState& filter) {
+  const Candidates candidates(history, among);
+  const QString query = searchQueryOf(filter);
+  const QueryMatcher matcher(query);
+  std::vector<std::uint32_t> places;
+  places.reserve(size_t(candidates.size()));
+  std::shared_ptr<SearchHits> hits = query.isEmpty() ? nullptr : std::make_shared<SearchHits>();
+  if (hits) hits->list.reserve(size_t(candidates.size()));
+  for (qsizetype j = 0; j < candidates.size(); ++j) {
+    candidates.fetchAhead(j);
+    const ClipboardEntry& entry = candidates[j];
+    if (!passesChoices(entry, filter)) continue;
+    if (hits) {
+      SearchHit hit;
+      if (!matcher.find(entry, hit)) continue;
+      hits->list.push_back(hit);
+    }
+    places.push_back(std::uint32_t(candidates.placeOf(j)));
+  }
   FilteredHistory result;
   result.filter = filter;
-  result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && historySize < 2;
-  result.entries.reserve(capacity);
+  result.fewEntries = fewEntriesFor(filter, history.size());
+  result.entries = FilteredEntries(history, std::move(places));
+  result.hits = std::move(hits);
   return result;
 }
 
@@ -473,28 +514,11 @@ FilteredHistory filterHistory(const QList<ClipboardEntry>& history, const Filter
   if (!filter.isActive()) {
     FilteredHistory result;
     result.filter = filter;
-    result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
+    result.fewEntries = fewEntriesFor(filter, history.size());
     result.entries = history;
     return result;
   }
-  const QString query = searchQueryOf(filter);
-  const QueryMatcher matcher(query);
-  FilteredHistory result = resultFor(filter, history.size(), history.size());
-  std::shared_ptr<SearchHits> hits = query.isEmpty() ? nullptr : std::make_shared<SearchHits>();
-  if (hits) hits->list.reserve(size_t(history.size()));
-  for (qsizetype i = 0; i < history.size(); ++i) {
-    fetchAhead(history, i);
-    const ClipboardEntry& entry = history[i];
-    if (!passesChoices(entry, filter)) continue;
-    if (hits) {
-      SearchHit hit;
-      if (!matcher.find(entry, hit)) continue;
-      hits->list.push_back(hit);
-    }
-    result.entries.append(entry);
-  }
-  result.hits = std::move(hits);
-  return result;
+  return filterAmong(history, nullptr, filter);
 }
 
 bool narrowsFilter(const FilterState& next, const FilterState& previous) {
@@ -512,16 +536,18 @@ FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<Cli
   if (!filter.isActive() || !narrowsFilter(filter, previous.filter)) return filterHistory(history, filter);
   const QString query = searchQueryOf(filter);
   if (!previous.hits || query.isEmpty()) {
-    FilteredHistory result = filterHistory(previous.entries, filter);
-    result.fewEntries = !filter.filterFavorites && !filter.isNarrowing() && history.size() < 2;
-    return result;
+    return filterAmong(history, previous.entries.keepsAll() ? nullptr : &previous.entries, filter);
   }
-  // The last search found each entry somewhere: this one starts there.
+  // The last search found each entry somewhere: this one starts there. Only
+  // the texts are read, at those places; an entry's block is read only for
+  // a change of the other filters or a text the direct search cannot decide.
   const QueryMatcher matcher(query);
   const size_t offset = size_t(query.toUtf8().indexOf(searchQueryOf(previous.filter).toUtf8()));
   const bool choicesKept = sameChoices(filter, previous.filter);
   const std::vector<SearchHit>& before = previous.hits->list;
-  FilteredHistory result = resultFor(filter, history.size(), previous.entries.size());
+  const Candidates candidates(history, &previous.entries);
+  std::vector<std::uint32_t> places;
+  places.reserve(before.size());
   auto hits = std::make_shared<SearchHits>();
   hits->list.reserve(before.size());
   for (size_t j = 0; j < before.size(); ++j) {
@@ -529,13 +555,17 @@ FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<Cli
       const SearchHit& ahead = before[j + kTextsAhead];
       __builtin_prefetch(static_cast<const char*>(ahead.text) + ahead.at);
     }
-    const ClipboardEntry& entry = previous.entries[qsizetype(j)];
+    const ClipboardEntry& entry = candidates[qsizetype(j)];
     if (!choicesKept && !passesChoices(entry, filter)) continue;
     SearchHit hit = before[j];
     if (!matcher.findAgain(entry, hit, offset)) continue;
     hits->list.push_back(hit);
-    result.entries.append(entry);
+    places.push_back(std::uint32_t(candidates.placeOf(qsizetype(j))));
   }
+  FilteredHistory result;
+  result.filter = filter;
+  result.fewEntries = fewEntriesFor(filter, history.size());
+  result.entries = FilteredEntries(history, std::move(places));
   result.hits = std::move(hits);
   return result;
 }

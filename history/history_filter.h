@@ -3,6 +3,7 @@
 
 #include "history/clipboard_entry.h"
 #include "history/filter_state.h"
+#include "history/filtered_entries.h"
 
 #include <QStringList>
 
@@ -25,7 +26,8 @@ struct SearchHits;
 
 struct FilteredHistory {
   FilterState filter;
-  QList<ClipboardEntry> entries;
+  // The kept entries, read through the history they were kept from.
+  FilteredEntries entries;
   // No favourites filter, nothing narrowing and fewer than 2 entries: the
   // screen then adds its help entries.
   bool fewEntries = false;

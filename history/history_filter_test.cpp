@@ -20,7 +20,7 @@ ClipboardEntry textEntry(qint64 id, const QString& text, const QString& app = {}
                          .timestamp = kTime.addSecs(id)});
 }
 
-QList<qint64> ids(const QList<ClipboardEntry>& entries) {
+QList<qint64> ids(const FilteredEntries& entries) {
   QList<qint64> out;
   for (const auto& e : entries) out.append(e.id());
   return out;

@@ -3,6 +3,7 @@
 #include "history/preview_text.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvane {
 
@@ -10,30 +11,33 @@ EntryListModel::EntryListModel(Clock& clock, QObject* parent) : QAbstractListMod
 
 EntryListModel::~EntryListModel() = default;
 
-void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
+void EntryListModel::setEntries(const FilteredEntries& shown) {
   // The very list the rows were last made from (the page rebuilds for a
   // change of theme, language or time): its data is shared with the copy
   // kept here, so nobody changed it since, and every row stays as it is.
-  if (everSet_ && shown.size() == lastShown_.size() && shown.constData() == lastShown_.constData()) return;
-  lastShown_ = shown;
+  if (everSet_ && shown.isSameAs(shown_)) return;
+  // Rows that shrink away from here on read their entries from the list
+  // they were shown from.
+  if (everSet_) held_.push_back(std::move(shown_));
+  shown_ = shown;
   const qint64 now = clock_.nowMs();
   std::vector<Row> next;
   next.reserve(size_t(shown.size()) + rows_.size());
 
   if (!everSet_) {
     everSet_ = true;
-    for (const ClipboardEntry& entry : shown) next.push_back(Row{entry, Phase::shown, now, 1.0});
+    for (const ClipboardEntry& entry : shown_) next.push_back(Row{&entry, Phase::shown, now, 1.0});
   } else {
     QHash<qint64, int> newIndex;
-    newIndex.reserve(shown.size());
-    for (int i = 0; i < shown.size(); ++i) newIndex.insert(shown[i].id(), i);
+    newIndex.reserve(shown_.size());
+    for (int i = 0; i < shown_.size(); ++i) newIndex.insert(shown_[i].id(), i);
 
     // Rows that leave stay where they were: after the last kept row that
     // preceded them in the old order (bucket -1: before every new row).
     QHash<int, std::vector<Row>> leaving;
     int anchor = -1;
     for (Row& row : rows_) {
-      const auto found = newIndex.constFind(row.entry.id());
+      const auto found = newIndex.constFind(row.entry->id());
       if (found != newIndex.constEnd()) {
         anchor = *found;
         continue;
@@ -51,14 +55,14 @@ void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
       for (Row& row : *found) next.push_back(std::move(row));
     };
     flush(-1);
-    for (int i = 0; i < shown.size(); ++i) {
-      const ClipboardEntry& entry = shown[i];
+    for (int i = 0; i < shown_.size(); ++i) {
+      const ClipboardEntry& entry = shown_[i];
       const int old = rowOf(entry.id());
       if (old < 0) {
-        next.push_back(Row{entry, Phase::inserting, now, 0.0});
+        next.push_back(Row{&entry, Phase::inserting, now, 0.0});
       } else {
         Row row = rows_[size_t(old)];
-        row.entry = entry;
+        row.entry = &entry;
         if (row.phase == Phase::removing) {
           row.startFactor = factorOf(row, now);
           row.startMs = now;
@@ -77,6 +81,7 @@ void EntryListModel::setEntries(const QList<ClipboardEntry>& shown) {
   rows_ = std::move(next);
   reindex();
   endResetModel();
+  releaseHeldLists();
   startTimerIfNeeded();
 }
 
@@ -86,8 +91,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= int(rows_.size())) return {};
   const Row& row = rows_[size_t(index.row())];
   switch (role) {
-    case Qt::DisplayRole: return previewText(row.entry);
-    case IdRole: return row.entry.id();
+    case Qt::DisplayRole: return previewText(*row.entry);
+    case IdRole: return row.entry->id();
     case HeightFactorRole: return heightFactor(index.row());
     case RemovingRole: return row.phase == Phase::removing;
     default: return {};
@@ -117,7 +122,25 @@ qreal EntryListModel::factorOf(const Row& row, qint64 now) const {
 void EntryListModel::reindex() {
   rowById_.clear();
   rowById_.reserve(qsizetype(rows_.size()));
-  for (size_t i = 0; i < rows_.size(); ++i) rowById_.insert(rows_[i].entry.id(), int(i));
+  for (size_t i = 0; i < rows_.size(); ++i) rowById_.insert(rows_[i].entry->id(), int(i));
+}
+
+void EntryListModel::releaseHeldLists() {
+  // A list is kept while a shrinking row reads an entry of it, and only when
+  // no list kept already holds the same entries.
+  std::vector<FilteredEntries> kept;
+  for (FilteredEntries& list : held_) {
+    const ClipboardEntry* begin = list.history().constData();
+    const ClipboardEntry* end = begin + list.history().size();
+    const auto sameEntries = [begin](const FilteredEntries& other) { return other.history().constData() == begin; };
+    if (begin == end || sameEntries(shown_) || std::any_of(kept.begin(), kept.end(), sameEntries)) continue;
+    const std::less<const ClipboardEntry*> before;
+    const bool read = std::any_of(rows_.begin(), rows_.end(), [&](const Row& row) {
+      return row.phase == Phase::removing && !before(row.entry, begin) && before(row.entry, end);
+    });
+    if (read) kept.push_back(std::move(list));
+  }
+  held_ = std::move(kept);
 }
 
 void EntryListModel::startTimerIfNeeded() {
@@ -156,6 +179,7 @@ void EntryListModel::tick() {
         rows_.end());
     reindex();
     endResetModel();
+    releaseHeldLists();
   }
   startTimerIfNeeded();
   Q_EMIT heightsChanged();

@@ -7,6 +7,7 @@
 // inert: the view gives it no hover and no clicks.
 
 #include "history/clipboard_entry.h"
+#include "history/filtered_entries.h"
 #include "platform/clock.h"
 
 #include <QAbstractListModel>
@@ -37,14 +38,15 @@ class EntryListModel : public QAbstractListModel {
   // after it, entries not shown before grow in and entries no longer given
   // shrink away where they were. An entry whose id comes back while it
   // shrinks grows again from where it was. Changed fields of a kept entry
-  // take effect at once.
-  void setEntries(const QList<ClipboardEntry>& shown);
+  // take effect at once. The rows read the entries through `shown`, which
+  // they keep: nothing of an entry is copied or touched.
+  void setEntries(const FilteredEntries& shown);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  const ClipboardEntry& entryAt(int row) const { return rows_[size_t(row)].entry; }
+  const ClipboardEntry& entryAt(int row) const { return *rows_[size_t(row)].entry; }
   qreal heightFactor(int row) const;
   // The same at `nowMs` of the model's clock, for a pass over many rows.
   qreal heightFactor(int row, qint64 nowMs) const { return factorOf(rows_[size_t(row)], nowMs); }
@@ -61,7 +63,8 @@ class EntryListModel : public QAbstractListModel {
  private:
   enum class Phase { shown, inserting, removing };
   struct Row {
-    ClipboardEntry entry;
+    // In shown_, or for a row whose entry left, in one of held_.
+    const ClipboardEntry* entry = nullptr;
     Phase phase = Phase::shown;
     qint64 startMs = 0;     // when the present phase began
     qreal startFactor = 0;  // height factor at that moment
@@ -69,6 +72,7 @@ class EntryListModel : public QAbstractListModel {
 
   qreal factorOf(const Row& row, qint64 now) const;
   void reindex();
+  void releaseHeldLists();
   void startTimerIfNeeded();
   void tick();
 
@@ -76,7 +80,11 @@ class EntryListModel : public QAbstractListModel {
   std::vector<Row> rows_;
   QHash<qint64, int> rowById_;
   bool everSet_ = false;
-  QList<ClipboardEntry> lastShown_;  // what rows_ was last made from
+  FilteredEntries shown_;  // what rows_ was last made from
+  // Earlier lists that rows shrinking away still read their entries from,
+  // one for each history they came from; let go once no shrinking row reads
+  // from it.
+  std::vector<FilteredEntries> held_;
   QEasingCurve curve_{QEasingCurve::InOutCubic};
   std::unique_ptr<TimerHandle> timer_;
 };

@@ -139,6 +139,37 @@ TEST(EntryListModel, AKeptEntryTakesItsNewFields) {
   EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "new");
 }
 
+// The rows read their entries through the lists they are given, as a search
+// keeps them: places in the history. A row shrinking away still reads its
+// entry, as it was, after its list, and the history it was kept from, are
+// given up and replaced.
+TEST(EntryListModel, ShrinkingRowsReadTheirEntriesAfterTheirListsAreGone) {
+  ManualClock clock;
+  EntryListModel model(clock);
+  QList<ClipboardEntry> history{entry(5, "five"), entry(4, "four"), entry(3, "three"), entry(2, "two"),
+                                entry(1, "one")};
+  model.setEntries(FilteredEntries(history, {0, 1, 2, 3, 4}));
+  model.setEntries(FilteredEntries(history, {1, 3}));
+  EXPECT_EQ(rows(model), "5- 4 3- 2 1-");
+  clock.advance(100);
+  // A new copy arrives and the oldest entry is trimmed while rows still leave.
+  const QList<ClipboardEntry> next{entry(6, "six"), history[0], history[1], history[2], history[3]};
+  history = {};
+  model.setEntries(FilteredEntries(next, {0, 2, 4}));
+  EXPECT_EQ(rows(model), "5- 6 4 3- 2 1-");
+  const struct {
+    qint64 id;
+    const char* text;
+  } expected[] = {{5, "five"}, {6, "six"}, {4, "four"}, {3, "three"}, {2, "two"}, {1, "one"}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(model.entryAt(model.rowOf(e.id)).text(), e.text) << e.id;
+    EXPECT_EQ(model.data(model.index(model.rowOf(e.id)), Qt::DisplayRole).toString(), e.text) << e.id;
+  }
+  clock.advance(520);
+  EXPECT_EQ(rows(model), "6 4 2");
+  EXPECT_FALSE(model.isAnimating());
+}
+
 // Tables of the three languages the tests read, made once.
 class TimeAgoTest : public ::testing::Test {
  protected:

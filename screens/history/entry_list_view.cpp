@@ -81,7 +81,7 @@ EntryListView::EntryListView(Clock& clock, QWidget* parent)
 
 EntryListView::~EntryListView() = default;
 
-void EntryListView::setEntries(QList<ClipboardEntry> shown) {
+void EntryListView::setEntries(const FilteredEntries& shown) {
   model_->setEntries(shown);
   if (previews_.size() > kMaxCachedPreviews) previews_.clear();
 }

@@ -33,7 +33,7 @@ class EntryListView : public QAbstractScrollArea {
   explicit EntryListView(Clock& clock, QWidget* parent = nullptr);
   ~EntryListView() override;
 
-  void setEntries(QList<ClipboardEntry> shown);  // help entries (id < 0) included
+  void setEntries(const FilteredEntries& shown);  // help entries (id < 0) included
   void setContext(const EntryTileContext& context);
   void setTopInset(int px);     // room for the pinned top bar laid over the list
   void setBottomInset(int px);  // 126 while the filter panel is open, else 0

@@ -438,15 +438,14 @@ HistoryPage::FloatingButton HistoryPage::floatingButton() const {
 void HistoryPage::rebuild() {
   if (!mounted_) return;
   const auto texts = currentAppTexts();
-  // The list is shared with the filtered history's, never copied: only
-  // const access below (a shared list copies itself on the first other).
+  // The entries are read through the filtered history's, never copied.
   shown_ = {};
   bool fewEntries = false;
   if (s_.filtered) {
     shown_ = s_.filtered->state().entries;
     fewEntries = s_.filtered->state().fewEntries;
   }
-  if (fewEntries) shown_.append(helpEntries(*texts, QDateTime::currentDateTimeUtc()));
+  if (fewEntries) shown_ = shown_.toList() + helpEntries(*texts, QDateTime::currentDateTimeUtc());
   favouritesCount_ = static_cast<int>(
       std::count_if(shown_.cbegin(), shown_.cend(), [](const ClipboardEntry& e) { return e.isFavorite(); }));
 

@@ -8,6 +8,7 @@
 
 #include "history/clipboard_entry.h"
 #include "history/filter_state.h"
+#include "history/filtered_entries.h"
 #include "platform/result.h"
 
 #include <QDateTime>
@@ -122,7 +123,7 @@ class HistoryPage : public QWidget {
   QCoro::Task<void> runClearFlow();
 
   // What the page shows now.
-  const QList<ClipboardEntry>& shown() const { return shown_; }
+  const FilteredEntries& shown() const { return shown_; }
   int favouritesCount() const { return favouritesCount_; }
   bool filterPanelOpen() const { return filterPanelOpen_; }
   bool listChanging() const { return listChanging_; }
@@ -198,7 +199,7 @@ class HistoryPage : public QWidget {
   QLabel* dropText_;
   TextButton* floating_;
 
-  QList<ClipboardEntry> shown_;
+  FilteredEntries shown_;
   int favouritesCount_ = 0;
   QDateTime now_;
   bool scrolledDown_ = false;
