@@ -48,7 +48,8 @@ std::optional<QString> optionalText(const Fields& fields, int number, const char
   const Value* v = field(fields, number);
   if (!v) return std::nullopt;
   if (v->kind() != ValueKind::String) wrongField(name);
-  return QString::fromStdString(v->asString());
+  const std::string_view text = v->asString();
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool flag(const Fields& fields, int number, const char* name) {

@@ -61,7 +61,7 @@ Color ColorAdapter::read(ByteReader& reader) const {
         if (field < 4) {
             channels[field] = value.asNumber();
         } else if (field == 4) {
-            const std::string& name = value.asString();
+            const std::string_view name = value.asString();
             if (name == "extendedSRGB") {
                 space = ColorSpace::extendedSRGB;
             } else if (name == "displayP3") {

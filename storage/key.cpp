@@ -4,10 +4,7 @@
 
 namespace pellik {
 
-Key::Key(std::string value) : isString_(true) {
-    string_ = new StringBlock{{}, std::move(value)};
-    string_->refs.retain();
-}
+Key::Key(std::string value) : isString_(true) { string_ = new StringBlock{{}, std::move(value)}; }
 
 void Key::release() noexcept {
     if (string_->refs.release()) delete string_;

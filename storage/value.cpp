@@ -107,10 +107,8 @@ Value Value::held(ValueKind kind, T value) {
     return Value(kind, new detail::HeldValue<T>(std::move(value)));
 }
 
-Value::Value(const Object* adopted) noexcept : kind_(ValueKind::Object), object_(adopted) { object_->refs_.retain(); }
-Value::Value(ValueKind kind, const detail::ValueBlock* adopted) noexcept : kind_(kind), block_(adopted) {
-    block_->refs.retain();
-}
+Value::Value(const Object* adopted) noexcept : kind_(ValueKind::Object), object_(adopted) {}
+Value::Value(ValueKind kind, const detail::ValueBlock* adopted) noexcept : kind_(kind), block_(adopted) {}
 
 void Value::release() noexcept {
     if (kind_ == ValueKind::Object) {
@@ -119,7 +117,7 @@ void Value::release() noexcept {
     }
     if (!block_->refs.release()) return;
     switch (kind_) {
-        case ValueKind::String: delete static_cast<const detail::HeldValue<std::string>*>(block_); return;
+        case ValueKind::String:
         case ValueKind::Bytes: {
             auto* block = const_cast<detail::ByteBlock*>(static_cast<const detail::ByteBlock*>(block_));
             block->~ByteBlock();
@@ -147,18 +145,19 @@ void Value::release() noexcept {
     }
 }
 
-Value::Value(std::string s) : Value(held(ValueKind::String, std::move(s))) {}
+Value::Value(std::string_view s) : Value(block(ValueKind::String, s.data(), s.size())) {}
 Value::Value(Map m) : Value(held(ValueKind::Map, std::move(m))) {}
 Value::Value(ObjectRefList refs) : Value(held(ValueKind::ObjectRefList, std::move(refs))) {}
 
-Value Value::bytes(std::span<const std::uint8_t> b) {
+Value Value::block(ValueKind kind, const void* data, std::size_t size) {
     // The block and its bytes in one allocation.
-    void* memory = ::operator new(sizeof(detail::ByteBlock) + b.size());
+    void* memory = ::operator new(sizeof(detail::ByteBlock) + size);
     auto* block = new (memory) detail::ByteBlock();
-    block->size = b.size();
-    if (!b.empty()) std::memcpy(block->data(), b.data(), b.size());
-    return Value(ValueKind::Bytes, block);
+    block->size = size;
+    if (size > 0) std::memcpy(block->data(), data, size);
+    return Value(kind, block);
 }
+Value Value::bytes(std::span<const std::uint8_t> b) { return block(ValueKind::Bytes, b.data(), b.size()); }
 Value Value::intList(std::vector<std::int64_t> items) { return held(ValueKind::IntList, std::move(items)); }
 Value Value::doubleList(std::vector<double> items) { return held(ValueKind::DoubleList, std::move(items)); }
 Value Value::boolList(std::vector<bool> items) { return held(ValueKind::BoolList, std::move(items)); }
@@ -199,9 +198,10 @@ bool Value::asBool() const {
     if (kind_ != ValueKind::Bool) wrongKind("bool");
     return bool_;
 }
-const std::string& Value::asString() const {
+std::string_view Value::asString() const {
     if (kind_ != ValueKind::String) wrongKind("string");
-    return heldAs<std::string>();
+    const auto* block = static_cast<const detail::ByteBlock*>(block_);
+    return {reinterpret_cast<const char*>(block->data()), block->size};
 }
 std::span<const std::uint8_t> Value::asBytes() const {
     if (kind_ != ValueKind::Bytes) wrongKind("byte list");
@@ -248,7 +248,7 @@ std::size_t Value::hash() const noexcept {
         case ValueKind::Int: return combine(h, std::hash<std::int64_t>{}(int_));
         case ValueKind::Double: return combine(h, hashDouble(double_));
         case ValueKind::Bool: return combine(h, bool_);
-        case ValueKind::String: return combine(h, std::hash<std::string>{}(asString()));
+        case ValueKind::String: return combine(h, std::hash<std::string_view>{}(asString()));
         case ValueKind::Bytes:
             for (auto b : asBytes()) h = combine(h, b);
             return h;
@@ -337,7 +337,7 @@ std::string Value::toString() const {
         case ValueKind::Int: return std::to_string(asInt());
         case ValueKind::Double: return doubleText(asDouble());
         case ValueKind::Bool: return asBool() ? "true" : "false";
-        case ValueKind::String: return asString();
+        case ValueKind::String: return std::string(asString());
         case ValueKind::Bytes: return joined(asBytes(), '[', ']', [](std::uint8_t b) { return std::to_string(b); });
         case ValueKind::IntList:
         case ValueKind::IntSet: {

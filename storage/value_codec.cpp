@@ -211,7 +211,13 @@ Value ByteReader::read() {
         case kIntType: return Value(readInt());
         case kDoubleType: return Value(readDouble());
         case kBoolType: return Value(readBool());
-        case kStringType: return Value(readString());
+        case kStringType: {
+            // Checked where it lies and copied once, into the value's block.
+            const auto view = viewBytes(readUint32());
+            const std::string_view text(reinterpret_cast<const char*>(view.data()), view.size());
+            if (!isValidUtf8(text)) throw StorageError("Malformed UTF-8 in stored text.");
+            return Value(text);
+        }
         case kByteListType: return Value::bytes(viewBytes(readUint32()));
         case kIntListType:
         case kIntSetType: {

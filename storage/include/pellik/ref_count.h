@@ -7,8 +7,9 @@ namespace pellik::detail {
 
 // The count of the values (or keys) sharing one immutable block, kept in the
 // block itself so that a shared block takes one allocation. Thread-safe as a
-// shared pointer's count is. A copied block starts unshared: the count
-// belongs to the memory, not to what it holds.
+// shared pointer's count is. A new block starts with one reference, that of
+// the value that made it; a copied block starts so too: the count belongs to
+// the memory, not to what it holds.
 class RefCount {
 public:
     RefCount() = default;
@@ -16,11 +17,15 @@ public:
     RefCount& operator=(const RefCount&) noexcept { return *this; }
 
     void retain() const noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
-    // True when the caller held the last reference.
-    bool release() const noexcept { return count_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    // True when the caller held the last reference. A sole holder needs no
+    // atomic update: no other thread has a reference to copy from.
+    bool release() const noexcept {
+        if (count_.load(std::memory_order_acquire) == 1) return true;
+        return count_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    }
 
 private:
-    mutable std::atomic<std::uint32_t> count_{0};
+    mutable std::atomic<std::uint32_t> count_{1};
 };
 
 }  // namespace pellik::detail

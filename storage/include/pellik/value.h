@@ -73,7 +73,7 @@ struct HeldValue final : ValueBlock {
     explicit HeldValue(T v) : value(std::move(v)) {}
     const T value;
 };
-// A byte list: its size, then its bytes.
+// A byte list or a text: its size, then its bytes.
 struct ByteBlock final : ValueBlock {
     std::size_t size;
     const std::uint8_t* data() const noexcept { return reinterpret_cast<const std::uint8_t*>(this + 1); }
@@ -96,9 +96,9 @@ public:
     requires(!std::same_as<I, bool>) Value(I i)
     noexcept : kind_(ValueKind::Int), int_(static_cast<std::int64_t>(i)) {}
     Value(double d) noexcept : kind_(ValueKind::Double), double_(d) {}
-    Value(std::string s);
-    Value(std::string_view s) : Value(std::string(s)) {}
-    Value(const char* s) : Value(std::string(s)) {}
+    Value(std::string_view s);
+    Value(const std::string& s) : Value(std::string_view(s)) {}
+    Value(const char* s) : Value(std::string_view(s)) {}
     Value(Map m);
     Value(ObjectRefList refs);
 
@@ -162,7 +162,8 @@ public:
     // An integer or a double as a double (stored numbers are doubles anyway).
     double asNumber() const;
     bool asBool() const;
-    const std::string& asString() const;
+    // A view of the text the value holds (it lives as long as the value).
+    std::string_view asString() const;
     std::span<const std::uint8_t> asBytes() const;
     const std::vector<std::int64_t>& asInts() const;    // IntList or IntSet
     const std::vector<double>& asDoubles() const;       // DoubleList or DoubleSet
@@ -193,12 +194,14 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    // Takes over a new object (its count still at zero).
+    // Takes over a new object (holding the one reference it starts with).
     explicit Value(const Object* adopted) noexcept;
-    // Takes over a new block (its count still at zero).
+    // Takes over a new block (holding the one reference it starts with).
     Value(ValueKind kind, const detail::ValueBlock* adopted) noexcept;
     template <class T>
     static Value held(ValueKind kind, T value);
+    // A byte list or a text, copied into one block.
+    static Value block(ValueKind kind, const void* data, std::size_t size);
     template <class T>
     const T& heldAs() const noexcept {
         return static_cast<const detail::HeldValue<T>*>(block_)->value;
