@@ -72,8 +72,8 @@ PELLIK_FOLDING inline __m128i fold(__m128i x, __m128i k, __m128i next) {
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// The four lanes folded into one, the 16-byte blocks left, the reduction
-// and the tail of fewer than 16 bytes.
+// The four lanes folded into one, the 16-byte blocks left, the tail of
+// fewer than 16 bytes and the reduction. `p` has at least 16 bytes before it.
 PELLIK_FOLDING std::uint32_t finish(__m128i x1, __m128i x2, __m128i x3, __m128i x4, const std::uint8_t* p,
                                     std::size_t n) noexcept {
     const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
@@ -84,6 +84,24 @@ PELLIK_FOLDING std::uint32_t finish(__m128i x1, __m128i x2, __m128i x3, __m128i 
         x1 = fold(x1, k3k4, load(p));
         p += 16;
         n -= 16;
+    }
+    if (n > 0) {
+        // The register's 16 bytes and the n tail bytes, with 16 - n zero
+        // bytes in front (which leave the remainder as it is), are two
+        // blocks: the zeros and the register's first n bytes, then its other
+        // bytes and the tail (the last 16 bytes of the input, of which only
+        // the tail's are kept). Folding the first onto the second replaces a
+        // byte-at-a-time loop that waited on each table read.
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto shift = static_cast<char>(n);
+        // Negative indices (bit 7 set) select zero.
+        const __m128i toFront = _mm_sub_epi8(index, _mm_set1_epi8(static_cast<char>(16 - shift)));
+        __m128i toBack = _mm_add_epi8(index, _mm_set1_epi8(shift));
+        toBack = _mm_or_si128(toBack, _mm_cmpgt_epi8(toBack, _mm_set1_epi8(15)));
+        const __m128i tailBytes = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(15 - shift)));
+        const __m128i first = _mm_shuffle_epi8(x1, toFront);
+        const __m128i second = _mm_blendv_epi8(_mm_shuffle_epi8(x1, toBack), load(p + n - 16), tailBytes);
+        x1 = fold(first, k3k4, second);
     }
     // 128 -> 64 bits, appending 32 zero bits.
     x1 = _mm_xor_si128(_mm_clmulepi64_si128(k3k4, x1, 0x01), _mm_srli_si128(x1, 8));
@@ -96,11 +114,7 @@ PELLIK_FOLDING std::uint32_t finish(__m128i x1, __m128i x2, __m128i x3, __m128i 
     __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
     t = _mm_clmulepi64_si128(t, poly, 0x00);
     x1 = _mm_xor_si128(x1, t);
-    std::uint32_t c = static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
-    // The tail, under 16 bytes, by table.
-    const auto& t0 = tables.t[0];
-    while (n-- > 0) c = t0[(c ^ *p++) & 0xff] ^ (c >> 8);
-    return c;
+    return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
 PELLIK_FOLDING std::uint32_t folded(const std::uint8_t* p, std::size_t n, std::uint32_t c) noexcept {

@@ -35,9 +35,12 @@ TEST(Crc32, ShortAndLongRunsAgreeWithZlibForAnySeed) {
         x = x * 1103515245u + 12345u;
         b = static_cast<std::uint8_t>(x >> 16);
     }
-    for (std::size_t length :
-         {1u,   7u,   8u,   9u,   63u,  64u,  65u,  79u,  80u,  100u, 127u, 128u,  129u,  143u,
-          144u, 255u, 256u, 257u, 271u, 319u, 320u, 511u, 512u, 513u, 767u, 4096u, 4099u, 20000u}) {
+    std::vector<std::size_t> lengths = {1u,   7u,   8u,   9u,   63u,  64u,   65u,   79u,   80u,  100u,
+                                        127u, 128u, 129u, 143u, 144u, 255u,  256u,  257u,  271u, 319u,
+                                        320u, 511u, 512u, 513u, 767u, 4096u, 4099u, 20000u};
+    // Every tail of a fold: each length up to two wide steps and a bit.
+    for (std::size_t length = 1; length <= 600; ++length) lengths.push_back(length);
+    for (std::size_t length : lengths) {
         for (std::uint32_t seed : {0u, 0xDEADBEEFu}) {
             for (std::size_t start : {0u, 3u}) {
                 if (start + length > data.size()) continue;

@@ -21,20 +21,24 @@ public:
 
     size_t size() const { return count_; }
 
-    Node* find(const Key& key) const {
-        const std::uint64_t h = hash_(key);
+    Node* find(const Key& key) const { return find(key, hash_(key)); }
+
+    // Precondition: no node with the same key is present.
+    void insert(Node* node) { insert(node, hash_(keyOf_(*node))); }
+    // The same with the hash of the node's key, as hashOf gave it.
+    void insert(Node* node, std::uint64_t hash) {
+        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+        place(Slot{hash, node});
+        ++count_;
+    }
+    std::uint64_t hashOf(const Key& key) const { return hash_(key); }
+    // find with the key's hash, as hashOf gave it.
+    Node* find(const Key& key, std::uint64_t h) const {
         for (size_t i = slotOf(h);; i = (i + 1) & mask()) {
             const Slot& slot = slots_[i];
             if (slot.node == nullptr) return nullptr;
             if (slot.hash == h && equal_(keyOf_(*slot.node), key)) return slot.node;
         }
-    }
-
-    // Precondition: no node with the same key is present.
-    void insert(Node* node) {
-        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-        place(Slot{hash_(keyOf_(*node)), node});
-        ++count_;
     }
 
     // Removes the node with `key`; returns it, or nullptr when absent.

@@ -24,14 +24,15 @@ bool KeyIndex::PendingChange::adds(const Key& key) {
 }
 
 std::optional<Frame> KeyIndex::putFrame(Frame&& frame) {
-    if (auto* existing = directory_.find(frame.key)) {
+    const std::uint64_t hash = directory_.hashOf(frame.key);
+    if (auto* existing = directory_.find(frame.key, hash)) {
         std::optional<Frame> old(std::move(existing->value));
         existing->value = std::move(frame);
         return old;
     }
     KeySkipList::Node* node = nullptr;
     auto old = list_.insertValue(std::move(frame), &node);
-    directory_.insert(node);
+    directory_.insert(node, hash);
     return old;
 }
 

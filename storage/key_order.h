@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "pellik/key.h"
@@ -17,7 +18,14 @@ int compareUtf16CodeUnits(std::string_view a, std::string_view b) noexcept;
 int compareBoxKeys(const Key& a, const Key& b) noexcept;
 
 struct BoxKeyCompare {
-    int operator()(const Key& a, const Key& b) const noexcept { return compareBoxKeys(a, b); }
+    int operator()(const Key& a, const Key& b) const noexcept {
+        // Two integers, the common case, without a call.
+        if (a.isInt() && b.isInt()) {
+            const std::int64_t x = a.asInt(), y = b.asInt();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return compareBoxKeys(a, b);
+    }
 };
 
 }  // namespace pellik
