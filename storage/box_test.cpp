@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "crc32.h"
 #include "isolate.h"
 #include "pellik/aes_box_cipher.h"
 #include "pellik/pellik.h"
@@ -309,6 +310,64 @@ TEST_F(BoxTest, AnotherThreadGetsAnErrorNotARace) {
     for (const auto& e : errors) EXPECT_NE(e.find("belongs to the thread that initialised it"), std::string::npos) << e;
     EXPECT_TRUE(box->isOpen());
     EXPECT_EQ(box->length(), 1);
+}
+
+// The reading half of an open runs on another thread; the box opens on the
+// engine's thread with what was read and is an ordinary box from then on.
+TEST_F(BoxTest, ABoxReadOnAnotherThreadOpensOnTheEngines) {
+    std::vector<std::uint8_t> key(32, 9);
+    const auto cipher = std::make_shared<AesBoxCipher>(key);
+    {
+        auto box = engine_.openBox("notes", cipher);
+        box->putAll({{1, "one"}, {2, Value::bytes({2})}, {"next", 3}});
+        box->remove(2);
+        box->close();
+    }
+    std::unique_ptr<PendingBox> pending;
+    std::thread loader([&] { pending = engine_.loadBox("Notes", cipher); });
+    loader.join();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->name(), "notes");
+    EXPECT_FALSE(engine_.isBoxOpen("notes"));
+
+    auto box = engine_.adoptBox(std::move(pending));
+    EXPECT_EQ(engine_.findOpenBox("notes"), box);
+    EXPECT_EQ(describe(contentsOf(*box)), "1=one 'next'=3 ");
+    EXPECT_EQ(box->deletedFrameCount(), 1);
+    box->put(4, "four");
+    EXPECT_EQ(engine_.openBox("notes", cipher), box);
+    box->close();
+    EXPECT_EQ(describe(contentsOf(*engine_.openBox("notes", cipher))), "1=one 4=four 'next'=3 ");
+}
+
+TEST_F(BoxTest, ABoxReadButNeverOpenedLeavesNoLockBehind) {
+    engine_.openBox("kept")->put(1, "one");
+    // Held by the open box: refused, as another holder would be.
+    std::thread([&] { EXPECT_THROW(engine_.loadBox("kept"), StorageError); }).join();
+    EXPECT_THROW(engine_.adoptBox(nullptr), StorageError);
+    EXPECT_THROW(engine_.loadBox("../outside"), StorageError);
+
+    // Dropped on the thread that read it: the lock goes with it.
+    std::thread([&] { EXPECT_NE(engine_.loadBox("dropped"), nullptr); }).join();
+    EXPECT_FALSE(fs::exists(file("dropped.lock")));
+    EXPECT_NO_THROW(engine_.openBox("dropped")->put(1, "mine"));
+
+    // A record that passes its CRC and cannot be decoded (type id 250 has no
+    // adapter) fails the read; nothing stays locked.
+    std::vector<std::uint8_t> frame = {15, 0, 0, 0, 0, 1, 0, 0, 0, 250, 7};
+    const std::uint32_t crc = crc32(frame);
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    writeFile(file("undecodable.pellik"), frame);
+    std::thread([&] {
+        try {
+            engine_.loadBox("undecodable");
+            ADD_FAILURE() << "read";
+        } catch (const StorageError& e) {
+            EXPECT_NE(std::string(e.what()).find("unknown typeId"), std::string::npos) << e.what();
+        }
+    }).join();
+    EXPECT_FALSE(fs::exists(file("undecodable.lock")));
+    EXPECT_EQ(readFile(file("undecodable.pellik")), frame);
 }
 
 TEST_F(BoxTest, AFailingListenerDoesNotTurnADoneWriteIntoAnError) {

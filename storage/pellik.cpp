@@ -75,7 +75,14 @@ std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<co
     checkThread();
     const std::string n = normalizeBoxName(name);
     if (open_.count(n) != 0) return lookupTyped(n, type);
+    auto box = readBox(n, std::move(cipher), type, std::move(typeName), options);
+    registerBox(box);
+    return box;
+}
 
+std::shared_ptr<Box> Pellik::readBox(std::string_view name, std::shared_ptr<const BoxCipher> cipher,
+                                     std::type_index type, std::string typeName, const BoxOptions& options) {
+    const std::string n = normalizeBoxName(name);
     auto store = factory_->open(n, home_, std::move(cipher));
     store->setOptions(options);
     std::shared_ptr<Box> box(
@@ -87,8 +94,38 @@ std::shared_ptr<Box> Pellik::openTyped(std::string_view name, std::shared_ptr<co
         box->impl_->store->close();
         throw;
     }
-    open_.emplace(n, box);
+    return box;
+}
+
+void Pellik::registerBox(const std::shared_ptr<Box>& box) {
+    open_.emplace(box->impl_->name, box);
     inspector_->registerBox(box);
+}
+
+PendingBox::~PendingBox() {
+    if (!box_ || !box_->impl_->open) return;
+    // Not Box::close: that belongs to the engine's thread, and this box was
+    // never seen there.
+    try {
+        box_->impl_->markClosed();
+        box_->impl_->store->close();
+    } catch (const std::exception& e) {
+        box_->impl_->notices->notice("Could not close box \"" + box_->impl_->name + "\": " + e.what());
+    }
+}
+
+const std::string& PendingBox::name() const { return box_->impl_->name; }
+
+std::shared_ptr<Box> Pellik::adoptBox(std::unique_ptr<PendingBox> pending) {
+    checkThread();
+    if (!pending || !pending->box_) throw StorageError("There is no loaded box to open.");
+    if (open_.count(pending->name()) != 0) {
+        const std::string n = pending->name();
+        pending.reset();
+        throw StorageError("The box \"" + n + "\" is already open.");
+    }
+    auto box = std::move(pending->box_);
+    registerBox(box);
     return box;
 }
 

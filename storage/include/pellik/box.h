@@ -83,6 +83,7 @@ public:
 
 private:
     friend class Pellik;
+    friend class PendingBox;
     // The box's file, index and state, private to the engine (box_impl.h).
     struct Impl;
     explicit Box(std::unique_ptr<Impl> impl);

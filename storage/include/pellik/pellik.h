@@ -21,6 +21,25 @@ class BoxFileFactory;
 class DebuggerService;
 class Inspector;
 
+// A box read from its file, perhaps on another thread, and not open in the
+// engine yet: what Pellik::loadBox gives and Pellik::adoptBox takes. Dropped
+// without being adopted, it closes its file and gives up the box's lock, on
+// whatever thread that happens. It must not outlive its engine.
+class PendingBox {
+public:
+    ~PendingBox();
+    PendingBox(const PendingBox&) = delete;
+    PendingBox& operator=(const PendingBox&) = delete;
+
+    // The box's normalised name.
+    const std::string& name() const;
+
+private:
+    friend class Pellik;
+    explicit PendingBox(std::shared_ptr<Box> box) : box_(std::move(box)) {}
+    std::shared_ptr<Box> box_;
+};
+
 // The storage engine: a type registry, a home folder and the boxes open in
 // it. The engine is synchronous; every call runs to its end on the caller's
 // thread. It belongs to the thread that initialised it: a call from any
@@ -60,6 +79,25 @@ public:
                                  BoxOptions options = {}) {
         return openTyped(name, std::move(cipher), typeid(T), typeNameOf<T>(), options);
     }
+    // The reading half of openBox, callable from any thread, so that a large
+    // box can be read while the engine's thread does other work: takes the
+    // box's lock, repairs, reads and decodes its file (the adapters run on
+    // the calling thread) and fails as openBox does; a box this engine has
+    // open already is refused as held elsewhere (its lock is taken). The
+    // engine must be initialised and its adapters registered before, and
+    // neither init() nor a registration may run meanwhile. Nothing is
+    // registered: adoptBox opens the result on the engine's thread.
+    template <class T = Value>
+    std::unique_ptr<PendingBox> loadBox(std::string_view name, std::shared_ptr<const BoxCipher> cipher = nullptr,
+                                        BoxOptions options = {}) {
+        return std::unique_ptr<PendingBox>(
+            new PendingBox(readBox(name, std::move(cipher), typeid(T), typeNameOf<T>(), options)));
+    }
+    // Opens what loadBox read, on the engine's thread, with the value type
+    // given to loadBox. StorageError, the pending box closed, when there is
+    // none or a box of the name is open in the engine by now.
+    std::shared_ptr<Box> adoptBox(std::unique_ptr<PendingBox> pending);
+
     // The open box `name` when it was opened with value type T. StorageError
     // "Box not found. Did you forget to call Pellik.openBox()?" when it is
     // not open, "The box "n" is already open and of type Box<...>." when its
@@ -101,6 +139,10 @@ private:
     std::shared_ptr<Box> openTyped(std::string_view name, std::shared_ptr<const BoxCipher> cipher, std::type_index type,
                                    std::string typeName, const BoxOptions& options);
     std::shared_ptr<Box> lookupTyped(std::string_view name, std::type_index type);
+    // A box read from its file and not registered; thread-neutral.
+    std::shared_ptr<Box> readBox(std::string_view name, std::shared_ptr<const BoxCipher> cipher, std::type_index type,
+                                 std::string typeName, const BoxOptions& options);
+    void registerBox(const std::shared_ptr<Box>& box);
     // A box that closed leaves the open boxes.
     void forget(const std::string& name, const Box* box);
 
