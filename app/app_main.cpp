@@ -7,6 +7,12 @@
 
 namespace quorvane {
 
+StartPreparation::StartPreparation() : work_(startPreparation()) {}
+
+StartPreparation::~StartPreparation() {
+  if (work_.joinable()) work_.join();
+}
+
 QCoro::Task<int> appMain(QStringList arguments, AppHost host) {
   // Nothing may escape into the runner's event loop: a start-up that throws
   // is a failed start, reported like any other.

@@ -1,13 +1,17 @@
 #pragma once
 
-// The one entry of the application library (libquorvane-app.so). The runner
+// The entry of the application library (libquorvane-app.so). The runner
 // owns the application object and the window; it hands both to appMain and
 // runs the event loop, and the library builds everything else inside them.
+// Before it makes the application object, the runner starts the work that
+// needs none (StartPreparation).
 
 #include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <thread>
 
 #define QV_APP_EXPORT __attribute__((visibility("default")))
 
@@ -31,6 +35,23 @@ struct AppHost {
   // SIGTERM and SIGINT, owned by the runner, which quits the event loop on
   // them until the library takes them over for its own clean quit.
   TerminationSignals* terminationSignals = nullptr;
+};
+
+// The start-up work that needs no application object, begun first thing so
+// that it runs while the runner makes the application object and the window
+// (tens of milliseconds): the Secret Service session for the history's key
+// (only when the history is kept encrypted), the font configuration and the
+// cryptographic tables of the history's cipher. The runner keeps it until
+// it returns; its end waits for the work it started.
+class QV_APP_EXPORT StartPreparation {
+ public:
+  StartPreparation();
+  ~StartPreparation();
+  StartPreparation(const StartPreparation&) = delete;
+  StartPreparation& operator=(const StartPreparation&) = delete;
+
+ private:
+  std::thread work_;
 };
 
 // Runs the start-up sequence on the running event loop. `arguments` are the

@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <exception>
 #include <memory>
 
@@ -68,6 +70,19 @@ class FontPreparation {
 };
 
 }  // namespace
+
+std::thread startPreparation() {
+  // The font configuration is parsed from its files before the font
+  // database can list a font, a third of the font thread's work below.
+  std::thread work([] {
+    FcInit();
+    prepareHistoryCipher();
+  });
+  if (Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(PreferencesStore::defaultPath())) {
+    prepareHistoryStart(**opened);
+  }
+  return work;
+}
 
 bool startVisible() { return gStartVisible; }
 

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <thread>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -29,6 +31,11 @@ struct StartupEnvironment {
   AccentColorSources accentSources = linuxAccentColorSources();
   QString preferencesPath;  // empty: PreferencesStore::defaultPath()
 };
+
+// Begins the work behind StartPreparation: the history's (see
+// prepareHistoryStart) on the keychain's thread, the rest on the returned
+// thread.
+std::thread startPreparation();
 
 // The start-up sequence behind appMain; each step is awaited before the
 // next. Returns 0 once the application runs, non-zero when it cannot start

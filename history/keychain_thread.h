@@ -17,8 +17,16 @@ namespace quorvane {
 
 // An object living on the keychain's thread, which runs for the whole
 // process (until the application quits) and is never destroyed, so that no
-// later call finds it gone.
+// later call finds it gone. The thread may be started before the application
+// object exists (see prepareSecretService); it is stopped when the
+// application quits or ends.
 QObject& keychainThreadContext();
+
+// Runs `work` on the keychain's thread. When this call starts the thread,
+// `work` is the thread's first work, run directly: this is how work may be
+// given to the thread before the application object exists, since until
+// then Qt delivers no events (the thread's later calls are events).
+void runOnKeychainThread(std::function<void()> work);
 
 // Awaiting it runs `work` on the keychain's thread, with that thread's event
 // loop for what the work waits on, and resumes the awaiting coroutine on its

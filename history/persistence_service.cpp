@@ -10,6 +10,8 @@
 #include "pellik/debugger_service.h"
 #include "pellik/storage_error.h"
 
+#include <openssl/evp.h>
+
 #include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -253,6 +255,25 @@ void PersistenceService::compactHistoryBox() {
 
 void PersistenceService::startCompaction() { compactHistoryBox(); }
 
+bool historyEncrypted(const PreferencesStore& preferences) {
+  return preferences.getBool(QStringLiteral("history_encryption")).value_or(true);
+}
+
+void prepareHistoryStart(const PreferencesStore& preferences) {
+  if (historyEncrypted(preferences)) prepareSecretService();
+}
+
+void prepareHistoryCipher() {
+  const unsigned char nothing[32] = {};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(nothing, sizeof nothing, digest, &length, EVP_sha256(), nullptr);
+  if (EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new()) {
+    EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, nothing, nullptr, 0);
+    EVP_CIPHER_CTX_free(context);
+  }
+}
+
 QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(PersistenceOptions options) {
   std::unique_ptr<PersistenceService> service(new PersistenceService());
   if (options.preferences) {
@@ -287,7 +308,7 @@ QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(Persist
   service->engine_ = options.engine ? options.engine : &pellik::pellik();
   if (!options.engine) service->serveInspector();
 
-  const bool encrypt = preferences.getBool(QStringLiteral("history_encryption")).value_or(true);
+  const bool encrypt = historyEncrypted(preferences);
   co_await service->openHistoryStore(encrypt);
   co_return std::move(service);
 }

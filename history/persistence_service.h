@@ -110,6 +110,21 @@ class PersistenceService final : public HistoryStore {
   std::unique_ptr<QSocketNotifier> inspectorNotifier_;
 };
 
+// Whether the stored setting keeps the history encrypted (the default).
+bool historyEncrypted(const PreferencesStore& preferences);
+
+// History work of the start that needs neither the application object nor
+// the engine, begun before them by the program: when the history is kept
+// encrypted, the Secret Service session for the key's read is opened on the
+// keychain's thread (prepareSecretService), so that the key is back soon
+// after initPersistence asks for it.
+void prepareHistoryStart(const PreferencesStore& preferences);
+
+// Loads the cryptographic library's tables that the history box's cipher
+// takes on its first use (its digest and its cipher); any thread may do it,
+// and doing it there keeps it off the box's open.
+void prepareHistoryCipher();
+
 // Start-up: opens the preferences, applies the saved language, writes the
 // missing defaults, sets up the images folder and opens the history store,
 // encrypted unless the setting says otherwise, falling back to an in-memory

@@ -1,6 +1,7 @@
 #include "history/secure_storage.h"
 
 #include "history/keychain_thread.h"
+#include "history/secret_service_session.h"
 
 #include "platform/logging.h"
 
@@ -14,7 +15,11 @@
 #include <qcoro/qcorodbuspendingcall.h>
 #include <qcoro/qcorosignal.h>
 
+#include <coroutine>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -53,16 +58,45 @@ QCoro::Task<Result<void>> lockedOrUnreachable() {
   co_return {};
 }
 
-QCoro::Task<Result<QString>> readHere(QString service, QString key) {
-  // A locked keyring asks the user to unlock it and the read waits for
-  // that, so say why start-up stands still.
+// The session opened ahead of the first call (prepareSecretService), on
+// the keychain's thread only: calls made while it is being opened wait for
+// it rather than open a second one beside it.
+bool gSessionOpening = false;
+std::vector<std::coroutine_handle<>> gWaitingForSession;
+
+std::vector<std::function<void()>> gWhenOpened;
+
+void sessionSettled(void*) {
+  gSessionOpening = false;
+  const std::vector<std::coroutine_handle<>> waiting = std::exchange(gWaitingForSession, {});
+  const std::vector<std::function<void()>> told = std::exchange(gWhenOpened, {});
+  for (const auto& tell : told) tell();
+  for (const std::coroutine_handle<> call : waiting) call.resume();
+}
+
+struct SessionSettled {
+  bool await_ready() const noexcept { return !gSessionOpening; }
+  void await_suspend(std::coroutine_handle<> call) { gWaitingForSession.push_back(call); }
+  void await_resume() const noexcept {}
+};
+
+// A locked keyring asks the user to unlock it and the read waits for that,
+// so say why start-up stands still.
+QCoro::Task<void> sayWhenLocked() {
   if (const Result<void> open = co_await lockedOrUnreachable(); !open && open.error().message == kLocked) {
     Logger::get(QStringLiteral("HistoryEncryptionKeyStore"))
         .info(QStringLiteral("Waiting for the keyring to be unlocked"));
   }
+}
+
+QCoro::Task<Result<QString>> readHere(QString service, QString key) {
+  // Asked beside the read, which is what may wait.
+  QCoro::Task<void> saying = sayWhenLocked();
+  co_await SessionSettled{};
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
   job->setKey(key);
   co_await run(*job);
+  co_await std::move(saying);
   switch (job->error()) {
     case QKeychain::NoError: co_return job->textData();
     case QKeychain::EntryNotFound:
@@ -73,6 +107,7 @@ QCoro::Task<Result<QString>> readHere(QString service, QString key) {
 }
 
 QCoro::Task<Result<void>> writeHere(QString service, QString key, QString value) {
+  co_await SessionSettled{};
   auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
   job->setKey(key);
   job->setTextData(value);
@@ -82,6 +117,14 @@ QCoro::Task<Result<void>> writeHere(QString service, QString key, QString value)
 }
 
 }  // namespace
+
+void prepareSecretService(std::function<void()> opened) {
+  runOnKeychainThread([opened = std::move(opened)]() mutable {
+    if (opened) gWhenOpened.push_back(std::move(opened));
+    if (!gSessionOpening) gSessionOpening = openSecretServiceSession(sessionSettled, nullptr);
+    if (!gSessionOpening) sessionSettled(nullptr);
+  });
+}
 
 QCoro::Task<Result<QString>> SecretServiceStorage::read(const QString& key) {
   OnKeychainThread<Result<QString>> reading([service = service_, key] { return readHere(service, key); });

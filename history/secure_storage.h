@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -39,5 +41,17 @@ class SecretServiceStorage final : public SecureStorage {
  private:
   QString service_;
 };
+
+// Opens the Secret Service connection and session that SecretServiceStorage
+// uses, on the keychain's thread, ahead of the first read: loading the
+// library, connecting and agreeing the session's key take most of a first
+// read's time (tens of milliseconds, most of it the key agreement), which
+// can then pass while the program sets up. Reads and writes made meanwhile
+// wait for it. Nothing is read or unlocked, so the user is never asked
+// anything. `opened` runs on the keychain's thread once the session is
+// open, or could not be opened (the next read then reports why). Works
+// before the application object exists when it is the first use of the
+// keychain's thread (see runOnKeychainThread), as at the program's start.
+void prepareSecretService(std::function<void()> opened = {});
 
 }  // namespace quorvane

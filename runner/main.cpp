@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   // local time it converts, and a history load converts one per entry. Set
   // before the application object, while this is the only thread.
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
+  // The library's start-up work that needs no application object runs
+  // while it is made.
+  const quorvane::StartPreparation preparation;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
