@@ -54,10 +54,10 @@ QList<ClipboardEntry> withoutRepeatedIds(QList<ClipboardEntry> entries) {
 
 HistoryNotifier::HistoryNotifier(HistoryStore& store, QObject* parent) : QObject(parent), store_(store) {
   state_ = store_.loadHistory();
-  rebuildIndex();
-  if (hasRepeatedIds(ids_)) {
+  rebuildColumns();
+  if (hasRepeatedIds(columns_.ids)) {
     state_ = withoutRepeatedIds(std::move(state_));
-    rebuildIndex();
+    rebuildColumns();
   }
 }
 
@@ -80,34 +80,43 @@ QCoro::Task<void> HistoryNotifier::whenIdle() {
   if (last && !last->done) co_await qCoro(last.get(), &Turn::finished);
 }
 
-void HistoryNotifier::replaceState(QList<ClipboardEntry> entries, QList<qint64> ids) {
+void HistoryNotifier::Columns::reserve(qsizetype size) {
+  ids.reserve(size);
+  hashes.reserve(size);
+}
+
+void HistoryNotifier::Columns::append(const ClipboardEntry& entry) {
+  ids.append(entry.id());
+  hashes.append(entry.hash());
+}
+
+void HistoryNotifier::Columns::append(const Columns& other, qsizetype from, qsizetype to) {
+  ids.append(other.ids.cbegin() + from, other.ids.cbegin() + to);
+  hashes.append(other.hashes.cbegin() + from, other.hashes.cbegin() + to);
+}
+
+void HistoryNotifier::replaceState(QList<ClipboardEntry> entries, Columns columns) {
   state_ = std::move(entries);
-  ids_ = std::move(ids);
+  columns_ = std::move(columns);
   emit stateChanged(state_);
 }
 
-void HistoryNotifier::rebuildIndex() {
-  idByHash_.clear();
-  idByHash_.reserve(state_.size());
-  ids_.clear();
-  ids_.reserve(state_.size());
+void HistoryNotifier::rebuildColumns() {
+  columns_ = {};
+  columns_.reserve(state_.size());
   favoriteCount_ = 0;
   for (const auto& entry : state_) {
-    idByHash_.insert(entry.hash(), entry.id());
-    ids_.append(entry.id());
+    columns_.append(entry);
     if (entry.isFavorite()) ++favoriteCount_;
   }
 }
 
-void HistoryNotifier::unindex(const ClipboardEntry& entry) {
-  const auto it = idByHash_.find(entry.hash());
-  if (it != idByHash_.end() && *it == entry.id()) idByHash_.erase(it);
-  if (entry.isFavorite()) --favoriteCount_;
-}
-
-void HistoryNotifier::index(const ClipboardEntry& entry) {
-  idByHash_.insert(entry.hash(), entry.id());
-  if (entry.isFavorite()) ++favoriteCount_;
+qsizetype HistoryNotifier::positionOfHash(qint64 hash) const {
+  const qint64* const hashes = columns_.hashes.constData();
+  for (qsizetype i = columns_.hashes.size(); i-- > 0;) {
+    if (hashes[i] == hash) return i;
+  }
+  return -1;
 }
 
 void HistoryNotifier::deleteImages(const QList<ClipboardEntry>& gone) const {
@@ -134,16 +143,7 @@ QCoro::Task<Result<void>> HistoryNotifier::saveThenCommit(HistorySave save, std:
 }
 
 QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) {
-  const auto found = idByHash_.constFind(action.hash);
-  qsizetype position = -1;
-  if (found != idByHash_.constEnd()) {
-    for (qsizetype i = 0; i < state_.size(); ++i) {
-      if (state_[i].id() == *found) {
-        position = i;
-        break;
-      }
-    }
-  }
+  const qsizetype position = positionOfHash(action.hash);
   if (position >= 0) {
     const ClipboardEntry old = state_[position];
     const ClipboardEntry moved = old.copyWith({.id = action.id, .html = action.html, .timestamp = action.timestamp});
@@ -152,20 +152,19 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
     next.append(moved);
     next.append(state_.cbegin(), state_.cbegin() + position);
     next.append(state_.cbegin() + position + 1, state_.cend());
-    QList<qint64> nextIds;
-    nextIds.reserve(ids_.size());
-    nextIds.append(moved.id());
-    nextIds.append(ids_.cbegin(), ids_.cbegin() + position);
-    nextIds.append(ids_.cbegin() + position + 1, ids_.cend());
+    Columns columns;
+    columns.reserve(state_.size());
+    columns.append(moved);
+    columns.append(columns_, 0, position);
+    columns.append(columns_, position + 1, state_.size());
     HistorySave save;
     save.entries = next;
-    save.order = nextIds;
+    save.order = columns.ids;
     save.removedIds.append(old.id());
     save.written.append(moved);
     co_return co_await saveThenCommit(std::move(save), [&] {
-      unindex(old);
-      index(moved);
-      replaceState(std::move(next), std::move(nextIds));
+      // The moved entry keeps its favourite mark: the count stays.
+      replaceState(std::move(next), std::move(columns));
       if (action.onAdded) action.onAdded(moved);
     });
   }
@@ -201,19 +200,19 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
   }
   QList<ClipboardEntry> next;
   next.reserve(state_.size() + 1);
-  QList<qint64> nextIds;
-  nextIds.reserve(state_.size() + 1);
+  Columns columns;
+  columns.reserve(state_.size() + 1);
   QList<ClipboardEntry> trimmed;
   QList<qint64> removedIds;
   next.append(added);
   next.append(state_.cbegin(), state_.cbegin() + cut);
-  nextIds.append(added.id());
-  nextIds.append(ids_.cbegin(), ids_.cbegin() + cut);
+  columns.append(added);
+  columns.append(columns_, 0, cut);
   for (qsizetype i = cut; i < state_.size(); ++i) {
     const ClipboardEntry& entry = state_[i];
     if (entry.isFavorite()) {
       next.append(entry);
-      nextIds.append(entry.id());
+      columns.append(entry);
     } else {
       trimmed.append(entry);
       removedIds.append(entry.id());
@@ -222,13 +221,12 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(AddHistoryEntryAction action) 
 
   HistorySave save;
   save.entries = next;
-  save.order = nextIds;
+  save.order = columns.ids;
   save.removedIds = removedIds;
   save.written.append(added);
   Result<void> result = co_await saveThenCommit(std::move(save), [&] {
-    for (const auto& entry : trimmed) unindex(entry);
-    index(added);
-    replaceState(std::move(next), std::move(nextIds));
+    // Neither the new entry nor a trimmed one is a favourite: the count stays.
+    replaceState(std::move(next), std::move(columns));
     deleteImages(trimmed);
     if (action.onAdded) action.onAdded(added);
   });
@@ -251,7 +249,7 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(SetFavoriteAction action) {
     save.written.append(changed);
     co_return co_await saveThenCommit(std::move(save), [&] {
       if (changed.isFavorite() != state_[i].isFavorite()) favoriteCount_ += changed.isFavorite() ? 1 : -1;
-      replaceState(std::move(next), ids_);
+      replaceState(std::move(next), columns_);
     });
   }
   co_return {};
@@ -265,18 +263,18 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction actio
     next.reserve(state_.size() - 1);
     next.append(state_.cbegin(), state_.cbegin() + i);
     next.append(state_.cbegin() + i + 1, state_.cend());
-    QList<qint64> nextIds;
-    nextIds.reserve(ids_.size() - 1);
-    nextIds.append(ids_.cbegin(), ids_.cbegin() + i);
-    nextIds.append(ids_.cbegin() + i + 1, ids_.cend());
+    Columns columns;
+    columns.reserve(state_.size() - 1);
+    columns.append(columns_, 0, i);
+    columns.append(columns_, i + 1, state_.size());
     HistorySave save;
     save.entries = next;
-    save.order = nextIds;
+    save.order = columns.ids;
     save.removedIds.append(gone.id());
     save.emptied = next.isEmpty();
     co_return co_await saveThenCommit(std::move(save), [&] {
-      unindex(gone);
-      replaceState(std::move(next), std::move(nextIds));
+      if (gone.isFavorite()) --favoriteCount_;
+      replaceState(std::move(next), std::move(columns));
       deleteImages({gone});
     });
   }
@@ -285,26 +283,28 @@ QCoro::Task<Result<void>> HistoryNotifier::reduce(DeleteHistoryEntryAction actio
 
 QCoro::Task<Result<void>> HistoryNotifier::reduce(RemoveHistoryEntriesAction action) {
   QList<ClipboardEntry> next;
-  QList<qint64> nextIds;
+  Columns columns;
   QList<ClipboardEntry> gone;
   QList<qint64> removedIds;
+  qsizetype goneFavorites = 0;
   for (const auto& entry : state_) {
     if (action.shouldRemove && action.shouldRemove(entry)) {
       gone.append(entry);
       removedIds.append(entry.id());
+      if (entry.isFavorite()) ++goneFavorites;
     } else {
       next.append(entry);
-      nextIds.append(entry.id());
+      columns.append(entry);
     }
   }
   HistorySave save;
   save.entries = next;
-  save.order = nextIds;
+  save.order = columns.ids;
   save.removedIds = removedIds;
   save.emptied = next.isEmpty();
   co_return co_await saveThenCommit(std::move(save), [&] {
-    for (const auto& entry : gone) unindex(entry);
-    replaceState(std::move(next), std::move(nextIds));
+    favoriteCount_ -= goneFavorites;
+    replaceState(std::move(next), std::move(columns));
     deleteImages(gone);
   });
 }

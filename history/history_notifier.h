@@ -19,7 +19,6 @@
 #include "history/clipboard_entry.h"
 #include "history/history_store.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -103,23 +102,29 @@ class HistoryNotifier : public QObject {
   // store, runs `commit` to make the same change in memory. A failed write
   // changes nothing and returns the store's error.
   QCoro::Task<Result<void>> saveThenCommit(HistorySave save, std::function<void()> commit);
-  void replaceState(QList<ClipboardEntry> entries, QList<qint64> ids);
-  void rebuildIndex();
-  // Keep the hash index and the count of favourites in step with one entry
-  // leaving or joining the history.
-  void unindex(const ClipboardEntry& entry);
-  void index(const ClipboardEntry& entry);
+
+  // The ids and the content hashes of a list of entries, in its order: the
+  // order a save writes is copied as a block, and an add finds its content
+  // in one tight pass, without reading the entries themselves.
+  struct Columns {
+    QList<qint64> ids;
+    QList<qint64> hashes;
+    void reserve(qsizetype size);
+    void append(const ClipboardEntry& entry);
+    // Entries [from, to) of `other`.
+    void append(const Columns& other, qsizetype from, qsizetype to);
+  };
+
+  void replaceState(QList<ClipboardEntry> entries, Columns columns);
+  void rebuildColumns();
+  // Where an entry holding `hash` lies in state_ (on a repeated hash, the
+  // older entry), or -1.
+  qsizetype positionOfHash(qint64 hash) const;
   void deleteImages(const QList<ClipboardEntry>& gone) const;
 
   HistoryStore& store_;
   QList<ClipboardEntry> state_;
-  // The ids of state_, in its order: the order a save writes, copied as a
-  // block instead of read entry by entry.
-  QList<qint64> ids_;
-  // Content hash -> id of the entry holding it (on a repeated hash, the
-  // older entry). Kept up to date change by change rather than rebuilt, so
-  // that an add at 10,000 entries does not rehash them all.
-  QHash<qint64, qint64> idByHash_;
+  Columns columns_;
   // How many entries of state_ are favourites: with it an add knows how many
   // entries the trim removes without looking at each one.
   qsizetype favoriteCount_ = 0;

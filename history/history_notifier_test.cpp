@@ -156,6 +156,19 @@ TEST(HistoryNotifierAdd, ReCopyMovesTheEntryToTheTop) {
   EXPECT_EQ(ids(notifier.state()), (QList<qint64>{5, 3, 1}));
 }
 
+// A stored history may hold one content twice: copying it again moves the
+// older entry, and the newer one stays where it is.
+TEST(HistoryNotifierAdd, ReCopyOfARepeatedContentMovesTheOlderEntry) {
+  MemoryHistoryStore store;
+  const ClipboardEntry older = entry(1).copyWith({.hash = 77});
+  store.stored = {entry(4), entry(3).copyWith({.hash = 77}), entry(2), older};
+  HistoryNotifier notifier(store);
+  ASSERT_TRUE(run(notifier, addText(5, 77)).ok());
+  EXPECT_EQ(ids(notifier.state()), (QList<qint64>{5, 4, 3, 2}));
+  EXPECT_EQ(notifier.state().first().text(), older.text());
+  EXPECT_EQ(store.saves.last().removedIds, QList<qint64>{1});
+}
+
 TEST(HistoryNotifierAdd, FilePathsBecomeFilesAndFolders) {
   QTemporaryDir dir;
   QFile(dir.filePath("a.txt")).open(QIODevice::WriteOnly);
