@@ -284,9 +284,6 @@ namespace {
 // The UTF-8 of a text entry an ASCII query reads directly.
 QUtf8StringView directText(const ClipboardEntry& entry) { return entry.textUtf8(); }
 
-// Where those bytes start, to fetch them ahead; null without a text.
-const void* directTextStart(const ClipboardEntry& entry) { return entry.hasText() ? entry.textUtf8().data() : nullptr; }
-
 // Finds one lower-case query in many entries. An ASCII query looks at a
 // text entry's own characters; everything else is matched against the
 // entry's lower-case search text, as UTF-8.
@@ -446,9 +443,16 @@ bool sameChoices(const FilterState& a, const FilterState& b) {
 }
 
 // How far ahead of the entry being searched its neighbours are fetched: the
-// texts lie apart in memory, and fetching a few at once overlaps their waits.
-constexpr qsizetype kEntriesAhead = 8;
-constexpr qsizetype kTextsAhead = 4;
+// first touch of an entry just loaded waits on memory, and fetching many at
+// once overlaps their waits. An entry's block is fetched first, its text
+// once the block is at hand: the first 256 bytes, where most texts end and
+// most searches stop at their first match. They are fetched whatever the
+// text's length (a count that changes from entry to entry costs a guess
+// each); past a short text lie the blocks decoded after it, and a fetch
+// never faults.
+constexpr qsizetype kEntriesAhead = 32;
+constexpr qsizetype kTextsAhead = 16;
+constexpr qsizetype kTextBytesAhead = 256;
 
 // The entries of `history` a pass looks at: all of them, or those an earlier
 // pass over the same list kept.
@@ -460,13 +464,6 @@ class Candidates {
   qsizetype size() const { return size_; }
   qsizetype placeOf(qsizetype j) const { return among_ ? among_->placeOf(j) : j; }
   const ClipboardEntry& operator[](qsizetype j) const { return entries_[placeOf(j)]; }
-
-  void fetchAhead(qsizetype j) const {
-    if (j + kEntriesAhead < size_) __builtin_prefetch((*this)[j + kEntriesAhead].block());
-    if (j + kTextsAhead < size_) {
-      if (const void* text = directTextStart((*this)[j + kTextsAhead])) __builtin_prefetch(text);
-    }
-  }
 
  private:
   const ClipboardEntry* entries_;
@@ -490,7 +487,14 @@ FilteredHistory filterAmong(const QList<ClipboardEntry>& history, const Filtered
   std::shared_ptr<SearchHits> hits = query.isEmpty() ? nullptr : std::make_shared<SearchHits>();
   if (hits) hits->list.reserve(size_t(candidates.size()));
   for (qsizetype j = 0; j < candidates.size(); ++j) {
-    candidates.fetchAhead(j);
+    // The fetches are written out in the loop: GCC takes a function that
+    // only fetches ahead for one without effects, and drops its calls.
+    if (j + kEntriesAhead < candidates.size()) __builtin_prefetch(candidates[j + kEntriesAhead].block());
+    if (j + kTextsAhead < candidates.size()) {
+      const auto text = reinterpret_cast<std::uintptr_t>(candidates[j + kTextsAhead].textUtf8().data());
+      for (qsizetype at = 0; at < kTextBytesAhead; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(text + at));
+    }
     const ClipboardEntry& entry = candidates[j];
     if (!passesChoices(entry, filter)) continue;
     if (hits) {
