@@ -169,9 +169,10 @@ private:
         } else if (followsFinger(key)) {
             // Right after the key inserted last and before its successor, as
             // integer ids inserted in order below a box's string keys are:
-            // the last insert's predecessors are this one's as well.
-            located = finger_;
-            locatedPos = fingerPos_;
+            // the last insert's predecessors are this one's as well (used in
+            // place: each is read before the finger moves on past it).
+            pred = finger_.data();
+            predPos = fingerPos_.data();
         } else {
             locate(key, located, locatedPos);
             Node* candidate = pred[0]->links()[0].next;
