@@ -6,11 +6,12 @@
 // syncWrites, as the history box uses it, SQLite synchronous=FULL, LevelDB
 // sync writes, LMDB with its syncs). Prints Google Benchmark's table, then
 // ops/s per engine and Pellik's ratio to the best of the other three in the
-// same mode.
+// same mode. Every engine runs on a warm heap (see main).
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 #include <lmdb.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -724,6 +725,14 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every engine runs on a warm heap, as in a long-running program. With
+  // glibc's defaults, memory freed at a close goes back to the system as
+  // soon as a free leaves more than 128 KiB at the top of the heap, which
+  // happens or not depending on which small chunks lie in between; then each
+  // open-and-load iteration pays the page faults of fresh memory, which one
+  // load in a fresh process pays once in every engine.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   registerAll();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
