@@ -10,6 +10,10 @@
 //   scripts/test-env --x11 --keyring -- build/release/bench/startup_bench
 // Own flags (before Google Benchmark's): --entries=N (default 10000),
 // --runs=N launches per size (default 15); QV_BENCH_SMOKE=1: 100 and 1.
+// --baseline=PATH also launches another build's program (say, main's) on
+// the same history, one launch of each in turn, and prints its figures
+// beside: on a shared machine only figures taken in the same minutes can be
+// compared.
 #include "bench_size.h"
 
 #include "history/persistence_service.h"
@@ -116,35 +120,36 @@ class World {
     return true;
   }
 
-  Launch launch() const {
+  Launch launch(const QString& program) const {
     Launch result;
-    QProcess program;
+    const QString executable = program;
+    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(QV_RUNNER_PATH), {QStringLiteral("-v")});
-    if (!program.waitForStarted(30000)) return result;
+    process.start(executable, {QStringLiteral("-v")});
+    if (!process.waitForStarted(30000)) return result;
     QByteArray output;
-    while (program.state() == QProcess::Running && clock.elapsed() < 60000) {
-      program.waitForReadyRead(100);
-      output += program.readAllStandardOutput();
+    while (process.state() == QProcess::Running && clock.elapsed() < 60000) {
+      process.waitForReadyRead(100);
+      output += process.readAllStandardOutput();
       if (output.contains("[Init] Start-up finished")) {
         result.ms = double(clock.nsecsElapsed()) / 1e6;
-        result.rssAnonKb = rssAnonKb(program.processId());
+        result.rssAnonKb = rssAnonKb(process.processId());
         break;
       }
     }
-    program.terminate();
-    if (!program.waitForFinished(30000)) {
-      program.kill();
-      program.waitForFinished(30000);
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+      process.kill();
+      process.waitForFinished(30000);
     }
-    output += program.readAllStandardOutput();
-    result.output = QString::fromUtf8(output + program.readAllStandardError());
+    output += process.readAllStandardOutput();
+    result.output = QString::fromUtf8(output + process.readAllStandardError());
     return result;
   }
 
@@ -165,7 +170,19 @@ class World {
 struct Figures {
   std::vector<double> ms, rssKb;
 };
-std::map<int, Figures> gFigures;
+std::map<int, Figures> gFigures, gBaselineFigures;
+QString gBaseline;  // another build's program, or empty
+
+bool record(const Launch& run, Figures& figures, benchmark::State& state) {
+  if (run.ms < 0) {
+    std::fprintf(stderr, "startup_bench: a launch did not finish:\n%s\n", qPrintable(run.output));
+    state.SkipWithError("no start-up-finished line");
+    return false;
+  }
+  figures.ms.push_back(run.ms);
+  figures.rssKb.push_back(run.rssAnonKb);
+  return true;
+}
 
 void BM_StartToReady(benchmark::State& state) {
   const int entries = int(state.range(0));
@@ -176,23 +193,24 @@ void BM_StartToReady(benchmark::State& state) {
   }
   // One launch first: the program's files and libraries in the page cache,
   // as after any earlier run.
-  const Launch first = world.launch();
+  const QString program = QStringLiteral(QV_RUNNER_PATH);
+  const Launch first = world.launch(program);
+  if (!gBaseline.isEmpty()) world.launch(gBaseline);
   if (first.ms < 0) {
     std::fprintf(stderr, "startup_bench: the program did not finish its start-up:\n%s\n", qPrintable(first.output));
     state.SkipWithError("no start-up-finished line");
     return;
   }
   Figures& figures = gFigures[entries];
+  Figures& baseline = gBaselineFigures[entries];
+  bool baselineFirst = false;
   for (auto _ : state) {
-    const Launch run = world.launch();
-    if (run.ms < 0) {
-      std::fprintf(stderr, "startup_bench: a launch did not finish:\n%s\n", qPrintable(run.output));
-      state.SkipWithError("no start-up-finished line");
-      return;
-    }
+    if (!gBaseline.isEmpty() && baselineFirst && !record(world.launch(gBaseline), baseline, state)) return;
+    const Launch run = world.launch(program);
+    if (!record(run, figures, state)) return;
     state.SetIterationTime(run.ms / 1e3);
-    figures.ms.push_back(run.ms);
-    figures.rssKb.push_back(run.rssAnonKb);
+    if (!gBaseline.isEmpty() && !baselineFirst && !record(world.launch(gBaseline), baseline, state)) return;
+    baselineFirst = !baselineFirst;
   }
   state.counters["entries"] = entries;
 }
@@ -203,20 +221,52 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Takes "--name=N" out of argv; the rest goes to Google Benchmark.
-int takeFlag(int& argc, char** argv, const char* name, int fallback) {
+// Takes "--name=VALUE" out of argv; the rest goes to Google Benchmark.
+std::string takeFlag(int& argc, char** argv, const char* name, const std::string& fallback) {
   const std::string prefix = std::string("--") + name + "=";
-  int value = fallback;
+  std::string value = fallback;
   int kept = 0;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-      value = std::atoi(argv[i] + prefix.size());
+      value = argv[i] + prefix.size();
     } else {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
   return value;
+}
+
+int takeFlag(int& argc, char** argv, const char* name, int fallback) {
+  return std::atoi(takeFlag(argc, argv, name, std::to_string(fallback)).c_str());
+}
+
+// One table: a line per history size, the peer's reference beside.
+void printFigures(const std::map<int, Figures>& all, int entries, const char* which) {
+  std::printf("%-10s %8s %8s %8s %14s   %s\n", which, "min", "median", "max", "RssAnon (MB)",
+              "peer, measured earlier on this machine (not run here)");
+  for (const auto& [size, figures] : all) {
+    if (figures.ms.empty()) continue;
+    const double med = median(figures.ms);
+    char peer[160];
+    if (size == 0) {
+      std::snprintf(peer, sizeof peer, "%.0f ms (ratio %.2f)", kPeerEmptyMs, med / kPeerEmptyMs);
+    } else if (size == 10000) {
+      std::snprintf(peer, sizeof peer, "%.0f-%.0f ms (ratio %.2f-%.2f), RssAnon %.1f MB (ratio %.2f)", kPeerFullLowMs,
+                    kPeerFullHighMs, med / kPeerFullHighMs, med / kPeerFullLowMs, kPeerRssAnonMb,
+                    median(figures.rssKb) / 1024.0 / kPeerRssAnonMb);
+    } else {
+      std::snprintf(peer, sizeof peer, "none at this size");
+    }
+    std::printf("%-10d %8.1f %8.1f %8.1f %14.1f   %s\n", size, *std::min_element(figures.ms.begin(), figures.ms.end()),
+                med, *std::max_element(figures.ms.begin(), figures.ms.end()), median(figures.rssKb) / 1024.0, peer);
+  }
+  const auto empty = all.find(0), full = all.find(entries);
+  if (entries != 0 && empty != all.end() && full != all.end() && !empty->second.ms.empty() &&
+      !full->second.ms.empty()) {
+    std::printf("%d entries cost %.1f ms more than an empty history (median)\n", entries,
+                median(full->second.ms) - median(empty->second.ms));
+  }
 }
 
 }  // namespace
@@ -226,6 +276,7 @@ int main(int argc, char** argv) {
   using namespace quorvane;
   const int entries = takeFlag(argc, argv, "entries", int(benchSize(10000)));
   const int runs = std::max(1, takeFlag(argc, argv, "runs", benchIterations(15)));
+  gBaseline = QString::fromStdString(takeFlag(argc, argv, "baseline", std::string()));
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsEmpty("QV_TEST_ROOT") || qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fprintf(stderr,
@@ -247,29 +298,10 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf("\nstart to ready (launch -> \"Start-up finished\"), %d launches each, ms\n", runs);
-  std::printf("%-10s %8s %8s %8s %14s   %s\n", "entries", "min", "median", "max", "RssAnon (MB)",
-              "peer, measured earlier on this machine (not run here)");
-  for (const auto& [size, figures] : gFigures) {
-    if (figures.ms.empty()) continue;
-    const double med = median(figures.ms);
-    char peer[160];
-    if (size == 0) {
-      std::snprintf(peer, sizeof peer, "%.0f ms (ratio %.2f)", kPeerEmptyMs, med / kPeerEmptyMs);
-    } else if (size == 10000) {
-      std::snprintf(peer, sizeof peer, "%.0f-%.0f ms (ratio %.2f-%.2f), RssAnon %.1f MB (ratio %.2f)", kPeerFullLowMs,
-                    kPeerFullHighMs, med / kPeerFullHighMs, med / kPeerFullLowMs, kPeerRssAnonMb,
-                    median(figures.rssKb) / 1024.0 / kPeerRssAnonMb);
-    } else {
-      std::snprintf(peer, sizeof peer, "none at this size");
-    }
-    std::printf("%-10d %8.1f %8.1f %8.1f %14.1f   %s\n", size, *std::min_element(figures.ms.begin(), figures.ms.end()),
-                med, *std::max_element(figures.ms.begin(), figures.ms.end()), median(figures.rssKb) / 1024.0, peer);
-  }
-  const auto empty = gFigures.find(0), full = gFigures.find(entries);
-  if (entries != 0 && empty != gFigures.end() && full != gFigures.end() && !empty->second.ms.empty() &&
-      !full->second.ms.empty()) {
-    std::printf("%d entries cost %.1f ms more than an empty history (median)\n", entries,
-                median(full->second.ms) - median(empty->second.ms));
+  printFigures(gFigures, entries, "entries");
+  if (!gBaseline.isEmpty()) {
+    std::printf("\nthe baseline, %s, launched in turn with it on the same histories\n", qPrintable(gBaseline));
+    printFigures(gBaselineFigures, entries, "baseline");
   }
   return 0;
 }

@@ -19,6 +19,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace quorvane {
 
@@ -38,6 +43,55 @@ bool makePrivateFolder(const QString& path) {
 constexpr pellik::BoxOptions kHistoryBoxOptions{.syncWrites = true};
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// Awaiting it runs `work` on a thread of its own and resumes the awaiting
+// coroutine on its own thread's event loop with what the work returned or
+// raised. Destroyed before that (the coroutine was ended), it waits for the
+// thread first.
+template <typename T>
+class OnThreadOfItsOwn {
+ public:
+  explicit OnThreadOfItsOwn(std::function<T()> work)
+      : home_(std::make_unique<QObject>()), state_(std::make_shared<State>()) {
+    state_->work = std::move(work);
+  }
+  ~OnThreadOfItsOwn() {
+    if (thread_.joinable()) thread_.join();
+  }
+  OnThreadOfItsOwn(OnThreadOfItsOwn&&) = default;
+  OnThreadOfItsOwn& operator=(OnThreadOfItsOwn&&) = delete;
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    // home_ outlives the thread (the destructor joins it first), and a call
+    // still queued for it when it goes is dropped with it.
+    thread_ = std::thread([state = state_, home = home_.get(), awaiting] {
+      try {
+        state->result.emplace(state->work());
+      } catch (...) {
+        state->error = std::current_exception();
+      }
+      QMetaObject::invokeMethod(
+          home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+    });
+  }
+  T await_resume() {
+    thread_.join();
+    if (state_->error) std::rethrow_exception(state_->error);
+    return std::move(*state_->result);
+  }
+
+ private:
+  struct State {
+    std::function<T()> work;
+    std::optional<T> result;
+    std::exception_ptr error;
+  };
+
+  std::unique_ptr<QObject> home_;  // on the awaiting thread
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
 
 qint64 highestId(const QList<ClipboardEntry>& entries) {
   qint64 highest = 0;
@@ -107,7 +161,7 @@ QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox()
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(key->bytes.constData());
   auto cipher = std::make_shared<pellik::AesBoxCipher>(
       std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(key->bytes.size())));
-  std::shared_ptr<pellik::Box> box = engine_->openBox(kEncryptedBoxName.toStdString(), cipher, kHistoryBoxOptions);
+  std::shared_ptr<pellik::Box> box = co_await openBox(kEncryptedBoxName, std::move(cipher));
   const pellik::RecoveryReport& recovery = box->recovery();
   if (recovery.bytesSetAside > 0) {
     const QString sideFile = QString::fromStdString(recovery.sideFile);
@@ -126,6 +180,24 @@ QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox()
   co_return box;
 }
 
+// Opens the box `name`. At start the file is read, checked, decrypted and
+// decoded on a thread of its own (tens of milliseconds for a long history),
+// while the event loop goes on with the rest of the start, and the box is
+// then opened from what it read on the engine's thread; later, while other
+// parts use the engine, on the engine's thread at once. Raises the engine's
+// errors either way.
+QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openBox(const QString& name,
+                                                                      std::shared_ptr<const pellik::BoxCipher> cipher) {
+  if (!readBoxBeside_) co_return engine_->openBox(name.toStdString(), std::move(cipher), kHistoryBoxOptions);
+  pellik::Pellik* engine = engine_;
+  OnThreadOfItsOwn<std::unique_ptr<pellik::PendingBox>> reading(
+      [engine, boxName = name.toStdString(), cipher = std::move(cipher)] {
+        return engine->loadBox(boxName, cipher, kHistoryBoxOptions);
+      });
+  std::unique_ptr<pellik::PendingBox> read = co_await std::move(reading);
+  co_return engine_->adoptBox(std::move(read));
+}
+
 // Leaves box_ empty when the key is unavailable; errors of the engine are
 // thrown to the caller.
 QCoro::Task<void> PersistenceService::openStoreBox(bool encrypt) {
@@ -133,7 +205,8 @@ QCoro::Task<void> PersistenceService::openStoreBox(bool encrypt) {
     std::shared_ptr<pellik::Box> box = co_await openEncryptedBox();
     if (box) box_.emplace(std::move(box));
   } else {
-    box_.emplace(engine_->openBox(kPlainBoxName.toStdString(), nullptr, kHistoryBoxOptions));
+    std::shared_ptr<pellik::Box> box = co_await openBox(kPlainBoxName, nullptr);
+    box_.emplace(std::move(box));
   }
 }
 
@@ -309,7 +382,9 @@ QCoro::Task<Result<std::unique_ptr<PersistenceService>>> initPersistence(Persist
   if (!options.engine) service->serveInspector();
 
   const bool encrypt = historyEncrypted(preferences);
+  service->readBoxBeside_ = true;
   co_await service->openHistoryStore(encrypt);
+  service->readBoxBeside_ = false;
   co_return std::move(service);
 }
 

@@ -92,6 +92,8 @@ class PersistenceService final : public HistoryStore {
   QCoro::Task<void> openHistoryStore(bool encrypt);
   void prepareEngine();
   void serveInspector();
+  QCoro::Task<std::shared_ptr<pellik::Box>> openBox(const QString& name,
+                                                    std::shared_ptr<const pellik::BoxCipher> cipher);
   QCoro::Task<std::shared_ptr<pellik::Box>> openEncryptedBox();
   QCoro::Task<void> openStoreBox(bool encrypt);
 
@@ -104,6 +106,9 @@ class PersistenceService final : public HistoryStore {
   QString imagesFolder_;
   QString storeFolder_;
   bool engineInitialised_ = false;
+  // At start nothing else uses the engine yet: the box file is then read on
+  // a thread of its own while the event loop goes on (see openBox).
+  bool readBoxBeside_ = false;
   std::optional<HistoryBox> box_;
   QList<ClipboardEntry> memoryEntries_;
   qint64 memoryLastId_ = 0;
