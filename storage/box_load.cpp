@@ -187,11 +187,13 @@ private:
         const std::span<const std::uint8_t> stored(frameBytes + from, length - 4 - from);
         if (cipher_ == nullptr) {
             ByteReader reader(stored, &registry_);
+            reader.setArena(&arena_);
             return reader.read();
         }
         const auto out = plain_.room(stored.size());
         const std::size_t n = cipher_->decrypt(stored, out);
         ByteReader reader(out.first(n), &registry_);
+        reader.setArena(&arena_);
         return reader.read();
     }
 
@@ -201,6 +203,8 @@ private:
     const AdapterRegistry& registry_;
     const BoxCipher* cipher_;
     PlainBuffer plain_;
+    // The loaded values lie together, one after another in the box's order.
+    ValueArena arena_;
     std::size_t pending_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "pellik/storage_error.h"
@@ -76,6 +78,26 @@ std::string joined(const Items& items, char open, char close, F&& each) {
     return out;
 }
 
+// A ValueArena's chunk: aligned to its size, so that a block finds it, and
+// counted: one reference for each block carved from it and one for the
+// arena while it carves.
+struct ChunkHeader {
+    detail::RefCount refs;
+};
+static_assert(sizeof(ChunkHeader) <= alignof(std::max_align_t));
+
+ChunkHeader* chunkOf(const void* block) {
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(ValueArena::kChunkBytes - 1));
+}
+
+void releaseChunk(ChunkHeader* chunk) {
+    if (!chunk->refs.release()) return;
+    chunk->~ChunkHeader();
+    ::operator delete (chunk, std::align_val_t{ValueArena::kChunkBytes});
+}
+
+void releaseChunkOf(const void* block) { releaseChunk(chunkOf(block)); }
+
 }  // namespace
 
 std::string_view kindName(ValueKind kind) noexcept {
@@ -120,8 +142,13 @@ void Value::release() noexcept {
         case ValueKind::String:
         case ValueKind::Bytes: {
             auto* block = const_cast<detail::ByteBlock*>(static_cast<const detail::ByteBlock*>(block_));
+            const bool inChunk = block->inChunk;
             block->~ByteBlock();
-            ::operator delete(block);
+            if (inChunk) {
+                releaseChunkOf(block);
+            } else {
+                ::operator delete(block);
+            }
             return;
         }
         case ValueKind::IntList:
@@ -378,6 +405,33 @@ std::string Value::toString() const {
         case ValueKind::Object: return asObject().toString();
     }
     return {};
+}
+
+ValueArena::~ValueArena() {
+    if (chunk_ != nullptr) releaseChunk(reinterpret_cast<ChunkHeader*>(chunk_));
+}
+
+Value ValueArena::bytes(std::span<const std::uint8_t> b) { return make(ValueKind::Bytes, b.data(), b.size()); }
+
+Value ValueArena::text(std::string_view text) { return make(ValueKind::String, text.data(), text.size()); }
+
+Value ValueArena::make(ValueKind kind, const void* data, std::size_t size) {
+    if (size > kLargestCarved) return Value::block(kind, data, size);
+    constexpr std::size_t kAlign = alignof(detail::ByteBlock);
+    const std::size_t bytes = (sizeof(detail::ByteBlock) + size + kAlign - 1) & ~(kAlign - 1);
+    if (chunk_ == nullptr || used_ + bytes > kChunkBytes) {
+        if (chunk_ != nullptr) releaseChunk(reinterpret_cast<ChunkHeader*>(chunk_));
+        chunk_ = static_cast<std::byte*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
+        new (chunk_) ChunkHeader();
+        used_ = alignof(std::max_align_t);
+    }
+    auto* block = new (chunk_ + used_) detail::ByteBlock();
+    used_ += bytes;
+    reinterpret_cast<ChunkHeader*>(chunk_)->refs.retain();
+    block->inChunk = true;
+    block->size = size;
+    if (size > 0) std::memcpy(block->data(), data, size);
+    return Value(kind, block);
 }
 
 Map::Map(std::initializer_list<Entry> entries) {

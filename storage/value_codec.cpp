@@ -216,9 +216,12 @@ Value ByteReader::read() {
             const auto view = viewBytes(readUint32());
             const std::string_view text(reinterpret_cast<const char*>(view.data()), view.size());
             if (!isValidUtf8(text)) throw StorageError("Malformed UTF-8 in stored text.");
-            return Value(text);
+            return arena_ != nullptr ? arena_->text(text) : Value(text);
         }
-        case kByteListType: return Value::bytes(viewBytes(readUint32()));
+        case kByteListType: {
+            const auto bytes = viewBytes(readUint32());
+            return arena_ != nullptr ? arena_->bytes(bytes) : Value::bytes(bytes);
+        }
         case kIntListType:
         case kIntSetType: {
             const std::size_t n = readCount(8);

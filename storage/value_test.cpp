@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,37 @@ TEST(Value, AnObjectIsFreedWithItsLastValue) {
         EXPECT_EQ(b.objectAs<std::string>(), nullptr);
     }
     EXPECT_EQ(alive, 0);
+}
+
+// Values carved from an arena's shared chunks are values like any other:
+// equal to their like, shared by copies, kept after the arena and the other
+// values of their chunk are gone (a chunk goes with its last value).
+TEST(ValueArena, ValuesOutliveTheArenaAndTheirNeighbours) {
+    std::vector<Value> kept;
+    {
+        ValueArena arena;
+        std::vector<Value> dropped;
+        for (int i = 0; i < 2000; ++i) {
+            const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(i % 300), static_cast<std::uint8_t>(i));
+            Value v = i % 2 == 0 ? arena.bytes(bytes) : arena.text(std::string(static_cast<std::size_t>(i % 40), 'a'));
+            (i % 7 == 0 ? kept : dropped).push_back(std::move(v));
+        }
+        // Larger than any carved block: a block of its own.
+        kept.push_back(arena.bytes(std::vector<std::uint8_t>(ValueArena::kLargestCarved + 1, 5)));
+        kept.push_back(arena.text(""));
+    }
+    std::size_t at = 0;
+    for (int i = 0; i < 2000; i += 7, ++at) {
+        const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(i % 300), static_cast<std::uint8_t>(i));
+        const Value expected =
+            i % 2 == 0 ? Value::bytes(bytes) : Value(std::string(static_cast<std::size_t>(i % 40), 'a'));
+        ASSERT_EQ(kept[at], expected) << i;
+        EXPECT_EQ(kept[at].hash(), expected.hash());
+    }
+    EXPECT_EQ(kept[at], Value::bytes(std::vector<std::uint8_t>(ValueArena::kLargestCarved + 1, 5)));
+    EXPECT_EQ(kept[at + 1], Value(""));
+    // Released on another thread than the one that carved them.
+    std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
 }
 
 TEST(Key, CopiesOfAStringKeyKeepTheirText) {

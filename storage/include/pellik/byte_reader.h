@@ -34,6 +34,9 @@ public:
     std::size_t availableBytes() const noexcept { return limit_ - position_; }
     std::span<const std::uint8_t> data() const noexcept { return bytes_; }
     const AdapterRegistry* registry() const noexcept { return registry_; }
+    // Where read() makes its byte lists and texts; by default each gets an
+    // allocation of its own. `arena` must outlive the reader.
+    void setArena(ValueArena* arena) noexcept { arena_ = arena; }
 
     // Moves to `position`, which must lie within the current limit.
     void setPosition(std::size_t position);
@@ -76,6 +79,7 @@ private:
 
     std::span<const std::uint8_t> bytes_;
     const AdapterRegistry* registry_;
+    ValueArena* arena_ = nullptr;
     std::size_t limit_;
     std::size_t position_ = 0;
     int depth_ = 0;

@@ -22,6 +22,7 @@ namespace pellik {
 
 class Map;
 class Value;
+class ValueArena;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -73,8 +74,10 @@ struct HeldValue final : ValueBlock {
     explicit HeldValue(T v) : value(std::move(v)) {}
     const T value;
 };
-// A byte list or a text: its size, then its bytes.
+// A byte list or a text: its size, then its bytes. `inChunk`: carved from
+// a ValueArena's chunk rather than allocated alone.
 struct ByteBlock final : ValueBlock {
+    bool inChunk = false;
     std::size_t size;
     const std::uint8_t* data() const noexcept { return reinterpret_cast<const std::uint8_t*>(this + 1); }
     std::uint8_t* data() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
@@ -194,6 +197,7 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    friend class ValueArena;
     // Takes over a new object (holding the one reference it starts with).
     explicit Value(const Object* adopted) noexcept;
     // Takes over a new block (holding the one reference it starts with).
@@ -233,6 +237,33 @@ private:
 };
 
 static_assert(sizeof(Value) == 16);
+
+// Makes the blocks of small byte lists and texts for a load that makes
+// many at once, carving them one after another from shared 32 KiB chunks:
+// no allocation each, and a loaded box's values lie together. A chunk is
+// freed with the last value carved from it, on whatever thread; the arena
+// itself belongs to one thread and may go before its values.
+class ValueArena {
+public:
+    ValueArena() = default;
+    ~ValueArena();
+    ValueArena(const ValueArena&) = delete;
+    ValueArena& operator=(const ValueArena&) = delete;
+
+    Value bytes(std::span<const std::uint8_t> b);
+    // `text` must be valid UTF-8 (the caller checked it).
+    Value text(std::string_view text);
+
+    static constexpr std::size_t kChunkBytes = 32 << 10;
+    // Larger values get a block of their own.
+    static constexpr std::size_t kLargestCarved = 2 << 10;
+
+private:
+    Value make(ValueKind kind, const void* data, std::size_t size);
+
+    std::byte* chunk_ = nullptr;
+    std::size_t used_ = 0;
+};
 
 struct ValueHash {
     std::size_t operator()(const Value& v) const noexcept { return v.hash(); }
