@@ -75,9 +75,15 @@ struct History {
   std::unique_ptr<HistoryNotifier> notifier;
   int serial = 0;
 
-  void open() {
+  // Lets go of the history opened last, as a program that ends does.
+  void close() {
     notifier.reset();
     service.reset();
+    engine.reset();
+  }
+
+  void open() {
+    close();
     engine = std::make_unique<pellik::Pellik>();
     Result<std::unique_ptr<PersistenceService>> started =
         QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
@@ -119,6 +125,10 @@ History& historyOf(int size) {
 void BM_StartupLoad(benchmark::State& state) {
   History& history = historyOf(int(state.range(0)));
   for (auto _ : state) {
+    // A program starts with no history to let go of: only the load is timed.
+    state.PauseTiming();
+    history.close();
+    state.ResumeTiming();
     history.open();
     benchmark::DoNotOptimize(history.notifier->state().size());
   }

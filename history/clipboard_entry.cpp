@@ -105,26 +105,27 @@ class BlockChunks {
 
   // Room for `n` bytes, n a multiple of 8 and at most kLargestCarved; `offset`
   // is set to where the room lies from the start of its chunk (never 0).
-  static void* carve(std::size_t n, std::uint32_t& offset) {
+  static void* carve(std::size_t n, std::uint16_t& offset) {
     Filling& filling = current();
     if (!filling.chunk || kChunkBytes - filling.chunk->used < n) {
       if (filling.chunk) drop(filling.chunk);
       filling.chunk = new (::operator new(kChunkBytes)) Chunk;
     }
     Chunk* chunk = filling.chunk;
-    offset = chunk->used;
+    offset = std::uint16_t(chunk->used);
     chunk->used += std::uint32_t(n);
     chunk->holders.fetch_add(1, std::memory_order_relaxed);
     return reinterpret_cast<char*>(chunk) + offset;
   }
 
   // Lets go of a block that carve() returned, on any thread.
-  static void release(void* block, std::uint32_t offset) noexcept {
+  static void release(void* block, std::uint16_t offset) noexcept {
     drop(reinterpret_cast<Chunk*>(static_cast<char*>(block) - offset));
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 32 << 10;
+  static_assert(kChunkBytes <= 0xFFFF + 1, "an offset in a chunk takes 16 bits");
 
   struct Chunk {
     std::atomic<std::uint32_t> holders{1};  // the thread carving from it
@@ -203,19 +204,20 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
     Q_ASSERT(text->size() < qsizetype(kAbsent));
     return std::uint32_t(text->size());
   };
-  const std::uint32_t textSize = sizeOfText(p.text), htmlSize = sizeOfText(p.html),
-                      imageFileSize = sizeOfText(p.imageFile);
-  const size_t bytes = size_t(sizeOf(textSize)) + size_t(sizeOf(htmlSize)) + size_t(sizeOf(imageFileSize));
-  static_assert(alignof(Record) == 8);
+  const std::uint32_t textSize = sizeOfText(p.text), htmlSize = std::uint32_t(sizeOf(sizeOfText(p.html))),
+                      imageFileSize = std::uint32_t(sizeOf(sizeOfText(p.imageFile)));
+  const std::uint8_t others = (p.html ? kHtml : 0) | (p.imageFile ? kImageFile : 0);
+  const size_t bytes =
+      size_t(sizeOf(textSize)) + (others ? 2 * sizeof(std::uint32_t) + size_t(htmlSize) + size_t(imageFileSize) : 0);
+  static_assert(alignof(Record) == 8 && sizeof(Record) == 64);
   const size_t blockBytes = (sizeof(Record) + bytes + 7) & ~size_t(7);
-  std::uint32_t chunkOffset = 0;
+  std::uint16_t chunkOffset = 0;
   void* block = carved && blockBytes <= BlockChunks::kLargestCarved ? BlockChunks::carve(blockBytes, chunkOffset)
                                                                     : ::operator new(sizeof(Record) + bytes);
   Record* r = new (block) Record;
   r->chunkOffset = chunkOffset;
   r->textSize = textSize;
-  r->htmlSize = htmlSize;
-  r->imageFileSize = imageFileSize;
+  r->others = others;
   r->id = p.id;
   r->hash = p.hash;
   r->timestampMs = p.timestampMs;
@@ -224,11 +226,17 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
   if (p.files && !p.files->isEmpty()) r->files = new QList<ClipboardEntryFile>(*p.files);
   r->isFavorite = p.isFavorite;
   char* out = r->bytes();
-  for (const auto& text : {p.text, p.html, p.imageFile}) {
-    if (text && !text->isEmpty()) {
-      std::memcpy(out, text->data(), size_t(text->size()));
-      out += text->size();
-    }
+  const auto put = [&](const void* from, size_t n) {
+    if (n == 0) return;
+    std::memcpy(out, from, n);
+    out += n;
+  };
+  if (p.text) put(p.text->data(), size_t(p.text->size()));
+  if (others) {
+    put(&htmlSize, sizeof htmlSize);
+    put(&imageFileSize, sizeof imageFileSize);
+    if (p.html) put(p.html->data(), size_t(htmlSize));
+    if (p.imageFile) put(p.imageFile->data(), size_t(imageFileSize));
   }
   return r;
 }
@@ -267,7 +275,7 @@ ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
 void ClipboardEntry::destroy(Record* record) noexcept {
   delete record->files;
   delete record->searchText;
-  const std::uint32_t chunkOffset = record->chunkOffset;
+  const std::uint16_t chunkOffset = record->chunkOffset;
   record->~Record();
   if (chunkOffset != 0)
     BlockChunks::release(record, chunkOffset);
@@ -343,12 +351,11 @@ bool ClipboardEntry::operator==(const ClipboardEntry& other) const {
   if (d_ == other.d_) return true;
   const Record& a = *d_;
   const Record& b = *other.d_;
-  return a.id == b.id && a.textSize == b.textSize && a.htmlSize == b.htmlSize && a.imageFileSize == b.imageFileSize &&
+  return a.id == b.id && a.textSize == b.textSize && a.others == b.others && a.byteSize() == b.byteSize() &&
          a.hash == b.hash && a.isFavorite == b.isFavorite && a.appName == b.appName && files() == other.files() &&
          // Equal moments, as QDateTime compares them.
          (a.timeKind == TimeKind::invalid) == (b.timeKind == TimeKind::invalid) && a.timestampMs == b.timestampMs &&
-         std::memcmp(a.bytes(), b.bytes(), size_t(sizeOf(a.textSize) + sizeOf(a.htmlSize) + sizeOf(a.imageFileSize))) ==
-             0;
+         std::memcmp(a.bytes(), b.bytes(), a.byteSize()) == 0;
 }
 
 QVariantMap ClipboardEntry::toMap() const {

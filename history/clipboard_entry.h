@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -128,13 +129,17 @@ class ClipboardEntry {
 
   qint64 id() const { return d_->id; }
   bool hasText() const { return d_->textSize != kAbsent; }
-  bool hasHtml() const { return d_->htmlSize != kAbsent; }
-  bool hasImageFile() const { return d_->imageFileSize != kAbsent; }
+  bool hasHtml() const { return d_->others & kHtml; }
+  bool hasImageFile() const { return d_->others & kImageFile; }
   // The texts as stored, UTF-8; empty when the entry has none.
   QUtf8StringView textUtf8() const { return {d_->bytes(), sizeOf(d_->textSize)}; }
-  QUtf8StringView htmlUtf8() const { return {d_->bytes() + sizeOf(d_->textSize), sizeOf(d_->htmlSize)}; }
+  QUtf8StringView htmlUtf8() const {
+    if (!d_->others) return {};
+    return {d_->otherBytes(), d_->otherSize(0)};
+  }
   QUtf8StringView imageFileUtf8() const {
-    return {d_->bytes() + sizeOf(d_->textSize) + sizeOf(d_->htmlSize), sizeOf(d_->imageFileSize)};
+    if (!d_->others) return {};
+    return {d_->otherBytes() + d_->otherSize(0), d_->otherSize(1)};
   }
   // The same texts made QStrings, on every call.
   std::optional<QString> text() const;
@@ -189,13 +194,15 @@ class ClipboardEntry {
   // time of its moment, as a reload from the box would give it.
   enum class TimeKind : std::uint8_t { invalid, local, utc };
 
-  // The block: these fields, then the bytes of the text, the html and the
-  // image file name, one after the other.
+  // Which of the html and the image file name an entry has.
+  static constexpr std::uint8_t kHtml = 1, kImageFile = 2;
+
+  // The block: these fields, then the bytes of the text; then, only in an
+  // entry that has an html or an image file name (few have), the sizes of
+  // the two (32 bits each, 0 for one it does not have) and their bytes.
   struct Record {
     std::atomic<std::uint32_t> refs{1};
     std::uint32_t textSize = kAbsent;
-    std::uint32_t htmlSize = kAbsent;
-    std::uint32_t imageFileSize = kAbsent;
     qint64 id = 0;
     qint64 hash = 0;
     qint64 timestampMs = 0;
@@ -204,11 +211,24 @@ class ClipboardEntry {
     mutable const QByteArray* searchText = nullptr;    // null: not made yet
     bool isFavorite = false;
     TimeKind timeKind = TimeKind::invalid;
+    std::uint8_t others = 0;  // kHtml, kImageFile
     // Where the block lies in the chunk it was carved from; 0: a block of its own.
-    std::uint32_t chunkOffset = 0;
+    std::uint16_t chunkOffset = 0;
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    // Size 0 of the html, 1 of the image file name; only when `others` is set.
+    qsizetype otherSize(int which) const {
+      std::uint32_t size;
+      std::memcpy(&size, bytes() + sizeOf(textSize) + which * sizeof size, sizeof size);
+      return qsizetype(size);
+    }
+    const char* otherBytes() const { return bytes() + sizeOf(textSize) + 2 * sizeof(std::uint32_t); }
+    // The bytes after these fields.
+    std::size_t byteSize() const {
+      return std::size_t(sizeOf(textSize)) +
+             (others ? 2 * sizeof(std::uint32_t) + std::size_t(otherSize(0) + otherSize(1)) : 0);
+    }
   };
 
   struct Parts;

@@ -102,12 +102,17 @@ void HistoryNotifier::replaceState(QList<ClipboardEntry> entries, Columns column
 }
 
 void HistoryNotifier::rebuildColumns() {
-  columns_ = {};
-  columns_.reserve(state_.size());
+  const qsizetype size = state_.size();
+  columns_.ids.resize(size);
+  columns_.hashes.resize(size);
+  qint64* const ids = columns_.ids.data();
+  qint64* const hashes = columns_.hashes.data();
+  const ClipboardEntry* const entries = state_.constData();
   favoriteCount_ = 0;
-  for (const auto& entry : state_) {
-    columns_.append(entry);
-    if (entry.isFavorite()) ++favoriteCount_;
+  for (qsizetype i = 0; i < size; ++i) {
+    ids[i] = entries[i].id();
+    hashes[i] = entries[i].hash();
+    if (entries[i].isFavorite()) ++favoriteCount_;
   }
 }
 
