@@ -23,10 +23,22 @@ void EntryListModel::setEntries(const FilteredEntries& shown) {
   const qint64 now = clock_.nowMs();
   std::vector<Row> next;
   next.reserve(size_t(shown.size()) + rows_.size());
+  // The moves of the rows in `next`, made from those of rows_.
+  std::vector<Move> nextMoves;
+  const auto keepMove = [&](Row& row) {
+    if (row.phase == Phase::shown) return;
+    nextMoves.push_back(moves_[row.move]);
+    row.move = std::uint32_t(nextMoves.size() - 1);
+  };
+  const auto startMove = [&](Row& row, Phase phase, qreal from) {
+    row.phase = phase;
+    nextMoves.push_back(Move{now, from});
+    row.move = std::uint32_t(nextMoves.size() - 1);
+  };
 
   if (!everSet_) {
     everSet_ = true;
-    for (const ClipboardEntry& entry : shown_) next.push_back(Row{&entry, Phase::shown, now, 1.0});
+    for (const ClipboardEntry& entry : shown_) next.push_back(Row{&entry});
   } else {
     QHash<qint64, int> newIndex;
     newIndex.reserve(shown_.size());
@@ -42,34 +54,36 @@ void EntryListModel::setEntries(const FilteredEntries& shown) {
         anchor = *found;
         continue;
       }
-      if (row.phase != Phase::removing) {
-        row.startFactor = factorOf(row, now);
-        row.startMs = now;
-        row.phase = Phase::removing;
+      if (row.phase == Phase::removing) {
+        keepMove(row);
+      } else {
+        startMove(row, Phase::removing, factorOf(row, now));
       }
-      leaving[anchor].push_back(std::move(row));
+      leaving[anchor].push_back(row);
     }
     const auto flush = [&](int bucket) {
       const auto found = leaving.find(bucket);
       if (found == leaving.end()) return;
-      for (Row& row : *found) next.push_back(std::move(row));
+      for (const Row& row : *found) next.push_back(row);
     };
     flush(-1);
     for (int i = 0; i < shown_.size(); ++i) {
       const ClipboardEntry& entry = shown_[i];
       const int old = rowOf(entry.id());
+      Row row{&entry};
       if (old < 0) {
-        next.push_back(Row{&entry, Phase::inserting, now, 0.0});
+        startMove(row, Phase::inserting, 0.0);
       } else {
-        Row row = rows_[size_t(old)];
-        row.entry = &entry;
+        const Row& before = rows_[size_t(old)];
+        row.phase = before.phase;
+        row.move = before.move;
         if (row.phase == Phase::removing) {
-          row.startFactor = factorOf(row, now);
-          row.startMs = now;
-          row.phase = Phase::inserting;
+          startMove(row, Phase::inserting, factorOf(before, now));
+        } else {
+          keepMove(row);
         }
-        next.push_back(std::move(row));
       }
+      next.push_back(row);
       flush(i);
     }
   }
@@ -79,7 +93,8 @@ void EntryListModel::setEntries(const FilteredEntries& shown) {
   if (next.capacity() > next.size() + next.size() / 4) next.shrink_to_fit();
   beginResetModel();
   rows_ = std::move(next);
-  reindex();
+  moves_ = std::move(nextMoves);
+  forgetRowIds();
   endResetModel();
   releaseHeldLists();
   startTimerIfNeeded();
@@ -108,21 +123,28 @@ QHash<int, QByteArray> EntryListModel::roleNames() const {
 
 qreal EntryListModel::heightFactor(int row) const { return factorOf(rows_[size_t(row)], clock_.nowMs()); }
 
-int EntryListModel::rowOf(qint64 id) const { return rowById_.value(id, -1); }
+int EntryListModel::rowOf(qint64 id) const {
+  if (!rowIdsMade_) {
+    rowById_.reserve(qsizetype(rows_.size()));
+    for (size_t i = 0; i < rows_.size(); ++i) rowById_.insert(rows_[i].entry->id(), int(i));
+    rowIdsMade_ = true;
+  }
+  return rowById_.value(id, -1);
+}
 
 qreal EntryListModel::factorOf(const Row& row, qint64 now) const {
   if (row.phase == Phase::shown) return 1.0;
-  const qreal progress = std::clamp(qreal(now - row.startMs) / kAnimationMs, 0.0, 1.0);
+  const Move& move = moves_[row.move];
+  const qreal progress = std::clamp(qreal(now - move.startMs) / kAnimationMs, 0.0, 1.0);
   // A row turned back midway covers the rest of the way in the time left
   // for it, so every change ends 500 ms after it was made.
   const qreal target = row.phase == Phase::inserting ? 1.0 : 0.0;
-  return row.startFactor + (target - row.startFactor) * curve_.valueForProgress(progress);
+  return move.startFactor + (target - move.startFactor) * curve_.valueForProgress(progress);
 }
 
-void EntryListModel::reindex() {
-  rowById_.clear();
-  rowById_.reserve(qsizetype(rows_.size()));
-  for (size_t i = 0; i < rows_.size(); ++i) rowById_.insert(rows_[i].entry->id(), int(i));
+void EntryListModel::forgetRowIds() {
+  rowById_ = {};
+  rowIdsMade_ = false;
 }
 
 void EntryListModel::releaseHeldLists() {
@@ -148,9 +170,8 @@ void EntryListModel::startTimerIfNeeded() {
   // that, so that every change ends exactly 500 ms after it was made.
   const qint64 now = clock_.nowMs();
   qint64 next = -1;
-  for (const Row& row : rows_) {
-    if (row.phase == Phase::shown) continue;
-    const qint64 left = std::max<qint64>(0, row.startMs + kAnimationMs - now);
+  for (const Move& move : moves_) {
+    const qint64 left = std::max<qint64>(0, move.startMs + kAnimationMs - now);
     next = next < 0 ? left : std::min(next, left);
   }
   if (next < 0) {
@@ -162,25 +183,39 @@ void EntryListModel::startTimerIfNeeded() {
 
 void EntryListModel::tick() {
   const qint64 now = clock_.nowMs();
+  const auto ended = [&](const Row& row) {
+    return row.phase != Phase::shown && now - moves_[row.move].startMs >= kAnimationMs;
+  };
+  bool grown = false;
   bool removed = false;
   for (Row& row : rows_) {
-    if (row.phase == Phase::shown || now - row.startMs < kAnimationMs) continue;
+    if (!ended(row)) continue;
     if (row.phase == Phase::inserting) {
       row.phase = Phase::shown;
+      grown = true;
     } else {
       removed = true;
     }
   }
   if (removed) {
     beginResetModel();
-    rows_.erase(
-        std::remove_if(rows_.begin(), rows_.end(),
-                       [now](const Row& r) { return r.phase == Phase::removing && now - r.startMs >= kAnimationMs; }),
-        rows_.end());
-    reindex();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [&](const Row& row) { return row.phase == Phase::removing && ended(row); }),
+                rows_.end());
+    forgetRowIds();
     endResetModel();
-    releaseHeldLists();
   }
+  if (grown || removed) {
+    // Only the rows still moving keep a move.
+    std::vector<Move> moves;
+    for (Row& row : rows_) {
+      if (row.phase == Phase::shown) continue;
+      moves.push_back(moves_[row.move]);
+      row.move = std::uint32_t(moves.size() - 1);
+    }
+    moves_ = std::move(moves);
+  }
+  if (removed) releaseHeldLists();
   startTimerIfNeeded();
   Q_EMIT heightsChanged();
 }

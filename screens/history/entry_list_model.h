@@ -14,6 +14,7 @@
 #include <QEasingCurve>
 #include <QHash>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,23 +63,33 @@ class EntryListModel : public QAbstractListModel {
 
  private:
   enum class Phase { shown, inserting, removing };
+  // A row takes 16 bytes: a long history is mostly rows that do not move,
+  // and only those that grow or shrink have a move, in moves_.
   struct Row {
     // In shown_, or for a row whose entry left, in one of held_.
     const ClipboardEntry* entry = nullptr;
     Phase phase = Phase::shown;
+    std::uint32_t move = 0;  // in moves_, unless the row is shown
+  };
+  struct Move {
     qint64 startMs = 0;     // when the present phase began
     qreal startFactor = 0;  // height factor at that moment
   };
 
   qreal factorOf(const Row& row, qint64 now) const;
-  void reindex();
+  // The ids' rows are looked up again on the next rowOf.
+  void forgetRowIds();
   void releaseHeldLists();
   void startTimerIfNeeded();
   void tick();
 
   Clock& clock_;
   std::vector<Row> rows_;
-  QHash<qint64, int> rowById_;
+  std::vector<Move> moves_;  // one for each row that is not shown, in no order
+  // Made on the first rowOf after a change of the rows: most changes come
+  // while nothing asks for a row by its id (the panel hidden).
+  mutable QHash<qint64, int> rowById_;
+  mutable bool rowIdsMade_ = false;
   bool everSet_ = false;
   FilteredEntries shown_;  // what rows_ was last made from
   // Earlier lists that rows shrinking away still read their entries from,

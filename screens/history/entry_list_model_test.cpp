@@ -129,6 +129,34 @@ TEST(EntryListModel, AnEntryComingBackWhileItShrinksGrowsAgain) {
   EXPECT_EQ(rows(model), "2 1");
 }
 
+TEST(EntryListModel, RowsThatStartedMovingAtDifferentTimesEachEndTheirOwn500MsLater) {
+  ManualClock clock;
+  EntryListModel model(clock);
+  const QEasingCurve curve(QEasingCurve::InOutCubic);
+  model.setEntries(entries({3, 2, 1}));
+  model.setEntries(entries({4, 3, 2, 1}));
+  clock.advance(300);
+  // 4 still grows; 2 leaves and 0 comes, at the bottom.
+  model.setEntries(entries({4, 3, 1, 0}));
+  EXPECT_EQ(rows(model), "4 3 2- 1 0");
+  EXPECT_DOUBLE_EQ(model.heightFactor(model.rowOf(4)), curve.valueForProgress(0.6));
+  EXPECT_DOUBLE_EQ(model.heightFactor(model.rowOf(2)), 1.0);
+  EXPECT_DOUBLE_EQ(model.heightFactor(model.rowOf(0)), 0.0);
+  clock.advance(200);
+  EXPECT_EQ(model.heightFactor(model.rowOf(4)), 1.0) << "grown 500 ms after it came";
+  EXPECT_DOUBLE_EQ(model.heightFactor(model.rowOf(2)), 1.0 - curve.valueForProgress(0.4));
+  EXPECT_DOUBLE_EQ(model.heightFactor(model.rowOf(0)), curve.valueForProgress(0.4));
+  EXPECT_EQ(rows(model), "4 3 2- 1 0");
+  clock.advance(299);
+  EXPECT_EQ(rows(model), "4 3 2- 1 0");
+  EXPECT_GT(model.heightFactor(model.rowOf(2)), 0.0);
+  EXPECT_LT(model.heightFactor(model.rowOf(0)), 1.0);
+  clock.advance(1);
+  EXPECT_EQ(rows(model), "4 3 1 0") << "gone 500 ms after it left";
+  EXPECT_EQ(model.heightFactor(model.rowOf(0)), 1.0);
+  EXPECT_FALSE(model.isAnimating());
+}
+
 TEST(EntryListModel, AKeptEntryTakesItsNewFields) {
   ManualClock clock;
   EntryListModel model(clock);
