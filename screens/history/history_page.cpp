@@ -228,7 +228,10 @@ HistoryPage::HistoryPage(Services services, QWidget* parent)
   afterFrame([this] { emit firstFrameShown(); });
 }
 
-void HistoryPage::prepareFonts() { HistoryFilterBar::prepareFonts(); }
+void HistoryPage::prepareFonts() {
+  HistoryTopBar::prepareFonts();
+  HistoryFilterBar::prepareFonts();
+}
 
 HistoryPage::~HistoryPage() {
   // Tear-down: the timers first, then the filters back to their start.
@@ -502,6 +505,7 @@ void HistoryPage::updateOverlays() {
   const EmptyState state = emptyState();
   fadeTo(noMatchesFade_, state == EmptyState::NoMatches ? 1 : 0, noMatches_);
   fadeTo(noItemsFade_, state == EmptyState::NoItems ? 1 : 0, noItems_);
+  if (draggingOver_ && dropIconStale_) paintDropIcon();
   dropOverlay_->setVisible(draggingOver_);
   list_->setVisible(!draggingOver_);
   if (draggingOver_) {
@@ -631,8 +635,15 @@ void HistoryPage::restyle() {
     palette.setColor(QPalette::WindowText, secondary);
     label->setPalette(palette);
   }
+  // The drop icon, a large glyph, is drawn when the overlay is next shown.
+  dropIconStale_ = true;
+  if (draggingOver_) paintDropIcon();
+}
+
+void HistoryPage::paintDropIcon() {
+  dropIconStale_ = false;
   if (auto* icon = dropOverlay_->findChild<QLabel*>(QStringLiteral("dropIcon"))) {
-    icon->setPixmap(iconPixmap(IconGlyph::Drop, 128, secondary, devicePixelRatioF()));
+    icon->setPixmap(iconPixmap(IconGlyph::Drop, 128, mutedTextColorOf(themeColorsOf(this)), devicePixelRatioF()));
   }
 }
 

@@ -173,6 +173,7 @@ class HistoryPage : public QWidget {
   void retranslate();
   // The muted texts and the drop icon in the colours of the theme in force.
   void restyle();
+  void paintDropIcon();
   void relayout();
   void updateOverlays();
   void fadeTo(Fade& fade, qreal target, QWidget* layer);
@@ -206,6 +207,7 @@ class HistoryPage : public QWidget {
   bool beforeEnd_ = false;
   bool filterPanelOpen_ = false;
   bool draggingOver_ = false;
+  bool dropIconStale_ = true;
   bool listChanging_ = false;
   bool composing_ = false;
   std::optional<qsizetype> lastCount_;

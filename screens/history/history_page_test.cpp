@@ -17,6 +17,7 @@
 
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -433,6 +434,9 @@ TEST_F(HistoryPageTest, DragOverShowsTheOverlayAndOwnTilesOfferNoDrop) {
   QApplication::sendEvent(page, &enter);
   EXPECT_TRUE(page->draggingOver());
   EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+  const auto* icon = page->findChild<QLabel*>(QStringLiteral("dropIcon"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->pixmap().isNull()) << "the overlay shows its icon";
   QDragLeaveEvent leave;
   QApplication::sendEvent(page, &leave);
   EXPECT_FALSE(page->draggingOver());

@@ -7,16 +7,35 @@
 #include "screens/common/screen_theme.h"
 #include "screens/common/toggle_icon_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace quorvane {
 
 qreal topBarAlphaFor(qreal scrollOffset) {
   if (!(scrollOffset > 0)) return 0;
   return qBound<qreal>(0, scrollOffset / 56.0, 0.8);
+}
+
+namespace {
+
+QFont titleFontFrom(QFont font) {
+  font.setPointSizeF(font.pointSizeF() * 1.25);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+}  // namespace
+
+void HistoryTopBar::prepareFonts() {
+  QTextLayout layout(QStringLiteral("Quorvane"), titleFontFrom(QApplication::font()));
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
 }
 
 HistoryTopBar::HistoryTopBar(QWidget* parent)
@@ -32,10 +51,7 @@ HistoryTopBar::HistoryTopBar(QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(menu_);
   layout->addSpacing(8);
-  QFont font = this->font();
-  font.setPointSizeF(font.pointSizeF() * 1.25);
-  font.setWeight(QFont::DemiBold);
-  title_->setFont(font);
+  title_->setFont(titleFontFrom(font()));
   title_->setTextFormat(Qt::PlainText);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(title_, 1);

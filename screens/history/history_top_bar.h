@@ -33,6 +33,10 @@ class HistoryTopBar : public QWidget {
  public:
   explicit HistoryTopBar(QWidget* parent = nullptr);
 
+  // Loads the text engine of the title's font on this thread (the toolkit
+  // keeps them per thread), so that a bar built later on it finds it ready.
+  static void prepareFonts();
+
   void setState(const TopBarState& state);
   const TopBarState& state() const { return state_; }
   // Items whose page or dialog is not there yet are shown disabled.
