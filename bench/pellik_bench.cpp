@@ -6,7 +6,7 @@
 // syncWrites, as the history box uses it, SQLite synchronous=FULL, LevelDB
 // sync writes, LMDB with its syncs). Prints Google Benchmark's table, then
 // ops/s per engine and Pellik's ratio to the best of the other three in the
-// same mode. Every engine runs on a warm heap (see main).
+// same mode. Own flag (before Google Benchmark's): --warm-heap (see main).
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -725,19 +725,34 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every engine runs on a warm heap, as in a long-running program. With
-  // glibc's defaults, memory freed at a close goes back to the system as
-  // soon as a free leaves more than 128 KiB at the top of the heap, which
-  // happens or not depending on which small chunks lie in between; then each
-  // open-and-load iteration pays the page faults of fresh memory, which one
-  // load in a fresh process pays once in every engine.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // --warm-heap: every engine runs on a heap that keeps what it frees, as a
+  // long-running program's does. By default glibc gives memory freed at a
+  // close back to the system as soon as a free leaves more than 128 KiB at
+  // the top of the heap (which happens or not depending on which small
+  // chunks lie in between), and each open-and-load iteration then pays the
+  // page faults of fresh memory, as the program's one load in a fresh
+  // process does. The default run is the figure to quote; the flag shows how
+  // much of it is those faults.
+  bool warmHeap = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--warm-heap") == 0) {
+      warmHeap = true;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
+  if (warmHeap) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  }
   registerAll();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printSummary();
+  std::printf("heap: %s\n",
+              warmHeap ? "warm (--warm-heap: glibc trims nothing and maps nothing below 32 MiB)" : "glibc defaults");
   fs::remove_all(benchRoot());
   benchmark::Shutdown();
   return 0;
