@@ -15,9 +15,18 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  // glibc gives every thread that allocates an arena of its own, and the
+  // start's threads (the keychain, the fonts, the history box's reader)
+  // each keep theirs: what the box's reader decodes, the whole history, then
+  // lies in an arena apart from the main heap, with its own spare room. Two
+  // arenas serve them as well (no measurable cost to the start) and keep a
+  // few hundred KB less resident. Set before the first thread starts.
+  mallopt(M_ARENA_MAX, 2);
   // Local times come from the system's zone file, read once: without TZ the
   // C library looks at /etc/localtime again (two system calls) for every
   // local time it converts, and a history load converts one per entry. Set
