@@ -256,7 +256,7 @@ public:
 
     static constexpr std::size_t kChunkBytes = 32 << 10;
     // Larger values get a block of their own.
-    static constexpr std::size_t kLargestCarved = 2 << 10;
+    static constexpr std::size_t kLargestCarved = 256;
 
 private:
     Value make(ValueKind kind, const void* data, std::size_t size);
