@@ -103,6 +103,9 @@ void HistoryNotifier::replaceState(QList<ClipboardEntry> entries, Columns column
 
 void HistoryNotifier::rebuildColumns() {
   const qsizetype size = state_.size();
+  // Exactly the room needed: resize() alone leaves growth room.
+  columns_ = {};
+  columns_.reserve(size);
   columns_.ids.resize(size);
   columns_.hashes.resize(size);
   qint64* const ids = columns_.ids.data();
