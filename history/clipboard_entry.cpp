@@ -276,6 +276,10 @@ void ClipboardEntry::destroy(Record* record) noexcept {
   delete record->files;
   delete record->searchText;
   const std::uint16_t chunkOffset = record->chunkOffset;
+  // A carved block's room is not given back until its whole chunk goes,
+  // which neighbours decoded beside it may put off for the rest of the
+  // session: its texts, perhaps a password, are wiped now.
+  if (chunkOffset != 0) explicit_bzero(record->bytes(), record->byteSize());
   record->~Record();
   if (chunkOffset != 0)
     BlockChunks::release(record, chunkOffset);

@@ -171,6 +171,34 @@ TEST(ClipboardEntryRecord, DecodedEntriesKeepTheirBytesWhicheverGoFirst) {
   for (int i = 0; i < int(here.size()); ++i) check(kCount + i, here[size_t(i)]);
 }
 
+// An entry that goes leaves nothing of its texts in the chunk it was carved
+// from: the neighbours decoded beside it may keep that chunk for the rest of
+// the session, and a history holds passwords.
+TEST(ClipboardEntryRecord, AnEntryThatGoesLeavesNoTextInItsChunk) {
+  const QByteArray text = "correct horse battery staple", html = "<b>correct horse</b>", image = "staple.png";
+  std::optional<ClipboardEntry> kept, gone;
+  // A thread of its own carves both from one fresh chunk, which the kept
+  // entry holds on to.
+  std::thread([&] {
+    kept = ClipboardEntry::fromUtf8({.id = 1, .text = QByteArrayView("kept"), .appName = "App"});
+    gone = ClipboardEntry::fromUtf8({.id = 2, .text = text, .html = html, .imageFile = image, .appName = "App"});
+  }).join();
+  const struct {
+    const char* name;
+    QUtf8StringView stored;
+    QByteArray given;
+  } texts[] = {
+      {"text", gone->textUtf8(), text}, {"html", gone->htmlUtf8(), html}, {"image", gone->imageFileUtf8(), image}};
+  for (const auto& t : texts) {
+    ASSERT_EQ(QByteArrayView(t.stored.data(), t.stored.size()), t.given) << t.name;
+  }
+  gone.reset();
+  for (const auto& t : texts) {
+    EXPECT_NE(QByteArrayView(t.stored.data(), t.stored.size()), t.given) << t.name << " left in the chunk";
+  }
+  EXPECT_EQ(kept->textUtf8(), QUtf8StringView("kept"));
+}
+
 // The moment of a copy is kept as the box keeps it: in UTC or in local time.
 TEST(ClipboardEntryRecord, TimestampKeepsItsMomentAndZone) {
   const qint64 ms = 1'767'000'000'123;
