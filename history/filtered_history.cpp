@@ -18,12 +18,9 @@ FilteredHistoryNotifier::FilteredHistoryNotifier(HistoryNotifier& history, Filte
 }
 
 void FilteredHistoryNotifier::refilter() {
-  const QList<ClipboardEntry>& history = history_.state();
-  // The history is replaced whole on every change, and state_ keeps the
-  // list it was made from alive: the same data means the same history.
-  const QList<ClipboardEntry>& filteredFrom = state_.entries.history();
-  const bool sameHistory = history.constData() == filteredFrom.constData() && history.size() == filteredFrom.size();
-  state_ = sameHistory ? refilterHistory(state_, history, filter_.state()) : filterHistory(history, filter_.state());
+  // A filter change over the same history narrows the last result where it
+  // can; a changed history (replaced whole on every change) is filtered whole.
+  state_ = refilterHistory(state_, history_.state(), filter_.state());
   emit changed(state_);
 }
 

@@ -537,7 +537,14 @@ bool narrowsFilter(const FilterState& next, const FilterState& previous) {
 
 FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<ClipboardEntry>& history,
                                 const FilterState& filter) {
-  if (!filter.isActive() || !narrowsFilter(filter, previous.filter)) return filterHistory(history, filter);
+  // The previous pass's places and hits belong to the list it was made
+  // from; any other list is filtered whole. A list is never changed in place
+  // and `previous` keeps its own alive, so the same data means the same list.
+  const QList<ClipboardEntry>& madeFrom = previous.entries.history();
+  const bool sameHistory = history.constData() == madeFrom.constData() && history.size() == madeFrom.size();
+  if (!sameHistory || !filter.isActive() || !narrowsFilter(filter, previous.filter)) {
+    return filterHistory(history, filter);
+  }
   const QString query = searchQueryOf(filter);
   if (!previous.hits || query.isEmpty()) {
     return filterAmong(history, previous.entries.keepsAll() ? nullptr : &previous.entries, filter);

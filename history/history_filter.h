@@ -47,7 +47,8 @@ bool narrowsFilter(const FilterState& next, const FilterState& previous);
 
 // filterHistory(history, filter) found among the entries of `previous`, an
 // earlier pass over the same history: a keystroke that lengthens the search
-// looks only at what the last one kept. Without narrowing, a full pass.
+// looks only at what the last one kept. Without narrowing, or when `history`
+// is not the list `previous` was made from, a full pass.
 FilteredHistory refilterHistory(const FilteredHistory& previous, const QList<ClipboardEntry>& history,
                                 const FilterState& filter);
 

@@ -171,7 +171,9 @@ TEST(SearchMatching, AsciiQueriesMatchAsTheLowerCaseTextWould) {
       const QList<ClipboardEntry> one{textEntry(1, text)};
       EXPECT_EQ(!filterHistory(one, {.searchString = c.query}).entries.isEmpty(), expected)
           << c.name << " at " << (text.size() - c.text.size());
-      if (text == c.text) EXPECT_EQ(expected, c.found) << c.name;
+      if (text == c.text) {
+        EXPECT_EQ(expected, c.found) << c.name;
+      }
     }
   }
   // At every end position within the searched part, and just past it.
@@ -300,6 +302,54 @@ TEST_F(HistoryFilterTest, ANarrowingChangeFiltersTheLastResultAlone) {
   // The few-entries flag still counts the whole history.
   const QList<ClipboardEntry> one = history.mid(0, 1);
   EXPECT_TRUE(refilterHistory(filterHistory(one, {}), one, {}).fewEntries);
+}
+
+// The last pass's places and hits belong to the list it was made from: over
+// any other list a narrowing change is what a fresh pass over that list
+// finds.
+TEST_F(HistoryFilterTest, ANarrowingChangeOverAnotherListFiltersThatList) {
+  history.append(textEntry(6, QStringLiteral("abc at the end"), QStringLiteral("Editor"), true));
+  QList<ClipboardEntry> reversed(history.rbegin(), history.rend());
+  QList<ClipboardEntry> longer = history;
+  longer.prepend(textEntry(7, QStringLiteral("a new abc"), QStringLiteral("Editor")));
+  const struct {
+    const char* name;
+    QList<ClipboardEntry> other;
+  } lists[] = {
+      {"the oldest entries gone", history.mid(2)},
+      {"the same entries in another order", reversed},
+      {"a new entry in front", longer},
+      {"no entries", {}},
+  };
+  // Each change, then a further keystroke that narrows the result over the
+  // other list.
+  const struct {
+    FilterState previous, next, further;
+  } changes[] = {
+      {{.searchString = QStringLiteral("a")},
+       {.searchString = QStringLiteral("ab")},
+       {.searchString = QStringLiteral("abc")}},
+      {{.searchString = QStringLiteral("a")},
+       {.searchString = QStringLiteral("a"), .filterFavorites = true},
+       {.searchString = QStringLiteral("ab"), .filterFavorites = true}},
+      {{.filterAppName = QStringLiteral("Editor")},
+       {.searchString = QStringLiteral("ab"), .filterAppName = QStringLiteral("Editor")},
+       {.searchString = QStringLiteral("abc"), .filterAppName = QStringLiteral("Editor")}},
+      {{}, {.searchString = QStringLiteral("b")}, {.searchString = QStringLiteral("abc")}},
+  };
+  for (const auto& list : lists) {
+    for (const auto& change : changes) {
+      const FilteredHistory previous = filterHistory(history, change.previous);
+      const FilteredHistory narrowed = refilterHistory(previous, list.other, change.next);
+      const FilteredHistory expected = filterHistory(list.other, change.next);
+      EXPECT_EQ(ids(narrowed.entries), ids(expected.entries))
+          << list.name << ", \"" << change.next.searchString.toStdString() << "\"";
+      EXPECT_EQ(narrowed.fewEntries, expected.fewEntries) << list.name;
+      EXPECT_EQ(ids(refilterHistory(narrowed, list.other, change.further).entries),
+                ids(filterHistory(list.other, change.further).entries))
+          << list.name << ", then \"" << change.further.searchString.toStdString() << "\"";
+    }
+  }
 }
 
 // Each keystroke searches on from where the last query was found; what it
