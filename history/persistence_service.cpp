@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace quorvane {
@@ -47,7 +48,9 @@ QString errorText(const std::exception& error) { return QString::fromUtf8(error.
 // Awaiting it runs `work` on a thread of its own and resumes the awaiting
 // coroutine on its own thread's event loop with what the work returned or
 // raised. Destroyed before that (the coroutine was ended), it waits for the
-// thread first.
+// thread first. When no thread can be had (the system's limit of threads,
+// or no memory for its stack), the work is done on the awaiting thread
+// instead, which then waits for it.
 template <typename T>
 class OnThreadOfItsOwn {
  public:
@@ -62,21 +65,25 @@ class OnThreadOfItsOwn {
   OnThreadOfItsOwn& operator=(OnThreadOfItsOwn&&) = delete;
 
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> awaiting) {
+  bool await_suspend(std::coroutine_handle<> awaiting) {
     // home_ outlives the thread (the destructor joins it first), and a call
     // still queued for it when it goes is dropped with it.
-    thread_ = std::thread([state = state_, home = home_.get(), awaiting] {
-      try {
-        state->result.emplace(state->work());
-      } catch (...) {
-        state->error = std::current_exception();
-      }
-      QMetaObject::invokeMethod(
-          home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
-    });
+    try {
+      thread_ = std::thread([state = state_, home = home_.get(), awaiting] {
+        run(*state);
+        QMetaObject::invokeMethod(
+            home, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+      });
+    } catch (const std::system_error& error) {
+      log().warning(QStringLiteral("Could not start a thread to read the history box, reading it on this one: ") +
+                    errorText(error));
+      run(*state_);
+      return false;
+    }
+    return true;
   }
   T await_resume() {
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (state_->error) std::rethrow_exception(state_->error);
     return std::move(*state_->result);
   }
@@ -87,6 +94,14 @@ class OnThreadOfItsOwn {
     std::optional<T> result;
     std::exception_ptr error;
   };
+
+  static void run(State& state) {
+    try {
+      state.result.emplace(state.work());
+    } catch (...) {
+      state.error = std::current_exception();
+    }
+  }
 
   std::unique_ptr<QObject> home_;  // on the awaiting thread
   std::shared_ptr<State> state_;

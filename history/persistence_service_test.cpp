@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <system_error>
+#include <thread>
+
 namespace quorvane {
 namespace {
 
@@ -34,6 +39,30 @@ class FailingKeychain final : public SecureStorage {
   QCoro::Task<Result<void>> write(const QString&, const QString&) override {
     co_return Error{QStringLiteral("no keychain here"), Error::Kind::unavailable};
   }
+};
+
+// While it lives, every new thread asks for a stack larger than the whole
+// address space, so none can be started: as when the system's limit of
+// threads, or of memory, is reached.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t(1) << 48);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~NoNewThreads() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t saved_;
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -339,6 +368,37 @@ TEST(PersistenceService, ACaptureWritesOnlyWhatChanged) {
   ASSERT_TRUE(copy(*service, notifier, QStringLiteral("two")).ok());
   EXPECT_EQ(written, (QStringList{"__next_id__", "entry", "__order__"}));
   EXPECT_EQ(service->historyBox()->box().get(pellik::Key("__schema_version__")), pellik::Value(4));
+}
+
+// The box is read on a thread of its own at start; a start that cannot have
+// one reads it on the engine's thread, and the history stays in its box.
+TEST(PersistenceService, AStartWithoutAThreadForTheBoxReadOpensTheBoxAllTheSame) {
+  Folders folders;
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine, false);
+    ASSERT_TRUE(service);
+    HistoryNotifier notifier(*service);
+    ASSERT_TRUE(copy(*service, notifier, QStringLiteral("first")).ok());
+    ASSERT_TRUE(copy(*service, notifier, QStringLiteral("second")).ok());
+  }
+  LogCapture log;
+  pellik::Pellik engine;
+  std::unique_ptr<PersistenceService> service;
+  {
+    const NoNewThreads noThreads;
+    ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "no thread can be started here";
+    service = start(folders, engine, false);
+  }
+  ASSERT_TRUE(service);
+  ASSERT_FALSE(service->isInMemory()) << log.all().toStdString();
+  EXPECT_TRUE(
+      log.contains("PersistenceService: Could not start a thread to read the history box, reading it on this one: "))
+      << log.all().toStdString();
+  HistoryNotifier notifier(*service);
+  EXPECT_EQ(texts(notifier.state()), (QStringList{"second", "first"}));
+  ASSERT_TRUE(copy(*service, notifier, QStringLiteral("third")).ok());
+  EXPECT_EQ(texts(service->loadHistory()), (QStringList{"third", "second", "first"}));
 }
 
 TEST(PersistenceService, ABoxLockedByAnotherProcessKeepsTheHistoryInMemory) {
