@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace quorvane {
@@ -20,9 +21,20 @@ class KeychainThread final : public QThread {
  public:
   explicit KeychainThread(std::function<void()> first) : first_(std::move(first)) {}
 
+  // The first work, when the thread could not be started to run it.
+  std::function<void()> takeFirst() { return std::exchange(first_, nullptr); }
+
+  // Ends the thread's loop and waits for it. May run again, also while or
+  // after the thread ends: the thread deletes its dispatcher once its loop
+  // is over, so the dispatcher is woken only while the loop still runs.
   void stop() {
-    stopping_.store(true);
-    if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) dispatcher->wakeUp();
+    {
+      const std::lock_guard lock(looping_);
+      stopping_.store(true);
+      if (!ended_) {
+        if (QAbstractEventDispatcher* dispatcher = eventDispatcher()) dispatcher->wakeUp();
+      }
+    }
     wait(QDeadlineTimer(2000));
   }
 
@@ -32,14 +44,18 @@ class KeychainThread final : public QThread {
     QAbstractEventDispatcher* dispatcher = eventDispatcher();
     if (dispatcher == nullptr) {
       exec();
-      return;
+    } else {
+      while (!stopping_.load()) dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
     }
-    while (!stopping_.load()) dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    const std::lock_guard lock(looping_);
+    ended_ = true;
   }
 
  private:
   std::function<void()> first_;
   std::atomic<bool> stopping_ = false;
+  std::mutex looping_;
+  bool ended_ = false;  // under looping_
 };
 
 KeychainThread* gKeychainThread = nullptr;
@@ -61,15 +77,22 @@ void stopWithTheApplication() {
 }
 
 // Starts the thread on the first call, with `first` (taken) as its first
-// work, run directly rather than as an event.
+// work, run directly rather than as an event. When no thread can be had
+// (the system's limit of threads, or no memory for its stack), the keychain
+// is used on the thread of this first call instead, slower but answering
+// every call: `first` is then given back, to be run here.
 QObject& contextStartingWith(std::function<void()>& first) {
   static QObject* context = [&first] {
     gKeychainThread = new KeychainThread(std::exchange(first, nullptr));
     gKeychainThread->setObjectName(QStringLiteral("keychain"));
     auto* object = new QObject;
-    object->moveToThread(gKeychainThread);
     qAddPreRoutine(stopWithTheApplication);
     gKeychainThread->start();
+    if (gKeychainThread->isRunning()) {
+      object->moveToThread(gKeychainThread);
+    } else {
+      first = gKeychainThread->takeFirst();
+    }
     return object;
   }();
   return *context;
@@ -84,6 +107,7 @@ QObject& keychainThreadContext() {
 
 void runOnKeychainThread(std::function<void()> work) {
   QObject& context = contextStartingWith(work);
+  // Called at once when the context lives on this thread.
   if (work) QMetaObject::invokeMethod(&context, std::move(work));
 }
 

@@ -19,7 +19,9 @@ namespace quorvane {
 // process (until the application quits) and is never destroyed, so that no
 // later call finds it gone. The thread may be started before the application
 // object exists (see prepareSecretService); it is stopped when the
-// application quits or ends.
+// application quits or ends. When the thread cannot be started, the object
+// lives on the thread that first asked for it, and the keychain is used
+// there.
 QObject& keychainThreadContext();
 
 // Runs `work` on the keychain's thread. When this call starts the thread,

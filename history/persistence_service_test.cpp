@@ -7,6 +7,7 @@
 
 #include "history/pellik_engine.h"
 
+#include "history/testing/no_new_threads.h"
 #include "pellik/builtin_types.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
@@ -16,8 +17,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <system_error>
 #include <thread>
@@ -39,30 +38,6 @@ class FailingKeychain final : public SecureStorage {
   QCoro::Task<Result<void>> write(const QString&, const QString&) override {
     co_return Error{QStringLiteral("no keychain here"), Error::Kind::unavailable};
   }
-};
-
-// While it lives, every new thread asks for a stack larger than the whole
-// address space, so none can be started: as when the system's limit of
-// threads, or of memory, is reached.
-class NoNewThreads {
- public:
-  NoNewThreads() {
-    pthread_getattr_default_np(&saved_);
-    pthread_attr_t huge;
-    pthread_attr_init(&huge);
-    pthread_attr_setstacksize(&huge, size_t(1) << 48);
-    pthread_setattr_default_np(&huge);
-    pthread_attr_destroy(&huge);
-  }
-  ~NoNewThreads() {
-    pthread_setattr_default_np(&saved_);
-    pthread_attr_destroy(&saved_);
-  }
-  NoNewThreads(const NoNewThreads&) = delete;
-  NoNewThreads& operator=(const NoNewThreads&) = delete;
-
- private:
-  pthread_attr_t saved_;
 };
 
 QByteArray fileBytes(const QString& path) {
