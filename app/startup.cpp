@@ -26,6 +26,7 @@
 
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace quorvane {
 namespace {
@@ -74,10 +75,18 @@ class FontPreparation {
 std::thread startPreparation() {
   // The font configuration is parsed from its files before the font
   // database can list a font, a third of the font thread's work below.
-  std::thread work([] {
+  const auto prepareLibraries = [] {
     FcInit();
     prepareHistoryCipher();
-  });
+  };
+  std::thread work;
+  try {
+    work = std::thread(prepareLibraries);
+  } catch (const std::system_error&) {
+    // No thread to be had (the system's limit of threads, or no memory for
+    // its stack): the start goes on, with this work done here.
+    prepareLibraries();
+  }
   if (Result<std::unique_ptr<PreferencesStore>> opened = PreferencesStore::open(PreferencesStore::defaultPath())) {
     prepareHistoryStart(**opened);
   }

@@ -34,7 +34,8 @@ struct StartupEnvironment {
 
 // Begins the work behind StartPreparation: the history's (see
 // prepareHistoryStart) on the keychain's thread, the rest on the returned
-// thread.
+// thread. When no thread can be started for the rest, it is done before
+// this returns, and the returned thread is empty.
 std::thread startPreparation();
 
 // The start-up sequence behind appMain; each step is awaited before the

@@ -10,6 +10,7 @@
 #include "app/app_providers.h"
 #include "app/app_root.h"
 #include "app/theme.h"
+#include "history/testing/no_new_threads.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
 #include "platform/testing/qt_test_printers.h"
@@ -26,6 +27,8 @@
 
 #include <unistd.h>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace quorvane {
 namespace {
@@ -230,6 +233,23 @@ TEST_F(StartupTest, UnreadablePreferencesEndStartUpAndStayUntouched) {
   EXPECT_TRUE(log.contains(environment.preferencesPath)) << log.toStdString();
   EXPECT_EQ(preferencesBytes(), corrupt);
   EXPECT_FALSE(trayStarted);
+}
+
+// The work begun before the application object is made does without a
+// thread of its own when none can be had: done at once, the start goes on.
+TEST(StartPreparation, WithoutAThreadItsWorkIsDoneAtOnce) {
+  // With the history unencrypted, no keychain session is opened here.
+  const QString path = PreferencesStore::defaultPath();
+  ASSERT_TRUE(PreferencesStore::open(path).value()->setBool(QStringLiteral("history_encryption"), false));
+  std::thread work;
+  {
+    const testing::NoNewThreads noThreads;
+    ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "no thread can be started here";
+    EXPECT_NO_THROW(work = startPreparation());
+  }
+  EXPECT_FALSE(work.joinable());
+  if (work.joinable()) work.join();
+  QFile::remove(path);
 }
 
 }  // namespace
