@@ -139,7 +139,7 @@ public:
             if (!frame.deleted) {
                 if (reader.availableBytes() <= kDecodeAtOnceBytes) {
                     frame.value = decodeValue(frameBytes, length);
-                } else {
+                } else if (!decodeLargeAtOnce(frame, frameBytes)) {
                     frame.lazy = true;
                     ++pending_;
                 }
@@ -176,11 +176,30 @@ public:
     std::uint64_t bytesRead() const { return window_.size(); }
 
 private:
-    // A value of more bytes than this is read when the load has seen that it
-    // is still live: a record rewritten often (the order of a list, say)
-    // leaves many dead copies that would cost more to decode than to read
-    // twice.
+    // A value of more bytes than this is decoded at once only while no
+    // earlier frame of the load holds its key: most large records are
+    // written once, and are then read once, while their frame is at hand. A
+    // record rewritten often (the order of a list, say) leaves many dead
+    // copies that would cost more to decode than to read twice, so a large
+    // value whose key is met again waits in the file until the whole file
+    // has been replayed, and is read back only when it is still live. One
+    // decoded at once and displaced later is simply dropped.
     static constexpr std::size_t kDecodeAtOnceBytes = 4 << 10;
+
+    // Decodes the large value of `frame` now when its key holds no record
+    // yet. False when it is left for later: its key is met again, or its
+    // bytes cannot be read, which fails the load only if the frame is still
+    // live at the end (a dead frame failed no load before it was decoded at
+    // once, and must not now).
+    bool decodeLargeAtOnce(Frame& frame, const std::uint8_t* frameBytes) {
+        if (index_.find(frame.key) != nullptr) return false;
+        try {
+            frame.value = decodeValue(frameBytes, frame.length);
+            return true;
+        } catch (const StorageError&) {
+            return false;
+        }
+    }
 
     Value decodeValue(const std::uint8_t* frameBytes, std::size_t length) {
         const std::size_t from = valueStart(frameBytes);

@@ -33,12 +33,14 @@ struct LoadedBox {
 // reading it through one small buffer rather than whole. Every frame's
 // length and CRC are checked and its key read, in file order, and the index
 // replays the puts and deletions; frames after the first damaged one are not
-// looked at. A small value is decoded at once; a large one only once the
-// whole file has been replayed and only when it is still live, read back
-// from the file then, so the many dead copies of a large record rewritten
-// often are never decrypted or decoded. A frame that passed its CRC and
-// still cannot be read (its key, or a value that gets decoded) raises
-// StorageError; `index` is then partly filled and the open must fail.
+// looked at. A small value is decoded at once, and so is a large one whose
+// key no earlier frame holds; a large value of a key met again is decoded
+// only once the whole file has been replayed and only when it is still
+// live, read back from the file then, so the many dead copies of a large
+// record rewritten often are never decrypted or decoded. A frame that
+// passed its CRC and still cannot be read (its key, or the value of a live
+// record) raises StorageError; `index` is then partly filled and the open
+// must fail.
 LoadedBox loadBoxFile(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry,
                       const BoxCipher* cipher);
 

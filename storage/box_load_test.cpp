@@ -1,0 +1,242 @@
+#include "box_load.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pellik/adapter_registry.h"
+#include "pellik/aes_box_cipher.h"
+#include "pellik/byte_reader.h"
+#include "pellik/byte_writer.h"
+#include "pellik/storage_error.h"
+#include "storage/testing/box_testing.h"
+
+namespace pellik {
+namespace {
+
+using namespace pellik::testing;
+
+// A large record of the application's kind whose adapter counts its reads
+// and refuses bytes that start with kUnreadable, as an adapter refuses
+// bytes it cannot accept.
+struct Blob {
+    Bytes bytes;
+    friend bool operator==(const Blob&, const Blob&) = default;
+};
+
+constexpr std::uint8_t kUnreadable = 0xEE;
+
+class BlobAdapter final : public TypeAdapter<Blob> {
+public:
+    explicit BlobAdapter(int* reads) : reads_(reads) {}
+    int typeId() const override { return 40; }
+    Blob read(ByteReader& reader) const override {
+        ++*reads_;
+        Blob blob{reader.readByteList()};
+        if (!blob.bytes.empty() && blob.bytes[0] == kUnreadable) throw StorageError("This blob cannot be read.");
+        return blob;
+    }
+    void write(ByteWriter& writer, const Blob& blob) const override { writer.writeByteList(blob.bytes); }
+
+private:
+    int* reads_;
+};
+
+// Counts the bytes a load reads from its file.
+class CountingFile final : public File {
+public:
+    explicit CountingFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+    std::uint64_t bytesRead = 0;
+
+    const std::string& path() const override { return file_->path(); }
+    size_t readSome(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        const size_t got = file_->readSome(offset, out);
+        bytesRead += got;
+        return got;
+    }
+    size_t writeSome(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        return file_->writeSome(offset, data);
+    }
+    std::uint64_t size() override { return file_->size(); }
+    void truncate(std::uint64_t length) override { file_->truncate(length); }
+    void sync() override { file_->sync(); }
+    void syncData() override { file_->syncData(); }
+    bool tryLockExclusive() override { return file_->tryLockExclusive(); }
+    bool isAt(const std::string& path) override { return file_->isAt(path); }
+
+private:
+    std::unique_ptr<File> file_;
+};
+
+// A large value (well over what a load decodes at once in any case), told
+// apart by `seed`; unreadable when `seed` is kUnreadable.
+Value blob(std::uint8_t seed) {
+    Bytes bytes(20 << 10);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(seed + i / 64);
+    bytes[0] = seed;
+    return Value::of(Blob{std::move(bytes)});
+}
+
+std::shared_ptr<AesBoxCipher> testCipher() {
+    std::vector<std::uint8_t> key(32);
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(7 + i * 11);
+    return std::make_shared<AesBoxCipher>(key);
+}
+
+struct Step {
+    Key key;
+    // Null for a deletion.
+    Value value;
+};
+
+class BoxLoadTest : public ::testing::Test {
+protected:
+    BoxLoadTest() { registry_.registerAdapter(std::make_shared<BlobAdapter>(&reads_)); }
+
+    // Writes `steps` as the frames of a box file; returns the length of each.
+    // With `padded`, a record of its own last makes the file too large to be
+    // read in one go and takes the reads past the others, so that a frame
+    // read again is read from the file again.
+    std::vector<std::size_t> write(const std::vector<Step>& steps, const BoxCipher* cipher, bool padded = false) {
+        ByteWriter writer(&registry_);
+        std::vector<std::size_t> lengths;
+        for (const Step& step : steps) {
+            const Frame frame = step.value.isNull() ? Frame::deletion(step.key) : Frame::put(step.key, step.value);
+            lengths.push_back(writeFrame(writer, frame, cipher));
+        }
+        if (padded) writeFrame(writer, Frame::put("padding", Value::bytes(Bytes(kLoadWholeFileBytes, 1))), cipher);
+        size_ = writer.position();
+        writeFile(path_, writer.bytes());
+        return lengths;
+    }
+
+    // Loads the file written last (the adapter's reads and the file's bytes
+    // read counted afresh).
+    LoadedBox load(KeyIndex& index, const BoxCipher* cipher) {
+        reads_ = 0;
+        file_ = std::make_unique<CountingFile>(FileEnv::posix().open(path_, OpenMode::ReadOnly));
+        return loadBoxFile(*file_, size_, index, registry_, cipher);
+    }
+
+    TestFolder folder_;
+    const std::string path_ = folder_.path("b.pellik");
+    AdapterRegistry registry_;
+    int reads_ = 0;
+    std::size_t size_ = 0;
+    std::unique_ptr<CountingFile> file_;
+};
+
+// A large value is read from the file and decoded once, while its frame is
+// at hand, unless its record is met again in the file: then only its last
+// value is decoded, read back once the file has been replayed, and the dead
+// copies in between never are.
+TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+        // The adapter reads, and which frames are read a second time.
+        int reads;
+        std::vector<size_t> readAgain;
+        std::vector<std::pair<Key, Value>> live;
+    };
+    std::vector<Step> rewritten;
+    for (std::uint8_t r = 1; r <= 12; ++r) rewritten.push_back({"order", blob(r)});
+    rewritten.push_back({1, "small"});
+    const std::vector<Case> cases = {
+        {"records written once",
+         {{1, blob(1)}, {2, "small"}, {3, blob(3)}, {"s", blob(4)}},
+         3,
+         {},
+         {{1, blob(1)}, {2, Value("small")}, {3, blob(3)}, {"s", blob(4)}}},
+        {"a record rewritten often: its first and last value",
+         rewritten,
+         2,
+         {11},
+         {{1, Value("small")}, {"order", blob(12)}}},
+        {"a large value replacing a small one waits", {{1, "small"}, {1, blob(2)}}, 1, {1}, {{1, blob(2)}}},
+        {"a large value decoded at once and deleted later",
+         {{1, blob(1)}, {2, blob(2)}, {1, nullptr}},
+         2,
+         {},
+         {{2, blob(2)}}},
+        {"a large value decoded at once and replaced by a small one",
+         {{1, blob(1)}, {1, "small"}},
+         1,
+         {},
+         {{1, Value("small")}}},
+    };
+    const auto cipher = testCipher();
+    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain"));
+            const auto lengths = write(test.steps, c, true);
+            KeyIndex index;
+            const LoadedBox loaded = load(index, c);
+            EXPECT_EQ(loaded.damagedAt, -1);
+            EXPECT_EQ(reads_, test.reads);
+            std::uint64_t expectedBytes = size_;
+            for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
+            EXPECT_EQ(file_->bytesRead, expectedBytes);
+            EXPECT_TRUE(index.find("padding") != nullptr);
+            index.insertFrame(Frame::deletion("padding"), false);
+            ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
+            for (const auto& [key, value] : test.live) {
+                const Frame* frame = index.find(key);
+                ASSERT_NE(frame, nullptr) << key.toString();
+                EXPECT_FALSE(frame->lazy);
+                EXPECT_TRUE(frame->value == value) << key.toString();
+            }
+        }
+    }
+}
+
+// A large value that cannot be read fails the load when its record is still
+// live at the end, wherever it was decoded, and fails nothing when a later
+// frame displaced it: a dead frame is never the reason a box cannot open.
+TEST_F(BoxLoadTest, AnUnreadableLargeValueFailsTheLoadOnlyWhileItIsLive) {
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+        bool fails;
+        std::vector<std::pair<Key, Value>> live;
+    };
+    const Value bad = blob(kUnreadable);
+    const std::vector<Case> cases = {
+        {"the only value of its record", {{1, blob(1)}, {2, bad}}, true, {}},
+        {"the last value of a rewritten record", {{2, blob(1)}, {2, blob(2)}, {2, bad}}, true, {}},
+        {"replaced later", {{2, bad}, {1, blob(1)}, {2, blob(2)}}, false, {{1, blob(1)}, {2, blob(2)}}},
+        {"replaced later by a small value", {{2, bad}, {2, "small"}}, false, {{2, Value("small")}}},
+        {"deleted later", {{2, bad}, {1, blob(1)}, {2, nullptr}}, false, {{1, blob(1)}}},
+        {"between two good values", {{2, blob(1)}, {2, bad}, {2, blob(3)}}, false, {{2, blob(3)}}},
+        {"deleted, then put again", {{2, bad}, {2, nullptr}, {2, blob(4)}}, false, {{2, blob(4)}}},
+    };
+    const auto cipher = testCipher();
+    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain"));
+            write(test.steps, c);
+            KeyIndex index;
+            if (test.fails) {
+                try {
+                    load(index, c);
+                    ADD_FAILURE() << "loaded";
+                } catch (const StorageError& e) {
+                    EXPECT_STREQ(e.what(), "PellikError: This blob cannot be read.");
+                }
+                continue;
+            }
+            EXPECT_EQ(load(index, c).damagedAt, -1);
+            ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
+            for (const auto& [key, value] : test.live) {
+                const Frame* frame = index.find(key);
+                ASSERT_NE(frame, nullptr) << key.toString();
+                EXPECT_TRUE(frame->value == value) << key.toString();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellik
