@@ -4,12 +4,14 @@
 
 #include "platform/logging.h"
 
+#include "pellik/object.h"
 #include "pellik/storage_error.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -142,24 +144,71 @@ QList<qint64> HistoryBox::storedOrder() const {
   return unique;
 }
 
+namespace {
+
+// The entry a stored value holds, or nullptr. The adapter makes exactly
+// this type: no cast is searched for.
+const ClipboardEntry* entryIn(const Value& value) {
+  if (!value.isObject()) return nullptr;
+  const pellik::Object& object = value.asObject();
+  if (typeid(object) != typeid(pellik::Boxed<ClipboardEntry>)) return nullptr;
+  return &static_cast<const pellik::Boxed<ClipboardEntry>&>(object).value;
+}
+
+// The entry stored under `id` when it is one, else none: a record that is
+// another entry or an unreadable one is reported.
+const ClipboardEntry* listedEntry(qint64 id, const Value& value) {
+  if (const ClipboardEntry* entry = entryIn(value)) {
+    if (entry->id() == id) return entry;
+    log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2").arg(id).arg(entry->id()));
+  } else if (const auto* damaged = value.objectAs<UnreadableClipboardEntry>()) {
+    log().warning(QStringLiteral("Skipping unreadable history entry %1: %2")
+                      .arg(id)
+                      .arg(QString::fromStdString(damaged->reason)));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 QList<ClipboardEntry> HistoryBox::loadEntries() const {
   QList<ClipboardEntry> entries;
   const QList<qint64> order = storedOrder();
   entries.reserve(order.size());
-  for (const qint64 id : order) {
-    const Value value = box_->get(Key(std::int64_t(id)));
-    if (const auto* entry = value.objectAs<ClipboardEntry>()) {
-      if (entry->id() == id) {
-        entries.append(*entry);
-      } else {
-        log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2").arg(id).arg(entry->id()));
-      }
-    } else if (const auto* damaged = value.objectAs<UnreadableClipboardEntry>()) {
-      log().warning(QStringLiteral("Skipping unreadable history entry %1: %2")
-                        .arg(id)
-                        .arg(QString::fromStdString(damaged->reason)));
+  if (std::adjacent_find(order.cbegin(), order.cend(), std::less_equal<>()) != order.cend()) {
+    // An order a save did not write: each id looked up.
+    for (const qint64 id : order) {
+      if (const ClipboardEntry* entry = listedEntry(id, box_->get(Key(std::int64_t(id))))) entries.append(*entry);
     }
+    return entries;
   }
+  // The order a save writes lists its ids newest (highest) first, and the
+  // box keeps its integer keys in rising order: one walk through the
+  // records, beside the order read from its end, finds every listed entry.
+  // The entries come oldest first and are turned round after; what is
+  // reported, in the order's order.
+  struct Skipped {
+    qint64 id;
+    Value value;
+  };
+  std::vector<Skipped> skipped;
+  qsizetype next = order.size() - 1;
+  const qint64* const ids = order.constData();
+  box_->forEachRecord([&](const Key& key, const Value& value) {
+    if (next < 0 || !key.isInt()) return;
+    const qint64 id = key.asInt();
+    while (next >= 0 && ids[next] < id) --next;  // listed, not stored
+    if (next < 0 || ids[next] != id) return;     // stored, not listed
+    --next;
+    const ClipboardEntry* entry = entryIn(value);
+    if (entry && entry->id() == id) {
+      entries.append(*entry);
+    } else {
+      skipped.push_back({id, value});
+    }
+  });
+  std::reverse(entries.begin(), entries.end());
+  for (auto it = skipped.crbegin(); it != skipped.crend(); ++it) listedEntry(it->id, it->value);
   return entries;
 }
 

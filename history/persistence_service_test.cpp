@@ -203,6 +203,76 @@ TEST(PersistenceService, StoredNumbersAndRecordsAreNotTrusted) {
   }
 }
 
+// The order a save writes (each id once, newest first) and orders of other
+// shapes pick the same records out of the same box: listed ids without a
+// record, records no order lists, an entry under another id than its own,
+// an unreadable record and a value that is no entry are all left out, and
+// the skipped entries are reported in the order's order.
+TEST(PersistenceService, EveryShapeOfStoredOrderPicksTheSameEntries) {
+  Folders folders;
+  const auto stored = [](qint64 id) {
+    return toStoredValue(ClipboardEntry({.id = id,
+                                         .text = QStringLiteral("entry %1").arg(id),
+                                         .hash = id,
+                                         .timestamp = QDateTime::fromMSecsSinceEpoch(id, Qt::UTC)}));
+  };
+  {
+    pellik::Pellik engine;
+    auto service = start(folders, engine, false);
+    pellik::Box& box = service->historyBox()->box();
+    for (const qint64 id : {2, 4, 7, 12, 13}) box.put(Key(std::int64_t(id)), stored(id));
+    box.put(Key(5), stored(9));  // stored under another id than its own
+    box.put(Key(11), Value("no entry"));
+  }
+  {
+    pellik::Pellik other;
+    other.initStorageEngine(folders.store().toStdString());
+    other.registerAdapter(std::make_shared<BadRecordAdapter>());
+    auto box = other.openBox("history_plain");
+    box->put(Key(10), Value::of(BadRecord{}));
+    box->close();
+  }
+
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> order;
+    QStringList texts;
+  } cases[] = {
+      {"newest first, as a save writes it",
+       {14, 13, 11, 10, 7, 5, 4, 3, 2},
+       {"entry 13", "entry 7", "entry 4", "entry 2"}},
+      {"oldest first", {2, 3, 4, 5, 7, 10, 11, 13, 14}, {"entry 2", "entry 4", "entry 7", "entry 13"}},
+      {"repeats and ids out of range",
+       {13, 2, 13, 0, 7, 4, -1, 2, 5, 10},
+       {"entry 13", "entry 2", "entry 7", "entry 4"}},
+      {"one id", {7}, {"entry 7"}},
+      {"only ids without a record", {9, 8, 3}, {}},
+      {"none", {}, {}},
+  };
+  pellik::Pellik engine;
+  auto service = start(folders, engine, false);
+  ASSERT_FALSE(service->isInMemory());
+  for (const auto& c : cases) {
+    service->historyBox()->box().put(Key(HistoryBox::kOrderKey), Value::intList(c.order));
+    LogCapture log;
+    EXPECT_EQ(texts(service->loadHistory()), c.texts) << c.name;
+    // Each skipped entry once, in the order's order.
+    QStringList reported;
+    for (const std::int64_t id : c.order) {
+      const QString line = id == 5 ? QStringLiteral("Skipping history entry stored under id 5 with id 9")
+                           : id == 10
+                               ? QStringLiteral("Skipping unreadable history entry 10: Field id has the wrong kind")
+                               : QString();
+      if (!line.isEmpty() && !reported.contains(line)) reported.append(line);
+    }
+    QStringList skipped;
+    for (const QString& line : log.lines) {
+      if (line.contains(QStringLiteral("Skipping"))) skipped.append(line.section(QStringLiteral(": "), 1, -1));
+    }
+    EXPECT_EQ(skipped, reported) << c.name;
+  }
+}
+
 // The last id is handed out once; after it, and when the box cannot be
 // read at all, there is no id (never 0, never one handed out before).
 TEST(PersistenceService, NoIdWhenTheIdsRunOutOrTheBoxCannotBeRead) {

@@ -56,6 +56,11 @@ std::vector<Key> Box::keys() const {
     return keys;
 }
 
+void Box::visitRecords(void (*visit)(const void*, const Key&, const Value&), const void* context) const {
+    impl_->checkOpen();
+    impl_->index.forEach([&](const Key& key, const Frame& frame) { visit(context, key, frame.value); });
+}
+
 std::int64_t Box::deletedFrameCount() const {
     impl_->checkOpen();
     return impl_->index.deletedFrameCount();

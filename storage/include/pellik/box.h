@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -50,6 +51,15 @@ public:
     bool isNotEmpty() const { return length() > 0; }
     // Every key, in key order.
     std::vector<Key> keys() const;
+    // Calls visit(key, value) for every record, in key order, without a
+    // lookup per key. `visit` must not change the box.
+    template <class F>
+    void forEachRecord(F&& visit) const {
+        using Visitor = std::remove_reference_t<F>;
+        visitRecords([](const void* context, const Key& key,
+                        const Value& value) { (*static_cast<Visitor*>(const_cast<void*>(context)))(key, value); },
+                     std::addressof(visit));
+    }
 
     // `sync` matters only in a box that syncs its writes (see WriteSync).
     void put(Key key, Value value, WriteSync sync = WriteSync::Now);
@@ -87,6 +97,7 @@ private:
     // The box's file, index and state, private to the engine (box_impl.h).
     struct Impl;
     explicit Box(std::unique_ptr<Impl> impl);
+    void visitRecords(void (*visit)(const void*, const Key&, const Value&), const void* context) const;
 
     std::unique_ptr<Impl> impl_;
 };
