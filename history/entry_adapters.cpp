@@ -7,11 +7,17 @@
 #include "pellik/byte_writer.h"
 #include "pellik/storage_error.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <span>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
 
@@ -69,7 +75,7 @@ constexpr std::uint8_t kBigIntType = 17;
 constexpr std::uint8_t kDateTimeType = 18;
 
 // Whether the bytes are strict UTF-8. Stored texts are mostly ASCII, which
-// is valid as it is: the bytes are first taken 32 at a time while none has
+// is valid as it is: the bytes are first taken 64 at a time while none has
 // its high bit set, and only the rest, from the first eight bytes holding
 // such a byte (a character boundary, since all before it are ASCII), goes
 // through the full check.
@@ -77,6 +83,14 @@ bool isValidUtf8(QByteArrayView view) {
   constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080ULL;
   const char* at = view.data();
   const char* const end = at + view.size();
+#if defined(__SSE2__)
+  while (end - at >= 64) {
+    const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at) + i); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    at += 64;
+  }
+#endif
   const auto word = [](const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -96,17 +110,106 @@ QByteArrayView utf8Text(std::span<const std::uint8_t> bytes) {
   return view;
 }
 
+// An entry's bytes, from the reader's position to its limit, read in place:
+// a history load decodes every entry of the box, and most of its fields
+// take a few bytes each. Each read checks the bytes left and raises what
+// the reader raises; a value of any other shape is read by the reader
+// itself, and done() hands the position back to it.
+class FieldCursor {
+ public:
+  explicit FieldCursor(pellik::ByteReader& reader)
+      : reader_(reader), begin_(reader.data().data()), at_(begin_ + reader.position()), end_(begin_ + reader.limit()) {}
+
+  std::size_t available() const { return std::size_t(end_ - at_); }
+  std::uint8_t peekByte() const {
+    need(1);
+    return *at_;
+  }
+  std::uint8_t readByte() {
+    need(1);
+    return *at_++;
+  }
+  bool readBool() { return readByte() != 0; }
+  std::uint32_t readUint32() {
+    need(4);
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | at_[i];
+    at_ += 4;
+    return v;
+  }
+  // A stored number that must be an integer (see ByteReader::readInt).
+  std::int64_t readInt() {
+    need(8);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | at_[i];
+    const double d = std::bit_cast<double>(bits);
+    // Within the 64-bit range below 2^63 (NaN is not): the integer toward
+    // zero. The reader takes the rest, and its messages.
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (d >= -kTwo63 && d < kTwo63) {
+      at_ += 8;
+      return static_cast<std::int64_t>(d);
+    }
+    return byReader([&] { return reader_.readInt(); });
+  }
+  std::span<const std::uint8_t> viewBytes(std::size_t n) {
+    need(n);
+    const std::span<const std::uint8_t> view(at_, n);
+    at_ += n;
+    return view;
+  }
+  // One value with its type byte, whatever it holds.
+  Value read() {
+    return byReader([&] { return reader_.read(); });
+  }
+  void setPosition(const std::uint8_t* at) { at_ = at; }
+  const std::uint8_t* position() const { return at_; }
+
+  void done() { reader_.setPosition(std::size_t(at_ - begin_)); }
+
+ private:
+  void need(std::size_t n) const {
+    if (n > available()) throw StorageError("Not enough bytes available.");
+  }
+  template <class F>
+  std::invoke_result_t<F&> byReader(F&& f) {
+    done();
+    auto result = f();
+    at_ = begin_ + reader_.position();
+    return result;
+  }
+
+  pellik::ByteReader& reader_;
+  const std::uint8_t* const begin_;
+  const std::uint8_t* at_;
+  const std::uint8_t* const end_;
+};
+
 // A big integer's decimal text (the built-in adapter's bytes: one byte n,
 // then n bytes) as a 64-bit integer, saturated.
-std::int64_t readHash(pellik::ByteReader& reader) {
+std::int64_t readHash(FieldCursor& reader) {
   const std::size_t n = reader.readByte();
   const auto text = reader.viewBytes(n);
   std::size_t i = 0;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == n) throw StorageError("Could not parse BigInt");
-  // Accumulate as a negative number: INT64_MIN has no positive twin.
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  // Up to 19 digits (every 64-bit hash) fit an unsigned 64-bit number.
+  if (n - i <= 19) {
+    std::uint64_t magnitude = 0;
+    for (; i < n; ++i) {
+      const unsigned digit = unsigned(text[i]) - '0';
+      if (digit > 9) throw StorageError("Could not parse BigInt");
+      magnitude = magnitude * 10 + digit;
+    }
+    constexpr std::uint64_t kMinMagnitude = std::uint64_t(kMax) + 1;
+    if (negative) return magnitude >= kMinMagnitude ? kMin : -std::int64_t(magnitude);
+    return magnitude > std::uint64_t(kMax) ? kMax : std::int64_t(magnitude);
+  }
+  // Longer: accumulated as a negative number (INT64_MIN has no positive
+  // twin), saturated.
   std::int64_t acc = 0;
   bool saturated = false;
   for (; i < n; ++i) {
@@ -118,9 +221,9 @@ std::int64_t readHash(pellik::ByteReader& reader) {
     }
     acc = acc * 10 - digit;
   }
-  if (saturated) return negative ? kMin : std::numeric_limits<std::int64_t>::max();
+  if (saturated) return negative ? kMin : kMax;
   if (negative) return acc;
-  return acc == kMin ? std::numeric_limits<std::int64_t>::max() : -acc;
+  return acc == kMin ? kMax : -acc;
 }
 
 // One field as it was read: absent (or null), a value of the kind the entry
@@ -128,23 +231,24 @@ std::int64_t readHash(pellik::ByteReader& reader) {
 // replaces an earlier one, whatever either held.
 template <class T>
 struct Slot {
-  std::optional<T> value;
-  bool wrongKind = false;
+  T value{};
+  enum class State : std::uint8_t { absent, present, wrongKind } state = State::absent;
   void set(T v) {
     value = std::move(v);
-    wrongKind = false;
+    state = State::present;
   }
   void clear() {
-    value.reset();
-    wrongKind = false;
+    value = T{};
+    state = State::absent;
   }
   void wrong() {
-    value.reset();
-    wrongKind = true;
+    value = T{};
+    state = State::wrongKind;
   }
   // The value, none when absent; raises for a value of another kind.
-  const std::optional<T>& get(const char* name) const {
-    if (wrongKind) wrongField(name);
+  std::optional<T> get(const char* name) const {
+    if (state == State::wrongKind) wrongField(name);
+    if (state == State::absent) return std::nullopt;
     return value;
   }
 };
@@ -153,7 +257,7 @@ struct Slot {
 // byte is `type`; any other value is decoded in full (so that the bytes
 // after it stay in step) and counts as null or as a value of another kind.
 template <class T, class Fast>
-void readSlot(pellik::ByteReader& reader, Slot<T>& slot, std::uint8_t type, Fast fast) {
+void readSlot(FieldCursor& reader, Slot<T>& slot, std::uint8_t type, Fast fast) {
   const std::uint8_t found = reader.peekByte();
   if (found == type) {
     reader.readByte();
@@ -170,7 +274,7 @@ void readSlot(pellik::ByteReader& reader, Slot<T>& slot, std::uint8_t type, Fast
 
 // Reads the fields straight from the bytes, without a value per field: a
 // history load decodes every entry of the box.
-ClipboardEntry readEntry(pellik::ByteReader& reader) {
+ClipboardEntry readEntry(FieldCursor& reader) {
   Slot<std::int64_t> id;
   // Views of the reader's bytes: the entry copies them into its own block.
   Slot<QByteArrayView> text, html, imageFile, appName;
@@ -192,8 +296,8 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
       case 3: readSlot(reader, imageFile, kStringType, string); break;
       case 4: {
         // Most entries hold no files: an empty list is taken without a value.
-        if (reader.availableBytes() >= 5 && reader.peekByte() == kListType) {
-          const std::size_t start = reader.position();
+        if (reader.available() >= 5 && reader.peekByte() == kListType) {
+          const std::uint8_t* const start = reader.position();
           reader.readByte();
           if (reader.readUint32() == 0) {
             files.set({});
@@ -247,10 +351,10 @@ ClipboardEntry readEntry(pellik::ByteReader& reader) {
     }
   }
 
-  const auto& storedId = id.get("id");
+  const auto storedId = id.get("id");
   if (!storedId) wrongField("id");
   if (*storedId < 1 || *storedId > kMaxStoredId) throw StorageError("Entry id out of range");
-  const auto& storedTime = timestamp.get("timestamp");
+  const auto storedTime = timestamp.get("timestamp");
   if (!storedTime) wrongField("timestamp");
 
   std::optional<QByteArrayView> image = imageFile.get("imageFile");
@@ -290,8 +394,11 @@ bool ClipboardEntryAdapter::isExactType(const pellik::Object& object) const {
 bool ClipboardEntryAdapter::accepts(const pellik::Object& object) const { return isExactType(object); }
 
 Value ClipboardEntryAdapter::readValue(pellik::ByteReader& reader) const {
+  FieldCursor cursor(reader);
   try {
-    return Value::of(readEntry(reader));
+    ClipboardEntry entry = readEntry(cursor);
+    cursor.done();
+    return Value::of(std::move(entry));
   } catch (const StorageError& error) {
     // The frame around the value ends where its length says, whatever this
     // read consumed, so the records after it read as usual.

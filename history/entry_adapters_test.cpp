@@ -125,6 +125,44 @@ TEST_F(EntryAdapterTest, ReadsOlderAndForeignRecords) {
   EXPECT_EQ(decodeEntry(big)->hash(), LLONG_MAX);
 }
 
+// A stored hash is a big integer's decimal text, however another writer
+// spelled it: read as its 64-bit number, saturated beyond the range.
+TEST_F(EntryAdapterTest, AStoredHashReadsAsItsNumberSaturatedAtTheEnds) {
+  const struct {
+    const char* text;
+    std::optional<qint64> hash;  // none: the record is unreadable
+  } cases[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"+5", 5},
+      {"9223372036854775807", LLONG_MAX},
+      {"9223372036854775808", LLONG_MAX},
+      {"9999999999999999999", LLONG_MAX},
+      {"-9223372036854775807", -LLONG_MAX},
+      {"-9223372036854775808", LLONG_MIN},
+      {"-9223372036854775809", LLONG_MIN},
+      {"-9999999999999999999", LLONG_MIN},
+      {"00000000000000000000042", 42},
+      {"-00000000000009223372036854775808", LLONG_MIN},
+      {"123456789012345678901234567890", LLONG_MAX},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12a", std::nullopt},
+      {"1 2", std::nullopt},
+      {"99999999999999999999x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto bytes = record({{0, Value(1)}, {8, utc(0)}});
+    bytes[1] = 3;  // one more field: the hash, as the big-integer adapter writes it
+    const std::string text = c.text;
+    bytes.insert(bytes.end(), {5, 0x11, std::uint8_t(text.size())});
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    const auto entry = decodeEntry(bytes);
+    ASSERT_EQ(entry.has_value(), c.hash.has_value()) << c.text;
+    if (entry) EXPECT_EQ(entry->hash(), *c.hash) << c.text;
+  }
+}
+
 TEST_F(EntryAdapterTest, ImageNamesThatAreNoPlainFileNameAreDropped) {
   for (const char* name : {"/etc/passwd", "..", ".", "", "a/../../b.png", "sub/x.png"}) {
     const auto entry = decodeEntry(record({{0, Value(1)}, {3, Value(name)}, {8, utc(0)}}));
