@@ -151,11 +151,17 @@ TEST_F(HotkeyHelperTest, SwapRules) {
     run(h.registerGlobalHotkeys(c.after.showMain, c.after.pastePrevious, c.after.pasteSequential));
     EXPECT_EQ(fresh.calls, c.calls) << c.name;
     EXPECT_EQ(h.showMain().has_value(), c.showMain.has_value()) << c.name;
-    if (h.showMain() && c.showMain) EXPECT_EQ(*h.showMain(), *c.showMain) << c.name;
+    if (h.showMain() && c.showMain) {
+      EXPECT_EQ(*h.showMain(), *c.showMain) << c.name;
+    }
     EXPECT_EQ(h.pastePrevious().has_value(), c.pastePrevious.has_value()) << c.name;
-    if (h.pastePrevious() && c.pastePrevious) EXPECT_EQ(*h.pastePrevious(), *c.pastePrevious) << c.name;
+    if (h.pastePrevious() && c.pastePrevious) {
+      EXPECT_EQ(*h.pastePrevious(), *c.pastePrevious) << c.name;
+    }
     EXPECT_EQ(h.pasteSequential().has_value(), c.pasteSequential.has_value()) << c.name;
-    if (h.pasteSequential() && c.pasteSequential) EXPECT_EQ(*h.pasteSequential(), *c.pasteSequential) << c.name;
+    if (h.pasteSequential() && c.pasteSequential) {
+      EXPECT_EQ(*h.pasteSequential(), *c.pasteSequential) << c.name;
+    }
     // Exactly what is stored is held, and nothing else.
     const int stored = h.showMain().has_value() + h.pastePrevious().has_value() + h.pasteSequential().has_value();
     EXPECT_EQ(fresh.heldCount(), stored) << c.name;

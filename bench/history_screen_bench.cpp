@@ -163,7 +163,10 @@ void BM_NewEntryAtTop(benchmark::State& run) {
                               .timestamp = QDateTime::currentDateTimeUtc(),
                               .maxHistory = kEntries};
     ++id;
-    QCoro::waitFor(screen.history->dispatch(std::move(add)));
+    if (!QCoro::waitFor(screen.history->dispatch(std::move(add))).ok()) {
+      run.SkipWithError("a new entry could not be added");
+      break;
+    }
     screen.clock.runDue();
     screen.frame();
   }

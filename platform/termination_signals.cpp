@@ -16,7 +16,9 @@ volatile sig_atomic_t gSignalsSeen = 0;
 
 void onSignal(int number) {
   // The first asks for a clean end; a second one does not wait for it.
-  if (++gSignalsSeen > 1) ::_exit(128 + number);
+  const sig_atomic_t seen = gSignalsSeen + 1;
+  gSignalsSeen = seen;
+  if (seen > 1) ::_exit(128 + number);
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t n = ::write(gSignalFds[0], &byte, 1);

@@ -69,7 +69,9 @@ TEST(ProgramCaptureTest, TheLogShowsTheCopyAsTheVerbosityAllows) {
       program.waitForReadyRead(500);
       readOutput();
     }
-    if (c.contentLogged) EXPECT_TRUE(output.contains("[ClipboardInfo] Saved clipboard entry ")) << output.toStdString();
+    if (c.contentLogged) {
+      EXPECT_TRUE(output.contains("[ClipboardInfo] Saved clipboard entry ")) << output.toStdString();
+    }
 
     ASSERT_EQ(program.state(), QProcess::Running)
         << howItEnded(program) << "\n"

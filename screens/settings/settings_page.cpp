@@ -115,7 +115,6 @@ void SettingsPage::addRow(SettingsSection* section, const QString& name, Setting
 void SettingsPage::build() {
   const auto texts = currentAppTexts();
   const auto& s = texts->settings();
-  SettingsControls& controls = *services_.controls;
   frame_->setTitle(s.title());
   if (body_) body_->deleteLater();
   rows_.clear();

@@ -62,7 +62,7 @@ void writePicture(const QString& path) {
   image.save(path, "PNG");
 }
 
-QList<ClipboardEntry> fixtureHistory(const QString& images, const QString& files) {
+QList<ClipboardEntry> fixtureHistory(const QString& files) {
   const QString code = QStringLiteral(
       "fn main() {\n    let items = vec![1, 2, 3];\n    for i in &items {\n        println!(\"{}\", i * 2);\n    }\n}");
   const QString longText = QStringLiteral(
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
       QApplication::setPalette(paletteFromScheme(scheme));
       for (const Shot& shot : shots) {
         QTemporaryDir state;
-        Panel panel(state.path(), shot.emptyHistory ? QList<ClipboardEntry>() : fixtureHistory(images, files), images);
+        Panel panel(state.path(), shot.emptyHistory ? QList<ClipboardEntry>() : fixtureHistory(files), images);
         if (QLatin1String(shot.name) == QLatin1String("scrolled")) {
           // Scrolled half a tile down: the bar's tint and the floating button.
           panel.page->list()->verticalScrollBar()->setValue(150);
