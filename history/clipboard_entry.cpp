@@ -1,5 +1,7 @@
 #include "history/clipboard_entry.h"
 
+#include "history/entry_regions.h"
+
 #include <QHashFunctions>
 #include <QStringDecoder>
 
@@ -91,67 +93,6 @@ class AppNames {
   std::unordered_map<std::string, std::unique_ptr<const QString>, Hash, std::equal_to<>> names_;
 };
 
-// The chunks that blocks of decoded entries are carved from. A chunk counts
-// its holders: each block carved from it that is still alive, and its
-// thread while that still carves from it. The last holder to let go frees
-// it. A chunk is carved in the order entries are decoded, so the entries of
-// a load lie together, in the order of the box; one long-lived entry keeps
-// its chunk's room, which never exceeds what the load took.
-class BlockChunks {
- public:
-  // Blocks above this size (long texts) keep an allocation of their own: they
-  // would leave most of a chunk unused.
-  static constexpr std::size_t kLargestCarved = 4 << 10;
-
-  // Room for `n` bytes, n a multiple of 8 and at most kLargestCarved; `offset`
-  // is set to where the room lies from the start of its chunk (never 0).
-  static void* carve(std::size_t n, std::uint16_t& offset) {
-    Filling& filling = current();
-    if (!filling.chunk || kChunkBytes - filling.chunk->used < n) {
-      if (filling.chunk) drop(filling.chunk);
-      filling.chunk = new (::operator new(kChunkBytes)) Chunk;
-    }
-    Chunk* chunk = filling.chunk;
-    offset = std::uint16_t(chunk->used);
-    chunk->used += std::uint32_t(n);
-    chunk->holders.fetch_add(1, std::memory_order_relaxed);
-    return reinterpret_cast<char*>(chunk) + offset;
-  }
-
-  // Lets go of a block that carve() returned, on any thread.
-  static void release(void* block, std::uint16_t offset) noexcept {
-    drop(reinterpret_cast<Chunk*>(static_cast<char*>(block) - offset));
-  }
-
- private:
-  static constexpr std::size_t kChunkBytes = 32 << 10;
-  static_assert(kChunkBytes <= 0xFFFF + 1, "an offset in a chunk takes 16 bits");
-
-  struct Chunk {
-    std::atomic<std::uint32_t> holders{1};  // the thread carving from it
-    std::uint32_t used = sizeof(Chunk);     // blocks start 8-byte aligned after this header
-  };
-  static_assert(sizeof(Chunk) % 8 == 0);
-
-  static void drop(Chunk* chunk) noexcept {
-    if (chunk->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    chunk->~Chunk();
-    ::operator delete(chunk);
-  }
-
-  // The chunk this thread carves from; let go of when the thread ends.
-  struct Filling {
-    Chunk* chunk = nullptr;
-    ~Filling() {
-      if (chunk) drop(chunk);
-    }
-  };
-  static Filling& current() {
-    thread_local Filling filling;
-    return filling;
-  }
-};
-
 std::optional<QString> decoded(bool present, QUtf8StringView utf8) {
   if (!present) return std::nullopt;
   return decodeEntryUtf8(QByteArrayView(utf8.data(), utf8.size()));
@@ -211,11 +152,11 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
       size_t(sizeOf(textSize)) + (others ? 2 * sizeof(std::uint32_t) + size_t(htmlSize) + size_t(imageFileSize) : 0);
   static_assert(alignof(Record) == 8 && sizeof(Record) == 64);
   const size_t blockBytes = (sizeof(Record) + bytes + 7) & ~size_t(7);
-  std::uint16_t chunkOffset = 0;
-  void* block = carved && blockBytes <= BlockChunks::kLargestCarved ? BlockChunks::carve(blockBytes, chunkOffset)
-                                                                    : ::operator new(sizeof(Record) + bytes);
+  void* block = carved && blockBytes <= EntryRegions::kLargestCarved ? EntryRegions::carve(blockBytes) : nullptr;
+  carved = block != nullptr;
+  if (!block) block = ::operator new(sizeof(Record) + bytes);
   Record* r = new (block) Record;
-  r->chunkOffset = chunkOffset;
+  r->carved = carved;
   r->textSize = textSize;
   r->others = others;
   r->id = p.id;
@@ -275,16 +216,18 @@ ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
 void ClipboardEntry::destroy(Record* record) noexcept {
   delete record->files;
   delete record->searchText;
-  const std::uint16_t chunkOffset = record->chunkOffset;
-  // A carved block's room is not given back until its whole chunk goes,
-  // which neighbours decoded beside it may put off for the rest of the
-  // session: its texts, perhaps a password, are wiped now.
-  if (chunkOffset != 0) explicit_bzero(record->bytes(), record->byteSize());
-  record->~Record();
-  if (chunkOffset != 0)
-    BlockChunks::release(record, chunkOffset);
-  else
+  if (!record->carved) {
+    record->~Record();
     ::operator delete(record);
+    return;
+  }
+  // A carved block's pages go back to the system only when no neighbour
+  // decoded beside it lies on them any more, which may not happen for the
+  // rest of the session: its texts, perhaps a password, are wiped now.
+  const std::size_t byteSize = record->byteSize();
+  explicit_bzero(record->bytes(), byteSize);
+  record->~Record();
+  EntryRegions::release(record, (sizeof(Record) + byteSize + 7) & ~std::size_t(7));
 }
 
 const QList<ClipboardEntryFile>& ClipboardEntry::noFiles() {

@@ -104,10 +104,11 @@ class ClipboardEntry {
  public:
   explicit ClipboardEntry(const ClipboardEntryFields& fields);
   // An entry as it is decoded from a box. Entries decoded one after another
-  // on a thread (a history load) are laid out together in shared chunks: a
-  // pass over a loaded history reads its blocks in order, and a load makes
-  // no allocation per entry. A chunk is freed when the last of its entries
-  // goes, so deleting or trimming entries gives their room back.
+  // on a thread (a history load) are laid out together in shared regions
+  // (entry_regions.h): a pass over a loaded history reads its blocks in
+  // order, and a load makes no allocation per entry. The pages of entries
+  // deleted or trimmed go back to the system, and a region with them when
+  // the last of its entries goes.
   static ClipboardEntry fromUtf8(const ClipboardEntryUtf8Fields& fields);
 
   ClipboardEntry(const ClipboardEntry& other) noexcept : d_(other.d_) {
@@ -212,8 +213,9 @@ class ClipboardEntry {
     bool isFavorite = false;
     TimeKind timeKind = TimeKind::invalid;
     std::uint8_t others = 0;  // kHtml, kImageFile
-    // Where the block lies in the chunk it was carved from; 0: a block of its own.
-    std::uint16_t chunkOffset = 0;
+    // Carved from the regions of decoded entries (entry_regions.h), not an
+    // allocation of its own.
+    bool carved = false;
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
@@ -232,7 +234,7 @@ class ClipboardEntry {
   };
 
   struct Parts;
-  // `carved`: the block may come from the chunks shared by entries decoded
+  // `carved`: the block may come from the regions shared by entries decoded
   // one after another (see fromUtf8).
   static Record* make(const Parts& parts, bool carved = false);
   static Record* make(const ClipboardEntryFields& fields);

@@ -171,6 +171,14 @@ TEST(ClipboardEntryRecord, DecodedEntriesKeepTheirBytesWhicheverGoFirst) {
   for (int i = 0; i < int(here.size()); ++i) check(kCount + i, here[size_t(i)]);
 }
 
+// The bytes at memory that was let go of, which the address sanitizer of
+// the test build would otherwise report as read after use.
+__attribute__((no_sanitize("address"))) QByteArray bytesLeftAt(const char* at, qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) bytes[i] = at[i];
+  return bytes;
+}
+
 // An entry that goes leaves nothing of its texts in the chunk it was carved
 // from: the neighbours decoded beside it may keep that chunk for the rest of
 // the session, and a history holds passwords.
@@ -194,7 +202,7 @@ TEST(ClipboardEntryRecord, AnEntryThatGoesLeavesNoTextInItsChunk) {
   }
   gone.reset();
   for (const auto& t : texts) {
-    EXPECT_NE(QByteArrayView(t.stored.data(), t.stored.size()), t.given) << t.name << " left in the chunk";
+    EXPECT_NE(bytesLeftAt(t.stored.data(), t.stored.size()), t.given) << t.name << " left in the chunk";
   }
   EXPECT_EQ(kept->textUtf8(), QUtf8StringView("kept"));
 }
