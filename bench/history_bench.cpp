@@ -1,5 +1,6 @@
 // The history at 1,000 and 10,000 entries of realistic text: start-up load of
-// an encrypted history box, one add end to end (id, notifier, store), and a
+// an encrypted history box (in this process, and in a new process each time),
+// one add end to end (id, notifier, store), a long run's memory, and a
 // filter pass for 1-, 3- and 8-character searches with a cold and a warm
 // search-text cache, and typing a search into the screen's filtered view
 // (the first keystroke, and each further one). After the runs, each step at 10,000 entries is printed
@@ -17,15 +18,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace quorvane {
 namespace {
@@ -68,12 +76,21 @@ QString realisticText(std::mt19937& random, int serial) {
 }
 
 struct History {
-  QTemporaryDir folder;
+  // In `where` when given (kept after the run), else in a temporary folder.
+  explicit History(const QString& where = {}) : root(where.isEmpty() ? temporary.path() : where) {
+    QDir().mkpath(root);
+  }
+
+  QTemporaryDir temporary;
+  const QString root;
   FixedKeyStorage keychain;
   std::unique_ptr<pellik::Pellik> engine = std::make_unique<pellik::Pellik>();
   std::unique_ptr<PersistenceService> service;
   std::unique_ptr<HistoryNotifier> notifier;
   int serial = 0;
+
+  QString filePath(const QString& name) const { return QDir(root).filePath(name); }
+  QString boxPath() const { return filePath(QStringLiteral("Quorvane/pellik/history_enc.pellik")); }
 
   // Lets go of the history opened last, as a program that ends does.
   void close() {
@@ -86,8 +103,8 @@ struct History {
     close();
     engine = std::make_unique<pellik::Pellik>();
     Result<std::unique_ptr<PersistenceService>> started =
-        QCoro::waitFor(initPersistence({.appSupportFolder = folder.filePath("Quorvane"),
-                                        .preferencesPath = folder.filePath("preferences.json"),
+        QCoro::waitFor(initPersistence({.appSupportFolder = filePath("Quorvane"),
+                                        .preferencesPath = filePath("preferences.json"),
                                         .secureStorage = &keychain,
                                         .engine = engine.get()}));
     service = std::move(started).value();
@@ -108,35 +125,53 @@ struct History {
   }
 };
 
-// One history per size, made once and reused by every step.
+// One history per size, made once and reused by every step. With
+// QV_BENCH_HISTORIES=<folder> in the environment, each is kept in
+// <folder>/<size> and used as it was left on the next run, without the
+// minutes of its filling.
 History& historyOf(int size) {
   static std::map<int, std::unique_ptr<History>> histories;
   auto& slot = histories[size];
   if (!slot) {
-    slot = std::make_unique<History>();
+    const QString kept = qEnvironmentVariable("QV_BENCH_HISTORIES");
+    slot = std::make_unique<History>(kept.isEmpty() ? QString() : QDir(kept).filePath(QString::number(size)));
+    const bool filled = QFileInfo::exists(slot->boxPath());
     slot->open();
-    std::mt19937 random(size);
-    for (int i = 0; i < size; ++i) slot->add(random, size);
-    slot->open();  // compacted or not, as a real start would find it
+    if (!filled) {
+      std::mt19937 random(size);
+      for (int i = 0; i < size; ++i) slot->add(random, size);
+      slot->open();  // compacted or not, as a real start would find it
+    }
   }
   return *slot;
 }
 
+// The process's page faults so far, every thread's.
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void BM_StartupLoad(benchmark::State& state) {
   History& history = historyOf(int(state.range(0)));
+  long faults = 0;
   for (auto _ : state) {
     // A program starts with no history to let go of: only the load is timed.
     state.PauseTiming();
     history.close();
     state.ResumeTiming();
+    const long before = minorFaults();
     history.open();
+    faults += minorFaults() - before;
     benchmark::DoNotOptimize(history.notifier->state().size());
   }
   state.counters["entries"] = double(history.notifier->state().size());
+  // Each first touch of a fresh page of memory is one, in the load's time.
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
   // What each load reads, decrypts and decodes: live records and the dead
   // frames the file still holds.
-  state.counters["box_MB"] =
-      double(QFileInfo(history.folder.filePath(QStringLiteral("Quorvane/pellik/history_enc.pellik"))).size()) / 1e6;
+  state.counters["box_MB"] = double(QFileInfo(history.boxPath()).size()) / 1e6;
 }
 
 void BM_Add(benchmark::State& state) {
@@ -145,6 +180,86 @@ void BM_Add(benchmark::State& state) {
   std::mt19937 random(7);
   for (auto _ : state) history.add(random, size);
   state.counters["entries"] = double(history.notifier->state().size());
+}
+
+// What --load-once=<folder> prints: one load of the history in <folder>,
+// timed alone, in a process that did nothing before it.
+int loadOnce(const QString& folder) {
+  History history(folder);
+  QElapsedTimer clock;
+  const long before = minorFaults();
+  clock.start();
+  history.open();
+  const qint64 nanos = clock.nsecsElapsed();
+  std::printf("%.6f %ld %lld\n", double(nanos) / 1e6, minorFaults() - before,
+              static_cast<long long>(history.notifier->state().size()));
+  return 0;
+}
+
+// The start-up load as a start meets it: each run in a new process of its
+// own, whose heap has no memory to reuse, so every page the load fills is a
+// fresh one (BM_StartupLoad's loads run one after another in this process
+// and find the memory the one before let go of).
+void BM_FreshStartupLoad(benchmark::State& state) {
+  History& history = historyOf(int(state.range(0)));
+  history.close();  // a box is open in one process at a time
+  long faults = 0;
+  qint64 entries = 0;
+  for (auto _ : state) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-once=") + history.root});
+    const QList<QByteArray> printed = child.waitForFinished(120'000) && child.exitCode() == 0
+                                          ? child.readAllStandardOutput().trimmed().split(' ')
+                                          : QList<QByteArray>();
+    if (printed.size() != 3) {
+      state.SkipWithError("the loading process failed");
+      break;
+    }
+    state.SetIterationTime(printed[0].toDouble() / 1e3);
+    faults += printed[1].toLong();
+    entries = printed[2].toLongLong();
+  }
+  history.open();
+  state.counters["entries"] = double(entries);
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
+// The process's anonymous resident memory (the part no other process
+// shares), in MB: the heap's pages and those of the loaded entries' regions.
+double rssAnonMB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1000;
+  }
+  return 0;
+}
+
+// What the heap hands out now, in MB (the loaded entries' regions are not in it).
+double heapInUseMB() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd) / 1e6;
+}
+
+// A long run: the history of `captures` entries loaded, then rounds of as
+// many captures at a limit of as many, each trimming the oldest entry: what
+// was loaded goes entry by entry. The memory after each round stays about
+// what the load took. Run alone, the figures are this history's.
+void BM_LongRun(benchmark::State& state) {
+  const int size = int(state.range(0));
+  History& history = historyOf(size);
+  std::mt19937 random(size + 1);
+  for (auto _ : state) {
+    history.open();
+    state.counters["loaded_rss_MB"] = rssAnonMB();
+    state.counters["loaded_heap_MB"] = heapInUseMB();
+    for (const char* round : {"1", "2"}) {
+      for (int i = 0; i < size; ++i) history.add(random, size);
+      state.counters[std::string("round") + round + "_rss_MB"] = rssAnonMB();
+      state.counters[std::string("round") + round + "_heap_MB"] = heapInUseMB();
+    }
+  }
 }
 
 // A search of 1, 3 or 8 characters.
@@ -217,7 +332,18 @@ void registerAll() {
   const std::int64_t small = benchSize(1000), large = benchSize(10000);
   minTime(benchmark::RegisterBenchmark("BM_StartupLoad", BM_StartupLoad)->Arg(small)->Arg(large), 1.0)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FreshStartupLoad", BM_FreshStartupLoad)
+      ->Arg(small)
+      ->Arg(large)
+      ->UseManualTime()
+      ->Iterations(benchIterations(20))
+      ->Unit(benchmark::kMillisecond);
   minTime(benchmark::RegisterBenchmark("BM_Add", BM_Add)->Arg(small)->Arg(large), 2.0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_LongRun", BM_LongRun)
+      ->Arg(large)
+      ->ArgName("captures")
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   // A cold pass loads the history again before it, so it runs a fixed number of times.
   benchmark::RegisterBenchmark("BM_Filter", BM_Filter)
       ->ArgsProduct({{small, large}, {1, 3, 8}, {0}})
@@ -272,6 +398,9 @@ int main(int argc, char** argv) {
   // Local times as the program converts them (runner/main.cpp).
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
+  constexpr std::string_view loadOnce = "--load-once=";
+  if (argc == 2 && std::string_view(argv[1]).starts_with(loadOnce))
+    return quorvane::loadOnce(QString::fromLocal8Bit(argv[1] + loadOnce.size()));
   quorvane::registerAll();
   benchmark::Initialize(&argc, argv);
   quorvane::SideBySide reporter;
