@@ -11,13 +11,14 @@ namespace pellik {
 class AdapterRegistry;
 class BoxCipher;
 
-// The reads of a load: small enough to stay in the cache while the frames
-// in it are checked, large enough to need few system calls. A file of up to
-// kLoadWholeFileBytes is read in one go instead: then nothing is read twice,
+// The reads of a load: a stretch of the file read, checked and decrypted
+// while the stretch before it is replayed, few system calls for each. A
+// file of up to kLoadWholeFileBytes is read in one go instead and checked
+// and replayed a little at a time on one thread: then nothing is read twice,
 // and the buffer is freed in one piece, which the allocator takes as its cue
 // to keep the memory of the records for the next open rather than hand it
 // back to the system and fault it in again.
-inline constexpr std::size_t kLoadWindowBytes = 256 << 10;
+inline constexpr std::size_t kLoadWindowBytes = 512 << 10;
 inline constexpr std::uint64_t kLoadWholeFileBytes = 16 << 20;
 
 struct LoadedBox {
@@ -30,17 +31,21 @@ struct LoadedBox {
 };
 
 // Loads the box file `file` of `size` bytes into `index`, without events,
-// reading it through one small buffer rather than whole. Every frame's
-// length and CRC are checked and its key read, in file order, and the index
-// replays the puts and deletions; frames after the first damaged one are not
-// looked at. A small value is decoded at once, and so is a large one whose
-// key no earlier frame holds; a large value of a key met again is decoded
-// only once the whole file has been replayed and only when it is still
-// live, read back from the file then, so the many dead copies of a large
-// record rewritten often are never decrypted or decoded. A frame that
-// passed its CRC and still cannot be read (its key, or the value of a live
-// record) raises StorageError; `index` is then partly filled and the open
-// must fail.
+// reading each of its bytes once (but for the values read back, below).
+// Every frame's length and CRC are checked and its key read, in file order,
+// and the index replays the puts and deletions; frames after the first
+// damaged one are not looked at. A larger file is read, checked and
+// decrypted on a thread of its own, a few stretches ahead of the replay,
+// which decodes on the calling thread (the adapters run there); `file` and
+// `cipher` are used by one thread at a time. A small value is decoded
+// at once, and so is a large one that is the first large value of its key
+// while no record of the key is live; any other large value is decoded only
+// once the whole file has been replayed and only when it is still live, read
+// back from the file then, so the many dead copies of a large record
+// rewritten often are never decrypted or decoded. A frame that passed its
+// CRC and still cannot be read (its key, or the value of a live record)
+// raises StorageError, and so does a read that fails; `index` is then partly
+// filled and the open must fail.
 LoadedBox loadBoxFile(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry,
                       const BoxCipher* cipher);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "pellik/aes_box_cipher.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
+#include "pellik/file_env.h"
 #include "pellik/storage_error.h"
 #include "storage/testing/box_testing.h"
 
@@ -44,14 +48,17 @@ private:
     int* reads_;
 };
 
-// Counts the bytes a load reads from its file.
+// Counts the bytes a load reads from its file; a read reaching `failAt`
+// fails as a failing disk makes it fail.
 class CountingFile final : public File {
 public:
     explicit CountingFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
     std::uint64_t bytesRead = 0;
+    std::uint64_t failAt = UINT64_MAX;
 
     const std::string& path() const override { return file_->path(); }
     size_t readSome(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        if (offset + out.size() > failAt) throw FileError("read", file_->path(), EIO);
         const size_t got = file_->readSome(offset, out);
         bytesRead += got;
         return got;
@@ -93,11 +100,14 @@ struct Step {
 
 class BoxLoadTest : public ::testing::Test {
 protected:
+    static constexpr int kPaddingRecords = 9;
+    static Key padding(int i) { return Key("padding " + std::to_string(i)); }
+
     BoxLoadTest() { registry_.registerAdapter(std::make_shared<BlobAdapter>(&reads_)); }
 
     // Writes `steps` as the frames of a box file; returns the length of each.
-    // With `padded`, a record of its own last makes the file too large to be
-    // read in one go and takes the reads past the others, so that a frame
+    // With `padded`, records of their own last make the file too large to be
+    // read in one go and take the reads far past the others, so that a frame
     // read again is read from the file again.
     std::vector<std::size_t> write(const std::vector<Step>& steps, const BoxCipher* cipher, bool padded = false) {
         ByteWriter writer(&registry_);
@@ -106,7 +116,9 @@ protected:
             const Frame frame = step.value.isNull() ? Frame::deletion(step.key) : Frame::put(step.key, step.value);
             lengths.push_back(writeFrame(writer, frame, cipher));
         }
-        if (padded) writeFrame(writer, Frame::put("padding", Value::bytes(Bytes(kLoadWholeFileBytes, 1))), cipher);
+        for (int i = 0; padded && i < kPaddingRecords; ++i) {
+            writeFrame(writer, Frame::put(padding(i), Value::bytes(Bytes(kLoadWholeFileBytes / 8, 1))), cipher);
+        }
         size_ = writer.position();
         writeFile(path_, writer.bytes());
         return lengths;
@@ -114,10 +126,18 @@ protected:
 
     // Loads the file written last (the adapter's reads and the file's bytes
     // read counted afresh).
-    LoadedBox load(KeyIndex& index, const BoxCipher* cipher) {
+    LoadedBox load(KeyIndex& index, const BoxCipher* cipher, std::uint64_t failAt = UINT64_MAX) {
         reads_ = 0;
         file_ = std::make_unique<CountingFile>(FileEnv::posix().open(path_, OpenMode::ReadOnly));
+        file_->failAt = failAt;
         return loadBoxFile(*file_, size_, index, registry_, cipher);
+    }
+
+    // The records `index` holds apart from the padding.
+    static std::int64_t unpaddedLength(const KeyIndex& index) {
+        std::int64_t n = index.length();
+        for (int i = 0; i < kPaddingRecords; ++i) n -= index.find(padding(i)) != nullptr ? 1 : 0;
+        return n;
     }
 
     TestFolder folder_;
@@ -179,8 +199,10 @@ TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
             std::uint64_t expectedBytes = size_;
             for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
             EXPECT_EQ(file_->bytesRead, expectedBytes);
-            EXPECT_TRUE(index.find("padding") != nullptr);
-            index.insertFrame(Frame::deletion("padding"), false);
+            for (int i = 0; i < kPaddingRecords; ++i) {
+                EXPECT_TRUE(index.find(padding(i)) != nullptr);
+                index.insertFrame(Frame::deletion(padding(i)), false);
+            }
             ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
             for (const auto& [key, value] : test.live) {
                 const Frame* frame = index.find(key);
@@ -195,6 +217,7 @@ TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
 // A large value that cannot be read fails the load when its record is still
 // live at the end, wherever it was decoded, and fails nothing when a later
 // frame displaced it: a dead frame is never the reason a box cannot open.
+// Alike in a file read in one go and in one read a stretch at a time.
 TEST_F(BoxLoadTest, AnUnreadableLargeValueFailsTheLoadOnlyWhileItIsLive) {
     struct Case {
         std::string name;
@@ -213,26 +236,56 @@ TEST_F(BoxLoadTest, AnUnreadableLargeValueFailsTheLoadOnlyWhileItIsLive) {
         {"deleted, then put again", {{2, bad}, {2, nullptr}, {2, blob(4)}}, false, {{2, blob(4)}}},
     };
     const auto cipher = testCipher();
-    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
-        for (const Case& test : cases) {
-            SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain"));
-            write(test.steps, c);
-            KeyIndex index;
-            if (test.fails) {
-                try {
-                    load(index, c);
-                    ADD_FAILURE() << "loaded";
-                } catch (const StorageError& e) {
-                    EXPECT_STREQ(e.what(), "PellikError: This blob cannot be read.");
+    for (const bool padded : {false, true}) {
+        for (const BoxCipher* c :
+             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+            for (const Case& test : cases) {
+                SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain") + (padded ? ", large file" : ""));
+                write(test.steps, c, padded);
+                KeyIndex index;
+                if (test.fails) {
+                    try {
+                        load(index, c);
+                        ADD_FAILURE() << "loaded";
+                    } catch (const StorageError& e) {
+                        EXPECT_STREQ(e.what(), "PellikError: This blob cannot be read.");
+                    }
+                    continue;
                 }
-                continue;
+                EXPECT_EQ(load(index, c).damagedAt, -1);
+                ASSERT_EQ(unpaddedLength(index), static_cast<std::int64_t>(test.live.size()));
+                for (const auto& [key, value] : test.live) {
+                    const Frame* frame = index.find(key);
+                    ASSERT_NE(frame, nullptr) << key.toString();
+                    EXPECT_TRUE(frame->value == value) << key.toString();
+                }
             }
-            EXPECT_EQ(load(index, c).damagedAt, -1);
-            ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
-            for (const auto& [key, value] : test.live) {
-                const Frame* frame = index.find(key);
-                ASSERT_NE(frame, nullptr) << key.toString();
-                EXPECT_TRUE(frame->value == value) << key.toString();
+        }
+    }
+}
+
+// A read that fails fails the load with the system's error, wherever in
+// the file it fails: a load that has read half the file must not open a box
+// holding half its records.
+TEST_F(BoxLoadTest, AReadThatFailsFailsTheLoad) {
+    std::vector<Step> steps;
+    for (int i = 0; i < 200; ++i)
+        steps.push_back({i, i % 10 == 0 ? blob(static_cast<std::uint8_t>(i)) : Value("small")});
+    const auto cipher = testCipher();
+    for (const bool padded : {false, true}) {
+        for (const BoxCipher* c :
+             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+            write(steps, c, padded);
+            for (const std::uint64_t failAt : {std::uint64_t{1}, std::uint64_t{size_ / 2}, std::uint64_t{size_ - 1}}) {
+                SCOPED_TRACE(std::string(c ? "encrypted" : "plain") + (padded ? ", large file" : "") + ", failing at " +
+                             std::to_string(failAt));
+                KeyIndex index;
+                try {
+                    load(index, c, failAt);
+                    ADD_FAILURE() << "loaded";
+                } catch (const FileError& e) {
+                    EXPECT_EQ(e.code(), EIO);
+                }
             }
         }
     }
