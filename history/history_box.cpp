@@ -146,19 +146,19 @@ QList<qint64> HistoryBox::storedOrder() const {
 
 namespace {
 
-// The entry a stored value holds, or nullptr. The adapter makes exactly
-// this type: no cast is searched for.
-const ClipboardEntry* entryIn(const Value& value) {
-  if (!value.isObject()) return nullptr;
-  const pellik::Object& object = value.asObject();
-  if (typeid(object) != typeid(pellik::Boxed<ClipboardEntry>)) return nullptr;
-  return &static_cast<const pellik::Boxed<ClipboardEntry>&>(object).value;
+// The entry a stored object (may be null) holds, or nullptr. The adapter
+// makes exactly this type: no cast is searched for.
+const ClipboardEntry* entryIn(const pellik::Object* object) {
+  if (!object || typeid(*object) != typeid(pellik::Boxed<ClipboardEntry>)) return nullptr;
+  return &static_cast<const pellik::Boxed<ClipboardEntry>*>(object)->value;
 }
+
+const pellik::Object* objectIn(const Value& value) { return value.isObject() ? &value.asObject() : nullptr; }
 
 // The entry stored under `id` when it is one, else none: a record that is
 // another entry or an unreadable one is reported.
 const ClipboardEntry* listedEntry(qint64 id, const Value& value) {
-  if (const ClipboardEntry* entry = entryIn(value)) {
+  if (const ClipboardEntry* entry = entryIn(objectIn(value))) {
     if (entry->id() == id) return entry;
     log().warning(QStringLiteral("Skipping history entry stored under id %1 with id %2").arg(id).arg(entry->id()));
   } else if (const auto* damaged = value.objectAs<UnreadableClipboardEntry>()) {
@@ -184,14 +184,14 @@ QList<ClipboardEntry> HistoryBox::loadEntries() const {
   }
   // The order a save writes lists its ids newest (highest) first, and the
   // box keeps its integer keys in rising order: one walk through the
-  // records, beside the order read from its end, finds every listed entry.
-  // The entries come oldest first and are turned round after; what is
-  // reported, in the order's order.
-  struct Skipped {
+  // records, beside the order read from its end, finds every listed record.
+  struct Listed {
     qint64 id;
-    Value value;
+    const Value* value;
+    const pellik::Object* object;  // null: the value holds none
   };
-  std::vector<Skipped> skipped;
+  std::vector<Listed> listed;
+  listed.reserve(std::size_t(order.size()));
   qsizetype next = order.size() - 1;
   const qint64* const ids = order.constData();
   box_->forEachRecord([&](const Key& key, const Value& value) {
@@ -200,15 +200,29 @@ QList<ClipboardEntry> HistoryBox::loadEntries() const {
     while (next >= 0 && ids[next] < id) --next;  // listed, not stored
     if (next < 0 || ids[next] != id) return;     // stored, not listed
     --next;
-    const ClipboardEntry* entry = entryIn(value);
-    if (entry && entry->id() == id) {
+    listed.push_back({id, &value, objectIn(value)});
+  });
+  // Each record's object and entry block lie elsewhere in memory, the
+  // block only known from the object: both are fetched well ahead, the
+  // object first, so that the pass does not wait on each read in turn. The
+  // entries come oldest first and are turned round after; what is skipped
+  // is reported in the order's order.
+  constexpr std::size_t kObjectsAhead = 64, kBlocksAhead = 32;
+  std::vector<const Listed*> skipped;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (i + kObjectsAhead < listed.size()) __builtin_prefetch(listed[i + kObjectsAhead].object);
+    if (i + kBlocksAhead < listed.size()) {
+      if (const ClipboardEntry* ahead = entryIn(listed[i + kBlocksAhead].object)) __builtin_prefetch(ahead->block());
+    }
+    const ClipboardEntry* entry = entryIn(listed[i].object);
+    if (entry && entry->id() == listed[i].id) {
       entries.append(*entry);
     } else {
-      skipped.push_back({id, value});
+      skipped.push_back(&listed[i]);
     }
-  });
+  }
   std::reverse(entries.begin(), entries.end());
-  for (auto it = skipped.crbegin(); it != skipped.crend(); ++it) listedEntry(it->id, it->value);
+  for (auto it = skipped.crbegin(); it != skipped.crend(); ++it) listedEntry((*it)->id, *(*it)->value);
   return entries;
 }
 

@@ -112,7 +112,10 @@ void HistoryNotifier::rebuildColumns() {
   qint64* const hashes = columns_.hashes.data();
   const ClipboardEntry* const entries = state_.constData();
   favoriteCount_ = 0;
+  // The blocks lie apart: each is fetched ahead.
+  constexpr qsizetype kAhead = 32;
   for (qsizetype i = 0; i < size; ++i) {
+    if (i + kAhead < size) __builtin_prefetch(entries[i + kAhead].block());
     ids[i] = entries[i].id();
     hashes[i] = entries[i].hash();
     if (entries[i].isFavorite()) ++favoriteCount_;
