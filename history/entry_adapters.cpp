@@ -162,6 +162,13 @@ class FieldCursor {
   Value read() {
     return byReader([&] { return reader_.read(); });
   }
+  // Consumes the field number and the type byte that follow when they are
+  // `number` and `type`.
+  bool take(std::uint8_t number, std::uint8_t type) {
+    if (available() < 2 || at_[0] != number || at_[1] != type) return false;
+    at_ += 2;
+    return true;
+  }
   void setPosition(const std::uint8_t* at) { at_ = at; }
   const std::uint8_t* position() const { return at_; }
 
@@ -272,9 +279,76 @@ void readSlot(FieldCursor& reader, Slot<T>& slot, std::uint8_t type, Fast fast) 
   }
 }
 
+// A stored string's bytes: its size, then the bytes, checked to be UTF-8.
+QByteArrayView readText(FieldCursor& reader) {
+  const std::uint32_t n = reader.readUint32();
+  return utf8Text(reader.viewBytes(n));
+}
+
+std::pair<std::int64_t, bool> readDateTime(FieldCursor& reader) {
+  const std::int64_t ms = reader.readInt();
+  if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch || ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
+    throw StorageError("Stored date-time out of range");
+  }
+  return std::pair(ms, reader.readBool());
+}
+
+std::optional<QByteArrayView> plainFileName(std::optional<QByteArrayView> name) {
+  if (name && !isPlainFileName(QString::fromUtf8(*name))) return std::nullopt;
+  return name;
+}
+
+// An entry as write() makes it, without files: nine fields, numbered 0 to 8
+// in that order, each of the kind write() gives it. Read straight through,
+// with the reads, checks and messages readEntry makes for the same bytes.
+// None, with the cursor where it was, at the first byte of another shape.
+std::optional<ClipboardEntry> readAsWritten(FieldCursor& reader) {
+  const std::uint8_t* const start = reader.position();
+  const auto otherShape = [&] {
+    reader.setPosition(start);
+    return std::nullopt;
+  };
+  if (reader.available() < 1 || reader.peekByte() != 9) return otherShape();
+  reader.readByte();
+  if (!reader.take(0, kIntType)) return otherShape();
+  const std::int64_t id = reader.readInt();
+  std::optional<QByteArrayView> texts[3];  // text, html, imageFile
+  for (std::uint8_t number = 1; number <= 3; ++number) {
+    if (reader.take(number, kStringType)) {
+      texts[number - 1] = readText(reader);
+    } else if (!reader.take(number, kNullType)) {
+      return otherShape();
+    }
+  }
+  if (!reader.take(4, kListType) || reader.available() < 4 || reader.readUint32() != 0) return otherShape();
+  if (!reader.take(5, kBigIntType)) return otherShape();
+  const std::int64_t hash = readHash(reader);
+  if (!reader.take(6, kStringType)) return otherShape();
+  const QByteArrayView appName = readText(reader);
+  if (!reader.take(7, kBoolType)) return otherShape();
+  const bool isFavorite = reader.readBool();
+  if (!reader.take(8, kDateTimeType)) return otherShape();
+  const auto [timestampMs, timestampIsUtc] = readDateTime(reader);
+
+  if (id < 1 || id > kMaxStoredId) throw StorageError("Entry id out of range");
+  return ClipboardEntry::fromUtf8({.id = id,
+                                   .text = texts[0],
+                                   .html = texts[1],
+                                   .imageFile = plainFileName(texts[2]),
+                                   .hash = hash,
+                                   .appName = appName,
+                                   .isFavorite = isFavorite,
+                                   .timestampMs = timestampMs,
+                                   .timestampIsUtc = timestampIsUtc});
+}
+
 // Reads the fields straight from the bytes, without a value per field: a
-// history load decodes every entry of the box.
+// history load decodes every entry of the box. A record as this adapter
+// writes it is read in one pass; any other (older, foreign, a field twice,
+// files) field by field.
 ClipboardEntry readEntry(FieldCursor& reader) {
+  if (std::optional<ClipboardEntry> written = readAsWritten(reader)) return *std::move(written);
+
   Slot<std::int64_t> id;
   // Views of the reader's bytes: the entry copies them into its own block.
   Slot<QByteArrayView> text, html, imageFile, appName;
@@ -283,10 +357,7 @@ ClipboardEntry readEntry(FieldCursor& reader) {
   Slot<bool> isFavorite;
   Slot<std::pair<std::int64_t, bool>> timestamp;  // milliseconds, UTC
 
-  const auto string = [&] {
-    const std::uint32_t n = reader.readUint32();
-    return utf8Text(reader.viewBytes(n));
-  };
+  const auto string = [&] { return readText(reader); };
   const int count = reader.readByte();
   for (int i = 0; i < count; ++i) {
     switch (reader.readByte()) {
@@ -338,15 +409,7 @@ ClipboardEntry readEntry(FieldCursor& reader) {
         break;
       case 6: readSlot(reader, appName, kStringType, string); break;
       case 7: readSlot(reader, isFavorite, kBoolType, [&] { return reader.readBool(); }); break;
-      case 8:
-        readSlot(reader, timestamp, kDateTimeType, [&] {
-          const std::int64_t ms = reader.readInt();
-          if (ms > pellik::DateTime::kMaxMillisecondsSinceEpoch || ms < -pellik::DateTime::kMaxMillisecondsSinceEpoch) {
-            throw StorageError("Stored date-time out of range");
-          }
-          return std::pair(ms, reader.readBool());
-        });
-        break;
+      case 8: readSlot(reader, timestamp, kDateTimeType, [&] { return readDateTime(reader); }); break;
       default: reader.read();  // a field of a newer version: skipped
     }
   }
@@ -357,8 +420,7 @@ ClipboardEntry readEntry(FieldCursor& reader) {
   const auto storedTime = timestamp.get("timestamp");
   if (!storedTime) wrongField("timestamp");
 
-  std::optional<QByteArrayView> image = imageFile.get("imageFile");
-  if (image && !isPlainFileName(QString::fromUtf8(*image))) image.reset();
+  const std::optional<QByteArrayView> image = plainFileName(imageFile.get("imageFile"));
 
   return ClipboardEntry::fromUtf8({.id = *storedId,
                                    .text = text.get("text"),

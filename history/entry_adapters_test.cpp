@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace quorvane {
@@ -105,6 +106,41 @@ TEST_F(EntryAdapterTest, RoundTripsEveryField) {
   }
 }
 
+// A record as the adapter writes it, damaged: every cut short, a text no
+// longer UTF-8, an id out of range; each reads as unreadable, never as an
+// entry with what was left.
+TEST_F(EntryAdapterTest, AWrittenRecordReadsOnlyWhenWhole) {
+  const ClipboardEntry entry({.id = 12,
+                              .text = QStringLiteral("text"),
+                              .html = QStringLiteral("<p>html</p>"),
+                              .imageFile = QStringLiteral("image.png"),
+                              .hash = -77,
+                              .appName = QStringLiteral("Appname"),
+                              .isFavorite = true,
+                              .timestamp = QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC)});
+  const std::vector<uint8_t> whole = encode(toStoredValue(entry));
+  ASSERT_EQ(decodeEntry(whole), entry);
+  for (std::size_t size = 1; size < whole.size(); ++size) {
+    const Value cut = decode({whole.begin(), whole.begin() + std::ptrdiff_t(size)});
+    EXPECT_TRUE(cut.objectAs<UnreadableClipboardEntry>()) << "cut to " << size << " bytes";
+  }
+  for (const char* text : {"text", "html", "Appname"}) {
+    auto bytes = whole;
+    const auto at = std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text));
+    ASSERT_NE(at, bytes.end()) << text;
+    at[0] = 0xC0;
+    at[1] = 0x80;
+    EXPECT_TRUE(decode(bytes).objectAs<UnreadableClipboardEntry>()) << "malformed " << text;
+  }
+  const ClipboardEntry outOfRange[] = {
+      ClipboardEntry({.id = 0, .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}),
+      ClipboardEntry({.id = kMaxStoredId + 1, .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}),
+  };
+  for (const auto& damaged : outOfRange) {
+    EXPECT_TRUE(decode(encode(toStoredValue(damaged))).objectAs<UnreadableClipboardEntry>()) << damaged.id();
+  }
+}
+
 TEST_F(EntryAdapterTest, ReadsOlderAndForeignRecords) {
   // Without files, appName and isFavorite; with a field number it does not know.
   const auto bytes = record({{0, Value(5)},
@@ -159,7 +195,9 @@ TEST_F(EntryAdapterTest, AStoredHashReadsAsItsNumberSaturatedAtTheEnds) {
     bytes.insert(bytes.end(), text.begin(), text.end());
     const auto entry = decodeEntry(bytes);
     ASSERT_EQ(entry.has_value(), c.hash.has_value()) << c.text;
-    if (entry) EXPECT_EQ(entry->hash(), *c.hash) << c.text;
+    if (entry) {
+      EXPECT_EQ(entry->hash(), *c.hash) << c.text;
+    }
   }
 }
 
