@@ -107,12 +107,12 @@ TEST(ClipboardEntryRecord, EveryTextReadsBackAsGiven) {
 // decoded it. Freed memory read or a chunk never freed shows under the
 // sanitizers of the test build.
 TEST(ClipboardEntryRecord, DecodedEntriesKeepTheirBytesWhicheverGoFirst) {
-  // Short and long texts (a long one has a block of its own), with and
+  // Short and long texts (a very long one has a block of its own), with and
   // without the other texts.
   const auto fieldsOf = [](int i) {
     ClipboardEntryFields f{
         .id = i + 1, .hash = i * 31, .appName = QStringLiteral("App %1").arg(i % 3), .timestamp = kTime};
-    const int length = i % 50 == 0 ? 6000 : i % 7 == 0 ? 0 : 20 + i % 300;
+    const int length = i % 500 == 0 ? 300'000 : i % 50 == 0 ? 6000 : i % 7 == 0 ? 0 : 20 + i % 300;
     if (i % 11 != 0) f.text = QString(length, QChar(u'a' + i % 26)) + QStringLiteral(" #%1 ü").arg(i);
     if (i % 5 == 0) f.html = QStringLiteral("<b>%1</b>").arg(i);
     if (i % 13 == 0) f.imageFile = QStringLiteral("%1.png").arg(i);
@@ -227,7 +227,9 @@ TEST(ClipboardEntryRecord, TimestampKeepsItsMomentAndZone) {
     const ClipboardEntry entry({.id = 1, .timestamp = c.given});
     EXPECT_EQ(entry.timestamp().isValid(), c.valid);
     EXPECT_EQ(entry.timestamp(), c.given);
-    if (c.valid) EXPECT_EQ(entry.timestamp().timeSpec(), c.spec);
+    if (c.valid) {
+      EXPECT_EQ(entry.timestamp().timeSpec(), c.spec);
+    }
     EXPECT_EQ(entry.copyWith({.isFavorite = true}).timestamp(), c.given);
   }
   const ClipboardEntry utc({.id = 1, .timestamp = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
