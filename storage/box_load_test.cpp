@@ -1,11 +1,13 @@
 #include "box_load.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,30 @@ private:
     std::unique_ptr<File> file_;
 };
 
+// While it lives no new thread can start: each asks for a stack larger than
+// the address space, as when the system's limit of threads or memory is
+// reached.
+class NoNewThreads {
+public:
+    NoNewThreads() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 48);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+private:
+    pthread_attr_t saved_;
+};
+
 // A large value (well over what a load decodes at once in any case), told
 // apart by `seed`; unreadable when `seed` is kUnreadable.
 Value blob(std::uint8_t seed) {
@@ -126,10 +152,13 @@ protected:
 
     // Loads the file written last (the adapter's reads and the file's bytes
     // read counted afresh).
-    LoadedBox load(KeyIndex& index, const BoxCipher* cipher, std::uint64_t failAt = UINT64_MAX) {
+    // Without `threads`, no thread can be started meanwhile.
+    LoadedBox load(KeyIndex& index, const BoxCipher* cipher, std::uint64_t failAt = UINT64_MAX, bool threads = true) {
         reads_ = 0;
         file_ = std::make_unique<CountingFile>(FileEnv::posix().open(path_, OpenMode::ReadOnly));
         file_->failAt = failAt;
+        std::optional<NoNewThreads> noThreads;
+        if (!threads) noThreads.emplace();
         return loadBoxFile(*file_, size_, index, registry_, cipher);
     }
 
@@ -151,7 +180,8 @@ protected:
 // A large value is read from the file and decoded once, while its frame is
 // at hand, unless its record is met again in the file: then only its last
 // value is decoded, read back once the file has been replayed, and the dead
-// copies in between never are.
+// copies in between never are. Alike when the load can have no thread to
+// read ahead.
 TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
     struct Case {
         std::string name;
@@ -188,30 +218,32 @@ TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
          {{1, Value("small")}}},
     };
     const auto cipher = testCipher();
-    for (const BoxCipher* c : {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
-        for (const Case& test : cases) {
-            SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain"));
-            const auto lengths = write(test.steps, c, true);
-            KeyIndex index;
-            const LoadedBox loaded = load(index, c);
-            EXPECT_EQ(loaded.damagedAt, -1);
-            EXPECT_EQ(reads_, test.reads);
-            std::uint64_t expectedBytes = size_;
-            for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
-            EXPECT_EQ(file_->bytesRead, expectedBytes);
-            for (int i = 0; i < kPaddingRecords; ++i) {
-                EXPECT_TRUE(index.find(padding(i)) != nullptr);
-                index.insertFrame(Frame::deletion(padding(i)), false);
-            }
-            ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
-            for (const auto& [key, value] : test.live) {
-                const Frame* frame = index.find(key);
-                ASSERT_NE(frame, nullptr) << key.toString();
-                EXPECT_FALSE(frame->lazy);
-                EXPECT_TRUE(frame->value == value) << key.toString();
+    for (const bool threads : {true, false})
+        for (const BoxCipher* c :
+             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+            for (const Case& test : cases) {
+                SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain") + (threads ? "" : ", no thread"));
+                const auto lengths = write(test.steps, c, true);
+                KeyIndex index;
+                const LoadedBox loaded = load(index, c, UINT64_MAX, threads);
+                EXPECT_EQ(loaded.damagedAt, -1);
+                EXPECT_EQ(reads_, test.reads);
+                std::uint64_t expectedBytes = size_;
+                for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
+                EXPECT_EQ(file_->bytesRead, expectedBytes);
+                for (int i = 0; i < kPaddingRecords; ++i) {
+                    EXPECT_TRUE(index.find(padding(i)) != nullptr);
+                    index.insertFrame(Frame::deletion(padding(i)), false);
+                }
+                ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
+                for (const auto& [key, value] : test.live) {
+                    const Frame* frame = index.find(key);
+                    ASSERT_NE(frame, nullptr) << key.toString();
+                    EXPECT_FALSE(frame->lazy);
+                    EXPECT_TRUE(frame->value == value) << key.toString();
+                }
             }
         }
-    }
 }
 
 // A large value that cannot be read fails the load when its record is still
@@ -272,16 +304,20 @@ TEST_F(BoxLoadTest, AReadThatFailsFailsTheLoad) {
     for (int i = 0; i < 200; ++i)
         steps.push_back({i, i % 10 == 0 ? blob(static_cast<std::uint8_t>(i)) : Value("small")});
     const auto cipher = testCipher();
-    for (const bool padded : {false, true}) {
+    const struct {
+        const char* name;
+        bool padded, threads;
+    } modes[] = {{"read in one go", false, true}, {"large", true, true}, {"large, no thread", true, false}};
+    for (const auto& mode : modes) {
         for (const BoxCipher* c :
              {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
-            write(steps, c, padded);
+            write(steps, c, mode.padded);
             for (const std::uint64_t failAt : {std::uint64_t{1}, std::uint64_t{size_ / 2}, std::uint64_t{size_ - 1}}) {
-                SCOPED_TRACE(std::string(c ? "encrypted" : "plain") + (padded ? ", large file" : "") + ", failing at " +
+                SCOPED_TRACE(std::string(mode.name) + (c ? ", encrypted" : ", plain") + ", failing at " +
                              std::to_string(failAt));
                 KeyIndex index;
                 try {
-                    load(index, c, failAt);
+                    load(index, c, failAt, mode.threads);
                     ADD_FAILURE() << "loaded";
                 } catch (const FileError& e) {
                     EXPECT_EQ(e.code(), EIO);
