@@ -152,8 +152,8 @@ public:
     ~Buffer() { wipe(); }
 
     void give(std::uint8_t* memory, std::size_t n) {
-        data_ = memory;
-        capacity_ = memory != nullptr ? n : 0;
+        given_ = data_ = memory;
+        givenCapacity_ = capacity_ = memory != nullptr ? n : 0;
     }
     std::uint8_t* data() const { return data_; }
     std::size_t capacity() const { return capacity_; }
@@ -173,6 +173,15 @@ public:
         used_ = std::max(used_, n);
         return data_;
     }
+    // Once grown past `n` bytes, lets go of what it holds and goes back to
+    // the memory it was given.
+    void shrink(std::size_t n) {
+        if (!own_ || capacity_ <= n) return;
+        wipe();
+        own_.reset();
+        data_ = given_;
+        capacity_ = givenCapacity_;
+    }
 
 private:
     void wipe() {
@@ -185,6 +194,8 @@ private:
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     std::unique_ptr<std::uint8_t[]> own_;
+    std::uint8_t* given_ = nullptr;
+    std::size_t givenCapacity_ = 0;
 };
 
 // A frame whose length and CRC were checked, as the scan hands it on.
@@ -218,6 +229,18 @@ struct Stretch {
     bool last = false;
     std::int64_t damagedAt = -1;
     std::exception_ptr error;
+
+    // Once grown past `n` bytes for a large frame, gives that memory back
+    // and holds nothing.
+    void shrink(std::size_t n) {
+        if (bytes.capacity() <= n && plain.capacity() <= n) return;
+        bytes.shrink(n);
+        plain.shrink(n);
+        filled = 0;
+        frames.clear();
+        failures.clear();
+        plainUsed = 0;
+    }
 
     bool holds(std::uint64_t offset, std::size_t n) const {
         return bytes.data() != nullptr && offset >= base && offset - base <= filled && n <= filled - (offset - base);
@@ -271,6 +294,8 @@ private:
         stretch.error = nullptr;
         stretch.base = at_;
         stretch.filled = 0;
+        // A stretch grown for a large frame gives its memory back.
+        stretch.shrink(stretchBytes_);
         if (previous != nullptr && previous->holds(at_, 0)) {
             const std::size_t carried = previous->filled - static_cast<std::size_t>(at_ - previous->base);
             reserve(stretch, std::max(carried, stretchBytes_));
@@ -437,7 +462,10 @@ public:
         }
         Stretch& stretch = stretches_[taken_ % kStretches];
         if (!thread_.joinable()) {
-            scan_.fill(stretch, taken_ > 0 ? &stretches_[(taken_ - 1) % kStretches] : nullptr);
+            Stretch* previous = taken_ > 0 ? &stretches_[(taken_ - 1) % kStretches] : nullptr;
+            scan_.fill(stretch, previous);
+            // Done with: one large frame at most is held at a time.
+            if (previous != nullptr) previous->shrink(kWindowBytes);
         } else {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return scanned_ > taken_; });
@@ -475,14 +503,21 @@ public:
 
 private:
     void scanAhead() {
+        // After a stretch grown for a large frame, the scan waits until the
+        // replay is done with it: then one large frame at most is held,
+        // and the load takes no more memory than a frame, its plaintext and
+        // a few stretches.
+        bool grown = false;
         for (std::size_t i = 0;; ++i) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stopped_ || i - released_ < kStretches; });
+                changed_.wait(lock,
+                              [&] { return stopped_ || (i - released_ < kStretches && (!grown || released_ == i)); });
                 if (stopped_) return;
             }
             Stretch& stretch = stretches_[i % kStretches];
             scan_.fill(stretch, i > 0 ? &stretches_[(i - 1) % kStretches] : nullptr);
+            grown = stretch.bytes.capacity() > kWindowBytes || stretch.plain.capacity() > kWindowBytes;
             std::lock_guard lock(mutex_);
             ++scanned_;
             changed_.notify_all();
