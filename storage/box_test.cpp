@@ -50,6 +50,15 @@ TEST_F(BoxTest, RecordsPersistAcrossReopen) {
     EXPECT_EQ(describe(expected), "1=uno 2=[1, 2, 3] 3=null ''=[0, 1, 255] 'alpha'=3.5 ");
     auto box = engine_.openBox("notes");
     EXPECT_EQ(describe(contentsOf(*box)), describe(expected));
+    // A walk through the records sees what the lookups see, in key order.
+    Contents walked;
+    std::vector<Key> order;
+    box->forEachRecord([&](const Key& key, const Value& value) {
+        walked.emplace(key, value);
+        order.push_back(key);
+    });
+    EXPECT_EQ(describe(walked), describe(expected));
+    EXPECT_EQ(order, box->keys());
     EXPECT_EQ(box->get(3, "default"), Value());  // a stored null is not the default
     EXPECT_EQ(box->get(99, "default"), Value("default"));
     EXPECT_EQ(box->recovery().bytesSetAside, 0);
