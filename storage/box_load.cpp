@@ -516,7 +516,13 @@ private:
                 if (stopped_) return;
             }
             Stretch& stretch = stretches_[i % kStretches];
-            scan_.fill(stretch, i > 0 ? &stretches_[(i - 1) % kStretches] : nullptr);
+            Stretch* previous = i > 0 ? &stretches_[(i - 1) % kStretches] : nullptr;
+            // A grown stretch is let go of once the replay is done with it,
+            // before the next is filled; else it would wait for its turn to
+            // be filled again, and each of the stretches in hand could hold
+            // a large frame.
+            if (grown) previous->shrink(kWindowBytes);
+            scan_.fill(stretch, previous);
             grown = stretch.bytes.capacity() > kWindowBytes || stretch.plain.capacity() > kWindowBytes;
             std::lock_guard lock(mutex_);
             ++scanned_;
