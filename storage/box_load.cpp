@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -30,18 +31,16 @@ constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
 // How many stretches of the file a load has in hand at once: one being
 // replayed, the others read, checked and decrypted meanwhile.
 constexpr std::size_t kStretches = 4;
-// Of a file read in one go, how many bytes of frames are checked before the
-// replay takes them, on the same thread: few enough to stay in the cache.
-constexpr std::size_t kReplayedTogetherBytes = 64 << 10;
 
-// A value of more bytes than this is decoded at once only when no earlier
-// frame of the load held its key as a large value and its record is not
-// live: most large records are written once, and are then read once, while
-// their frame is at hand. A record rewritten often (the order of a list,
-// say) leaves many dead copies that would cost more to decrypt and decode
-// than to read twice, so a large value of a key met again waits in the file
-// until the whole file has been replayed, and is read back only when it is
-// still live. One decoded at once and displaced later is simply dropped.
+// A value of more bytes than this is decoded at once only when its record is
+// not live (and, read ahead on the scan thread, when no earlier frame held
+// its key as a large value): most large records are written once, and are
+// then read once, while their frame is at hand. A record rewritten often
+// (the order of a list, say) leaves many dead copies that would cost more to
+// decrypt and decode than to read twice, so a large value of a key met again
+// waits in the file until the whole file has been replayed, and is read back
+// only when it is still live. One decoded at once and displaced later is
+// simply dropped.
 constexpr std::size_t kDecodeAtOnceBytes = 4 << 10;
 
 // A stretch of the file's bytes held in one buffer that is used again for
@@ -87,6 +86,8 @@ public:
         }
         return filled_ >= n ? buffer_.get() : nullptr;
     }
+
+    std::uint64_t size() const { return size_; }
 
 private:
     File& file_;
@@ -256,7 +257,7 @@ public:
     FrameScan(File& file, std::uint64_t size, const BoxCipher* cipher)
         : file_(file),
           size_(size),
-          stretchBytes_(size <= kWholeFileBytes ? static_cast<std::size_t>(size) : kWindowBytes),
+          stretchBytes_(kWindowBytes),
           cipher_(cipher),
           seed_(cipher != nullptr ? cipher->keyCrc() : 0) {}
 
@@ -267,20 +268,6 @@ public:
     // Fills `stretch` with the next frames, continuing the bytes `previous`
     // (the stretch filled before, or null) holds past its last frame.
     void fill(Stretch& stretch, const Stretch* previous) { fill(stretch, previous, SIZE_MAX); }
-    // Takes `stretch`, the stretch filled last, on to the next frames it
-    // holds: about `bytes` of frames, or as many as it holds.
-    void resume(Stretch& stretch, std::size_t bytes) {
-        if (stretch.frames.empty()) return fill(stretch, nullptr, bytes);
-        stretch.frames.clear();
-        stretch.failures.clear();
-        stretch.plainUsed = 0;
-        try {
-            scan(stretch, bytes);
-        } catch (...) {
-            stretch.last = true;
-            stretch.error = std::current_exception();
-        }
-    }
 
 private:
     enum class Reach { Held, Ends, Full };
@@ -433,19 +420,15 @@ private:
 class ScannedStretches {
 public:
     ScannedStretches(File& file, std::uint64_t size, const BoxCipher* cipher)
-        : wholeFile_(size <= kWholeFileBytes),
-          scan_(file, size, cipher),
-          memory_(wholeFile_ ? 0 : 2 * kStretches * kWindowBytes) {
-        if (!wholeFile_) {
-            for (std::size_t i = 0; i < kStretches; ++i) {
-                stretches_[i].bytes.give(memory_.take(kWindowBytes), kWindowBytes);
-                if (cipher != nullptr) stretches_[i].plain.give(memory_.take(kWindowBytes), kWindowBytes);
-            }
-            try {
-                thread_ = std::thread([this] { scanAhead(); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the replay scans as it goes.
-            }
+        : scan_(file, size, cipher), memory_(2 * kStretches * kWindowBytes) {
+        for (std::size_t i = 0; i < kStretches; ++i) {
+            stretches_[i].bytes.give(memory_.take(kWindowBytes), kWindowBytes);
+            if (cipher != nullptr) stretches_[i].plain.give(memory_.take(kWindowBytes), kWindowBytes);
+        }
+        try {
+            thread_ = std::thread([this] { scanAhead(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the replay scans as it goes.
         }
     }
     ScannedStretches(const ScannedStretches&) = delete;
@@ -454,12 +437,6 @@ public:
 
     // The next stretch, until one that is `last`.
     Stretch& next() {
-        if (wholeFile_) {
-            // One stretch holds the file; it is checked a little at a time,
-            // so that the replay meets each frame while it is in the cache.
-            scan_.resume(stretches_[0], kReplayedTogetherBytes);
-            return stretches_[0];
-        }
         Stretch& stretch = stretches_[taken_ % kStretches];
         if (!thread_.joinable()) {
             Stretch* previous = taken_ > 0 ? &stretches_[(taken_ - 1) % kStretches] : nullptr;
@@ -531,7 +508,6 @@ private:
         }
     }
 
-    const bool wholeFile_;
     FrameScan scan_;
     LoadMemory memory_;
     Stretch stretches_[kStretches];
@@ -547,23 +523,30 @@ private:
 class Loader {
 public:
     Loader(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry, const BoxCipher* cipher)
-        : file_(file), stretches_(file, size, cipher), index_(index), registry_(registry), cipher_(cipher) {}
+        : file_(file), size_(size), index_(index), registry_(registry), cipher_(cipher) {
+        if (size > kWholeFileBytes) {
+            stretches_.emplace(file, size, cipher);
+        } else {
+            whole_.emplace(file, size);
+        }
+    }
 
     // The first pass: every frame up to the first damaged one goes to the
     // index, a small value decoded, a large one as the rule above says.
     // Returns the offset of the damaged frame, or -1.
     std::int64_t replayFrames() {
+        if (whole_) return replayInOneGo();
         for (;;) {
-            Stretch& stretch = stretches_.next();
+            Stretch& stretch = stretches_->next();
             for (const CheckedFrame& checked : stretch.frames) replay(stretch, checked);
             // Once released, the stretch may be filled again.
             const bool last = stretch.last;
             const std::int64_t damagedAt = stretch.damagedAt;
             const std::exception_ptr error = stretch.error;
-            stretches_.release();
+            stretches_->release();
             if (last) {
                 if (error) std::rethrow_exception(error);
-                stretches_.finish();
+                stretches_->finish();
                 return damagedAt;
             }
         }
@@ -582,15 +565,18 @@ public:
         if (!std::is_sorted(pending.begin(), pending.end(), byOffset)) {
             std::sort(pending.begin(), pending.end(), byOffset);
         }
-        FileWindow window(file_, stretches_.size());
+        std::optional<FileWindow> window;
+        if (!whole_) window.emplace(file_, stretches_->size());
         for (Frame* frame : pending) {
             const auto offset = static_cast<std::uint64_t>(frame->offset);
             const auto length = static_cast<std::size_t>(frame->length);
             const std::uint8_t* frameBytes = nullptr;
-            if (const Stretch* held = stretches_.holding(offset, length)) {
+            if (whole_) {
+                frameBytes = whole_->bytes(offset, length, length);
+            } else if (const Stretch* held = stretches_->holding(offset, length)) {
                 frameBytes = held->bytes.data() + (offset - held->base);
             } else {
-                frameBytes = window.bytes(offset, length, length);
+                frameBytes = window->bytes(offset, length, length);
             }
             if (frameBytes == nullptr) throw StorageError("The box file became shorter while it was read.");
             frame->value = decodeValue(frameBytes, length);
@@ -598,9 +584,61 @@ public:
         }
     }
 
-    std::uint64_t bytesRead() const { return stretches_.size(); }
+    std::uint64_t bytesRead() const { return whole_ ? whole_->size() : stretches_->size(); }
 
 private:
+    // The first pass over a file read in one go, on this thread: each frame
+    // is checked and replayed while it is in the cache, and a large value is
+    // decoded at once when no record of its key is live.
+    std::int64_t replayInOneGo() {
+        FileWindow& window = *whole_;
+        const std::uint32_t seed = cipher_ != nullptr ? cipher_->keyCrc() : 0;
+        const auto readAhead = static_cast<std::size_t>(size_);
+        std::uint64_t at = 0;
+        while (at < window.size()) {
+            const auto offset = static_cast<std::int64_t>(at);
+            const std::uint8_t* head = window.bytes(at, 4, readAhead);
+            // A file cut short since its size was taken may end right here.
+            if (head == nullptr) return at < window.size() ? offset : -1;
+            const std::uint32_t length = loadLittleEndian<std::uint32_t>(head);
+            if (length < kMinFrameLength || length > window.size() - at) return offset;
+            const std::uint8_t* frameBytes = window.bytes(at, length, std::max<std::size_t>(readAhead, length));
+            if (frameBytes == nullptr) return offset;
+            const std::size_t crcAt = length - 4;
+            if (crc32({frameBytes, crcAt}, seed) != loadLittleEndian<std::uint32_t>(frameBytes + crcAt)) return offset;
+
+            ByteReader reader(std::span(frameBytes + 4, crcAt - 4));
+            Frame frame;
+            frame.key = reader.readKey();
+            frame.deleted = reader.availableBytes() == 0;
+            frame.length = length;
+            frame.offset = offset;
+            if (!frame.deleted) {
+                if (reader.availableBytes() <= kDecodeAtOnceBytes) {
+                    frame.value = decodeValue(frameBytes, length);
+                } else if (index_.find(frame.key) != nullptr || !tryDecode(frame, frameBytes)) {
+                    frame.lazy = true;
+                    ++pending_;
+                }
+            }
+            const auto displaced = index_.insertFrame(std::move(frame), false);
+            if (displaced && displaced->lazy) --pending_;
+            at += length;
+        }
+        return -1;
+    }
+
+    // Decodes a large value at once; false, leaving it for the end, when its
+    // bytes cannot be read (see decodeLargeAtOnce).
+    bool tryDecode(Frame& frame, const std::uint8_t* frameBytes) {
+        try {
+            frame.value = decodeValue(frameBytes, frame.length);
+            return true;
+        } catch (const StorageError&) {
+            return false;
+        }
+    }
+
     void replay(const Stretch& stretch, const CheckedFrame& checked) {
         const std::uint8_t* frameBytes = stretch.bytes.data() + checked.at;
         const std::uint32_t length = checked.length;
@@ -670,7 +708,11 @@ private:
     }
 
     File& file_;
-    ScannedStretches stretches_;
+    const std::uint64_t size_;
+    // A file of up to kWholeFileBytes is read in one go; a larger one in
+    // stretches, scanned on a thread of their own.
+    std::optional<FileWindow> whole_;
+    std::optional<ScannedStretches> stretches_;
     KeyIndex& index_;
     const AdapterRegistry& registry_;
     const BoxCipher* cipher_;

@@ -12,12 +12,12 @@ class AdapterRegistry;
 class BoxCipher;
 
 // The reads of a load: a stretch of the file read, checked and decrypted
-// while the stretch before it is replayed, few system calls for each. A
-// file of up to kLoadWholeFileBytes is read in one go instead and checked
-// and replayed a little at a time on one thread: then nothing is read twice,
-// and the buffer is freed in one piece, which the allocator takes as its cue
-// to keep the memory of the records for the next open rather than hand it
-// back to the system and fault it in again.
+// while the stretch before it is replayed, few system calls for each. A file
+// of up to kLoadWholeFileBytes is read in one go instead, and each frame
+// checked and replayed in turn on the calling thread: then nothing is read
+// twice, and the buffer is freed in one piece, which the allocator takes as
+// its cue to keep the memory of the records for the next open rather than
+// hand it back to the system and fault it in again.
 inline constexpr std::size_t kLoadWindowBytes = 512 << 10;
 inline constexpr std::uint64_t kLoadWholeFileBytes = 16 << 20;
 
@@ -37,15 +37,15 @@ struct LoadedBox {
 // damaged one are not looked at. A larger file is read, checked and
 // decrypted on a thread of its own, a few stretches ahead of the replay,
 // which decodes on the calling thread (the adapters run there); `file` and
-// `cipher` are used by one thread at a time. A small value is decoded
-// at once, and so is a large one that is the first large value of its key
-// while no record of the key is live; any other large value is decoded only
-// once the whole file has been replayed and only when it is still live, read
-// back from the file then, so the many dead copies of a large record
-// rewritten often are never decrypted or decoded. A frame that passed its
-// CRC and still cannot be read (its key, or the value of a live record)
-// raises StorageError, and so does a read that fails; `index` is then partly
-// filled and the open must fail.
+// `cipher` are used by one thread at a time. A small value is decoded at
+// once, and so is a large one while no record of its key is live (in a file
+// read ahead on the other thread: when it is also the first large value of
+// its key); any other large value is decoded only once the whole file has
+// been replayed and only when it is still live, read back from the file
+// then, so the many dead copies of a large record rewritten often are never
+// decrypted or decoded. A frame that passed its CRC and still cannot be read
+// (its key, or the value of a live record) raises StorageError, and so does
+// a read that fails; `index` is then partly filled and the open must fail.
 LoadedBox loadBoxFile(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry,
                       const BoxCipher* cipher);
 
