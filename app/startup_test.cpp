@@ -10,10 +10,10 @@
 #include "app/app_providers.h"
 #include "app/app_root.h"
 #include "app/theme.h"
-#include "history/testing/no_new_threads.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
 #include "platform/testing/qt_test_printers.h"
+#include "storage/testing/no_new_threads.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,7 +243,7 @@ TEST(StartPreparation, WithoutAThreadItsWorkIsDoneAtOnce) {
   ASSERT_TRUE(PreferencesStore::open(path).value()->setBool(QStringLiteral("history_encryption"), false));
   std::thread work;
   {
-    const testing::NoNewThreads noThreads;
+    const pellik::testing::NoNewThreads noThreads;
     ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "no thread can be started here";
     EXPECT_NO_THROW(work = startPreparation());
   }

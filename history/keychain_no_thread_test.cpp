@@ -5,7 +5,7 @@
 // (the Secret Service's own library needs one).
 #include "history/keychain_thread.h"
 #include "history/secure_storage.h"
-#include "history/testing/no_new_threads.h"
+#include "storage/testing/no_new_threads.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -39,7 +39,7 @@ TEST(KeychainWithoutItsThread, ReadsAndWritesReachTheKeychainFromTheThreadThatAs
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   {
-    const quorvane::testing::NoNewThreads noThreads;
+    const pellik::testing::NoNewThreads noThreads;
     quorvane::runOnKeychainThread([] { quorvane::gFirstWorkRanOn = QThread::currentThread(); });
   }
   ::testing::InitGoogleTest(&argc, argv);

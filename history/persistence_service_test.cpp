@@ -7,12 +7,12 @@
 
 #include "history/pellik_engine.h"
 
-#include "history/testing/no_new_threads.h"
 #include "pellik/builtin_types.h"
 #include "pellik/byte_reader.h"
 #include "pellik/byte_writer.h"
 #include "storage/testing/child_process.h"
 #include "storage/testing/fault_injection_env.h"
+#include "storage/testing/no_new_threads.h"
 
 #include <QFile>
 
@@ -431,7 +431,7 @@ TEST(PersistenceService, AStartWithoutAThreadForTheBoxReadOpensTheBoxAllTheSame)
   pellik::Pellik engine;
   std::unique_ptr<PersistenceService> service;
   {
-    const NoNewThreads noThreads;
+    const pellik::testing::NoNewThreads noThreads;
     ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "no thread can be started here";
     service = start(folders, engine, false);
   }

@@ -1,7 +1,6 @@
 #include "box_load.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "pellik/file_env.h"
 #include "pellik/storage_error.h"
 #include "storage/testing/box_testing.h"
+#include "storage/testing/no_new_threads.h"
 
 namespace pellik {
 namespace {
@@ -79,30 +79,6 @@ private:
     std::unique_ptr<File> file_;
 };
 
-// While it lives no new thread can start: each asks for a stack larger than
-// the address space, as when the system's limit of threads or memory is
-// reached.
-class NoNewThreads {
-public:
-    NoNewThreads() {
-        pthread_getattr_default_np(&saved_);
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        pthread_attr_setstacksize(&huge, std::size_t{1} << 48);
-        pthread_setattr_default_np(&huge);
-        pthread_attr_destroy(&huge);
-    }
-    ~NoNewThreads() {
-        pthread_setattr_default_np(&saved_);
-        pthread_attr_destroy(&saved_);
-    }
-    NoNewThreads(const NoNewThreads&) = delete;
-    NoNewThreads& operator=(const NoNewThreads&) = delete;
-
-private:
-    pthread_attr_t saved_;
-};
-
 // A large value (well over what a load decodes at once in any case), told
 // apart by `seed`; unreadable when `seed` is kUnreadable.
 Value blob(std::uint8_t seed) {
@@ -157,7 +133,7 @@ protected:
         reads_ = 0;
         file_ = std::make_unique<CountingFile>(FileEnv::posix().open(path_, OpenMode::ReadOnly));
         file_->failAt = failAt;
-        std::optional<NoNewThreads> noThreads;
+        std::optional<testing::NoNewThreads> noThreads;
         if (!threads) noThreads.emplace();
         return loadBoxFile(*file_, size_, index, registry_, cipher);
     }
