@@ -248,7 +248,16 @@ double heapInUseMB() {
 // what the load took. Run alone, the figures are this history's.
 void BM_LongRun(benchmark::State& state) {
   const int size = int(state.range(0));
-  History& history = historyOf(size);
+  // A copy of the prepared history: the captures rewrite its box, which the
+  // other steps, and with QV_BENCH_HISTORIES the next run, load as it was.
+  History& prepared = historyOf(size);
+  prepared.close();
+  History history;
+  QDir().mkpath(QFileInfo(history.boxPath()).path());
+  if (!QFile::copy(prepared.boxPath(), history.boxPath())) state.SkipWithError("the prepared box could not be copied");
+  QFile::copy(prepared.filePath(QStringLiteral("preferences.json")),
+              history.filePath(QStringLiteral("preferences.json")));
+  prepared.open();
   std::mt19937 random(size + 1);
   for (auto _ : state) {
     history.open();
