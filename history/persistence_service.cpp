@@ -353,9 +353,6 @@ void prepareHistoryStart(const PreferencesStore& preferences) {
 
 void prepareHistoryCipher() {
   const unsigned char nothing[32] = {};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(nothing, sizeof nothing, digest, &length, EVP_sha256(), nullptr);
   if (EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new()) {
     EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, nothing, nullptr, 0);
     EVP_CIPHER_CTX_free(context);

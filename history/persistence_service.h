@@ -125,9 +125,10 @@ bool historyEncrypted(const PreferencesStore& preferences);
 // after initPersistence asks for it.
 void prepareHistoryStart(const PreferencesStore& preferences);
 
-// Loads the cryptographic library's tables that the history box's cipher
-// takes on its first use (its digest and its cipher); any thread may do it,
-// and doing it there keeps it off the box's open.
+// Loads the cryptographic library's configuration and the tables that the
+// history box's cipher takes for its first write; any thread may do it, and
+// doing it there keeps it off the first capture. (The box's open needs
+// none of it where the processor has AES instructions.)
 void prepareHistoryCipher();
 
 // Start-up: opens the preferences, applies the saved language, writes the

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <cstring>
 
@@ -27,6 +28,30 @@ bool hasAesInstructions() {
     return has;
 }
 
+// The SHA-256 digest of the key, from libcrypto's own SHA-256 functions
+// where the library still has them: the generic (EVP) interface's first
+// use in a process reads OpenSSL's configuration and loads its default
+// provider, about 1.5 ms, which an open would otherwise pay for this one
+// digest (the box load decrypts with its own AES code, and the generic
+// engine is set up only for the first write). Returns the digest's length.
+unsigned int keyDigest(std::span<const std::uint8_t> key, unsigned char (&digest)[EVP_MAX_MD_SIZE]) {
+#if !defined(OPENSSL_NO_DEPRECATED_3_0)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    SHA256_CTX state;
+    const bool done = SHA256_Init(&state) == 1 && SHA256_Update(&state, key.data(), key.size()) == 1 &&
+                      SHA256_Final(digest, &state) == 1;
+#pragma GCC diagnostic pop
+    OPENSSL_cleanse(&state, sizeof state);
+    if (!done) cryptoFailed();
+    return SHA256_DIGEST_LENGTH;
+#else
+    unsigned int length = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1) cryptoFailed();
+    return length;
+#endif
+}
+
 }  // namespace
 
 struct AesBoxCipher::DecryptRounds {
@@ -50,10 +75,7 @@ AesBoxCipher::AesBoxCipher(std::span<const int> key, RandomSource random) : rand
 
 void AesBoxCipher::init() {
     unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(key_.data(), key_.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        cryptoFailed();
-    }
+    const unsigned int length = keyDigest(key_, digest);
     keyCrc_ = crc32({digest, length});
     OPENSSL_cleanse(digest, sizeof digest);
     if (!random_) random_ = secureRandomBytes;
