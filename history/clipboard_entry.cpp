@@ -1,6 +1,7 @@
 #include "history/clipboard_entry.h"
 
 #include "history/entry_regions.h"
+#include "history/entry_utf8.h"
 
 #include <QHashFunctions>
 #include <QStringDecoder>
@@ -125,6 +126,19 @@ struct ClipboardEntry::Parts {
   qint64 timestampMs = 0;
   TimeKind timeKind = TimeKind::invalid;
 
+  static Parts of(const ClipboardEntryUtf8Fields& f) {
+    return {.id = f.id,
+            .text = f.text,
+            .html = f.html,
+            .imageFile = f.imageFile,
+            .files = &f.files,
+            .hash = f.hash,
+            .appName = AppNames::instance().find(f.appName),
+            .isFavorite = f.isFavorite,
+            .timestampMs = f.timestampMs,
+            .timeKind = f.timestampIsUtc ? TimeKind::utc : TimeKind::local};
+  }
+
   void setTimestamp(const QDateTime& t) {
     timeKind = !t.isValid() ? TimeKind::invalid : t.timeSpec() == Qt::UTC ? TimeKind::utc : TimeKind::local;
     timestampMs = t.isValid() ? t.toMSecsSinceEpoch() : 0;
@@ -138,7 +152,7 @@ QString decodeEntryUtf8(QByteArrayView utf8) {
   return decoder.decode(utf8);
 }
 
-ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
+ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved, bool checkTexts) {
   const auto sizeOfText = [](const std::optional<QByteArrayView>& text) -> std::uint32_t {
     if (!text) return kAbsent;
     // QStrings and stored strings both stay below 2 GiB.
@@ -172,14 +186,36 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved) {
     std::memcpy(out, from, n);
     out += n;
   };
-  if (p.text) put(p.text->data(), size_t(p.text->size()));
-  if (others) {
+  // A text the caller has not checked yet: copied and checked in one pass.
+  const auto putText = [&](QByteArrayView text) {
+    if (!checkTexts) {
+      put(text.data(), size_t(text.size()));
+      return true;
+    }
+    const bool valid = copyEntryUtf8(out, text.data(), size_t(text.size()));
+    out += text.size();
+    return valid;
+  };
+  bool valid = true;
+  if (p.text) valid = putText(*p.text);
+  if (others && valid) {
     put(&htmlSize, sizeof htmlSize);
     put(&imageFileSize, sizeof imageFileSize);
-    if (p.html) put(p.html->data(), size_t(htmlSize));
-    if (p.imageFile) put(p.imageFile->data(), size_t(imageFileSize));
+    if (p.html) valid = putText(*p.html);
+    if (p.imageFile && valid) put(p.imageFile->data(), size_t(imageFileSize));
   }
-  return r;
+  if (valid) return r;
+  // What was copied of a record that is no entry goes at once, wiped like
+  // the texts of an entry that goes.
+  explicit_bzero(r->bytes(), size_t(out - r->bytes()));
+  delete r->files;
+  r->~Record();
+  if (carved) {
+    EntryRegions::release(block, blockBytes);
+  } else {
+    ::operator delete(block);
+  }
+  return nullptr;
 }
 
 ClipboardEntry::Record* ClipboardEntry::make(const ClipboardEntryFields& f) {
@@ -200,17 +236,13 @@ ClipboardEntry::Record* ClipboardEntry::make(const ClipboardEntryFields& f) {
 ClipboardEntry::ClipboardEntry(const ClipboardEntryFields& fields) : d_(make(fields)) {}
 
 ClipboardEntry ClipboardEntry::fromUtf8(const ClipboardEntryUtf8Fields& f) {
-  return ClipboardEntry(make(Parts{.id = f.id,
-                                   .text = f.text,
-                                   .html = f.html,
-                                   .imageFile = f.imageFile,
-                                   .files = &f.files,
-                                   .hash = f.hash,
-                                   .appName = AppNames::instance().find(f.appName),
-                                   .isFavorite = f.isFavorite,
-                                   .timestampMs = f.timestampMs,
-                                   .timeKind = f.timestampIsUtc ? TimeKind::utc : TimeKind::local},
-                             true));
+  return ClipboardEntry(make(Parts::of(f), true));
+}
+
+std::optional<ClipboardEntry> ClipboardEntry::fromUtf8CheckingTexts(const ClipboardEntryUtf8Fields& f) {
+  Record* record = make(Parts::of(f), true, true);
+  if (!record) return std::nullopt;
+  return ClipboardEntry(record);
 }
 
 void ClipboardEntry::destroy(Record* record) noexcept {

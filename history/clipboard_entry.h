@@ -110,6 +110,12 @@ class ClipboardEntry {
   // deleted or trimmed go back to the system, and a region with them when
   // the last of its entries goes.
   static ClipboardEntry fromUtf8(const ClipboardEntryUtf8Fields& fields);
+  // The same, with the text and the html checked as they are copied into
+  // the block, in one pass over their bytes (copyEntryUtf8 in
+  // entry_utf8.h): none when either is not strict UTF-8, and then nothing
+  // of them is kept. The image file name and the application name must be
+  // valid UTF-8 already.
+  static std::optional<ClipboardEntry> fromUtf8CheckingTexts(const ClipboardEntryUtf8Fields& fields);
 
   ClipboardEntry(const ClipboardEntry& other) noexcept : d_(other.d_) {
     d_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -235,8 +241,9 @@ class ClipboardEntry {
 
   struct Parts;
   // `carved`: the block may come from the regions shared by entries decoded
-  // one after another (see fromUtf8).
-  static Record* make(const Parts& parts, bool carved = false);
+  // one after another (see fromUtf8). `checkTexts`: the text and the html
+  // are checked as they are copied in; null when either is no UTF-8.
+  static Record* make(const Parts& parts, bool carved = false, bool checkTexts = false);
   static Record* make(const ClipboardEntryFields& fields);
   explicit ClipboardEntry(Record* record) : d_(record) {}
   static void destroy(Record* record) noexcept;

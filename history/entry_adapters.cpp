@@ -1,5 +1,6 @@
 #include "history/entry_adapters.h"
 
+#include "history/entry_utf8.h"
 #include "history/history_store.h"
 
 #include "pellik/builtin_types.h"
@@ -14,10 +15,6 @@
 #include <memory>
 #include <span>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quorvane {
 
@@ -74,39 +71,11 @@ constexpr std::uint8_t kListType = 10;
 constexpr std::uint8_t kBigIntType = 17;
 constexpr std::uint8_t kDateTimeType = 18;
 
-// Whether the bytes are strict UTF-8. Stored texts are mostly ASCII, which
-// is valid as it is: the bytes are first taken 64 at a time while none has
-// its high bit set, and only the rest, from the first eight bytes holding
-// such a byte (a character boundary, since all before it are ASCII), goes
-// through the full check.
-bool isValidUtf8(QByteArrayView view) {
-  constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080ULL;
-  const char* at = view.data();
-  const char* const end = at + view.size();
-#if defined(__SSE2__)
-  while (end - at >= 64) {
-    const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at) + i); };
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
-    if (_mm_movemask_epi8(any) != 0) break;
-    at += 64;
-  }
-#endif
-  const auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  while (end - at >= 32 && ((word(at) | word(at + 8) | word(at + 16) | word(at + 24)) & kHighBits) == 0) at += 32;
-  while (end - at >= 8 && (word(at) & kHighBits) == 0) at += 8;
-  while (at != end && static_cast<unsigned char>(*at) < 0x80) ++at;
-  return at == end || QByteArrayView(at, end - at).isValidUtf8();
-}
-
 // The bytes of a stored string, checked to be strict UTF-8. Raises what the
 // codec raises for malformed UTF-8.
 QByteArrayView utf8Text(std::span<const std::uint8_t> bytes) {
   const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-  if (!isValidUtf8(view)) throw StorageError("Malformed UTF-8");
+  if (!isValidEntryUtf8(view)) throw StorageError("Malformed UTF-8");
   return view;
 }
 
@@ -279,7 +248,14 @@ void readSlot(FieldCursor& reader, Slot<T>& slot, std::uint8_t type, Fast fast) 
   }
 }
 
-// A stored string's bytes: its size, then the bytes, checked to be UTF-8.
+// A stored string's bytes: its size, then the bytes, not checked yet.
+QByteArrayView readUncheckedText(FieldCursor& reader) {
+  const std::uint32_t n = reader.readUint32();
+  const auto bytes = reader.viewBytes(n);
+  return QByteArrayView(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The same, checked to be UTF-8.
 QByteArrayView readText(FieldCursor& reader) {
   const std::uint32_t n = reader.readUint32();
   return utf8Text(reader.viewBytes(n));
@@ -302,6 +278,11 @@ std::optional<QByteArrayView> plainFileName(std::optional<QByteArrayView> name) 
 // in that order, each of the kind write() gives it. Read straight through,
 // with the reads, checks and messages readEntry makes for the same bytes.
 // None, with the cursor where it was, at the first byte of another shape.
+//
+// The text and the html, the bulk of a history's bytes, are checked as they
+// are copied into the entry rather than as they are read: each is read
+// once. A failure of a later field raises what the check in field order
+// would have raised first, so the message is the same.
 std::optional<ClipboardEntry> readAsWritten(FieldCursor& reader) {
   const std::uint8_t* const start = reader.position();
   const auto otherShape = [&] {
@@ -313,33 +294,53 @@ std::optional<ClipboardEntry> readAsWritten(FieldCursor& reader) {
   if (!reader.take(0, kIntType)) return otherShape();
   const std::int64_t id = reader.readInt();
   std::optional<QByteArrayView> texts[3];  // text, html, imageFile
-  for (std::uint8_t number = 1; number <= 3; ++number) {
-    if (reader.take(number, kStringType)) {
-      texts[number - 1] = readText(reader);
-    } else if (!reader.take(number, kNullType)) {
-      return otherShape();
+  // Raises for a text not checked yet that is no UTF-8.
+  const auto checkTexts = [&] {
+    for (const std::optional<QByteArrayView>& text : {texts[0], texts[1]}) {
+      if (text && !isValidEntryUtf8(*text)) throw StorageError("Malformed UTF-8");
     }
+  };
+  std::int64_t hash = 0;
+  QByteArrayView appName;
+  bool isFavorite = false;
+  std::pair<std::int64_t, bool> timestamp;
+  try {
+    for (std::uint8_t number = 1; number <= 3; ++number) {
+      if (reader.take(number, kStringType)) {
+        texts[number - 1] = number == 3 ? readText(reader) : readUncheckedText(reader);
+      } else if (!reader.take(number, kNullType)) {
+        return otherShape();
+      }
+    }
+    if (!reader.take(4, kListType) || reader.available() < 4 || reader.readUint32() != 0) return otherShape();
+    if (!reader.take(5, kBigIntType)) return otherShape();
+    hash = readHash(reader);
+    if (!reader.take(6, kStringType)) return otherShape();
+    appName = readText(reader);
+    if (!reader.take(7, kBoolType)) return otherShape();
+    isFavorite = reader.readBool();
+    if (!reader.take(8, kDateTimeType)) return otherShape();
+    timestamp = readDateTime(reader);
+  } catch (const StorageError&) {
+    checkTexts();
+    throw;
   }
-  if (!reader.take(4, kListType) || reader.available() < 4 || reader.readUint32() != 0) return otherShape();
-  if (!reader.take(5, kBigIntType)) return otherShape();
-  const std::int64_t hash = readHash(reader);
-  if (!reader.take(6, kStringType)) return otherShape();
-  const QByteArrayView appName = readText(reader);
-  if (!reader.take(7, kBoolType)) return otherShape();
-  const bool isFavorite = reader.readBool();
-  if (!reader.take(8, kDateTimeType)) return otherShape();
-  const auto [timestampMs, timestampIsUtc] = readDateTime(reader);
 
-  if (id < 1 || id > kMaxStoredId) throw StorageError("Entry id out of range");
-  return ClipboardEntry::fromUtf8({.id = id,
-                                   .text = texts[0],
-                                   .html = texts[1],
-                                   .imageFile = plainFileName(texts[2]),
-                                   .hash = hash,
-                                   .appName = appName,
-                                   .isFavorite = isFavorite,
-                                   .timestampMs = timestampMs,
-                                   .timestampIsUtc = timestampIsUtc});
+  if (id < 1 || id > kMaxStoredId) {
+    checkTexts();
+    throw StorageError("Entry id out of range");
+  }
+  std::optional<ClipboardEntry> entry = ClipboardEntry::fromUtf8CheckingTexts({.id = id,
+                                                                               .text = texts[0],
+                                                                               .html = texts[1],
+                                                                               .imageFile = plainFileName(texts[2]),
+                                                                               .hash = hash,
+                                                                               .appName = appName,
+                                                                               .isFavorite = isFavorite,
+                                                                               .timestampMs = timestamp.first,
+                                                                               .timestampIsUtc = timestamp.second});
+  if (!entry) throw StorageError("Malformed UTF-8");
+  return entry;
 }
 
 // Reads the fields straight from the bytes, without a value per field: a

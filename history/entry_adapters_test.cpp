@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace quorvane {
@@ -252,7 +253,10 @@ TEST_F(EntryAdapterTest, DamagedRecordsReadAsUnreadable) {
 
 TEST_F(EntryAdapterTest, ATextReadsOnlyWhenItIsUtf8WhereverItsSequencesLie) {
   // Each sequence after a run of ASCII of each length, and with ASCII after
-  // it: inside, at and across the steps the check takes through ASCII.
+  // it: inside, at and across the steps the check takes through ASCII. In
+  // a record written field by field, and in the text and the html of one
+  // as the adapter writes it (checked as they are copied into the entry),
+  // up to one longer than an entry block carved from the shared regions.
   const struct {
     const char* name;
     std::string bytes;
@@ -267,25 +271,109 @@ TEST_F(EntryAdapterTest, ATextReadsOnlyWhenItIsUtf8WhereverItsSequencesLie) {
       {"an encoded surrogate", "\xED\xA0\x80", false},
       {"a byte never in UTF-8", "\xFF", false},
   };
-  for (const std::size_t ascii : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 100}) {
-    for (const std::size_t after : {0, 1, 40}) {
-      for (const auto& sequence : sequences) {
-        const std::string text = std::string(ascii, 'a') + sequence.bytes + std::string(after, 'b');
-        // Written as a placeholder of the same length, then given its bytes.
-        const std::string placeholder(text.size(), 'x');
-        auto bytes = record({{0, Value(1)}, {1, Value(placeholder)}, {8, utc(0)}});
-        const auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
-        ASSERT_NE(at, bytes.end());
-        std::copy(text.begin(), text.end(), at);
-        const auto entry = decodeEntry(bytes);
-        const std::string where = std::string(sequence.name) + " after " + std::to_string(ascii) +
-                                  " ASCII bytes, before " + std::to_string(after);
-        ASSERT_EQ(entry.has_value(), sequence.valid) << where;
-        if (entry) {
-          EXPECT_EQ(entry->text(), QString::fromStdString(text)) << where;
+  const auto fieldByField = [&](const std::string& placeholder) {
+    return record({{0, Value(1)}, {1, Value(placeholder)}, {8, utc(0)}});
+  };
+  const auto asWritten = [&](bool html) {
+    return [this, html](const std::string& placeholder) {
+      const QString other = QStringLiteral("other");
+      return encode(toStoredValue(ClipboardEntry({.id = 1,
+                                                  .text = html ? other : QString::fromStdString(placeholder),
+                                                  .html = html ? QString::fromStdString(placeholder) : other,
+                                                  .appName = QStringLiteral("App"),
+                                                  .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)})));
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<std::vector<uint8_t>(const std::string&)> bytesWith;
+    bool html;
+  } shapes[] = {
+      {"field by field", fieldByField, false},
+      {"as written, text", asWritten(false), false},
+      {"as written, html", asWritten(true), true},
+  };
+  for (const auto& shape : shapes) {
+    for (const std::size_t ascii : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 300 << 10}) {
+      for (const std::size_t after : {0, 1, 40, 64}) {
+        for (const auto& sequence : sequences) {
+          const std::string text = std::string(ascii, 'a') + sequence.bytes + std::string(after, 'b');
+          // Written as a placeholder of the same length, then given its bytes.
+          const std::string placeholder(text.size(), 'x');
+          auto bytes = shape.bytesWith(placeholder);
+          const auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+          ASSERT_NE(at, bytes.end());
+          std::copy(text.begin(), text.end(), at);
+          const Value value = decode(bytes);
+          const auto* entry = value.objectAs<ClipboardEntry>();
+          const std::string where = std::string(shape.name) + ": " + sequence.name + " after " + std::to_string(ascii) +
+                                    " ASCII bytes, before " + std::to_string(after);
+          ASSERT_EQ(entry != nullptr, sequence.valid) << where;
+          if (entry) {
+            EXPECT_EQ(shape.html ? entry->html() : entry->text(), QString::fromStdString(text)) << where;
+          } else {
+            ASSERT_TRUE(value.objectAs<UnreadableClipboardEntry>()) << where;
+            EXPECT_EQ(value.objectAs<UnreadableClipboardEntry>()->reason, "Malformed UTF-8") << where;
+          }
         }
       }
     }
+  }
+}
+
+// A record with more than one fault reads as unreadable for the first of
+// them in field order, whichever shape it has: a text that is no UTF-8
+// before a later field's fault names the text.
+TEST_F(EntryAdapterTest, AnUnreadableRecordNamesItsFirstFault) {
+  const ClipboardEntry entry({.id = 7,
+                              .text = QStringLiteral("the text"),
+                              .html = QStringLiteral("<p>the html</p>"),
+                              .hash = 1234,
+                              .appName = QStringLiteral("App"),
+                              .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
+  const std::vector<uint8_t> whole = encode(toStoredValue(entry));
+  // The bytes of `entry` with `from` (of the same length) made `to`.
+  const auto with = [](std::vector<uint8_t> bytes, const std::string& from, const std::string& to) {
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end()) << from;
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    return bytes;
+  };
+  const auto badText = [&](std::vector<uint8_t> bytes) { return with(std::move(bytes), "the text", "bad \xC0\x80xx"); };
+  const auto badHtml = [&](std::vector<uint8_t> bytes) {
+    return with(std::move(bytes), "<p>the html</p>", "<p>\xE2\x82</p>xxxxxx");
+  };
+  // The hash's digits made no number.
+  const auto badHash = [&](std::vector<uint8_t> bytes) { return with(std::move(bytes), "1234", "12a4"); };
+  // The id, a little-endian double after the type id, the field count, its
+  // number and its type (7.0: its two top bytes 0x1C 0x40), made 0.
+  const auto zeroId = [](std::vector<uint8_t> bytes) {
+    bytes[10] = 0;
+    bytes[11] = 0;
+    return bytes;
+  };
+  const auto cut = [](std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() - 5);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+  } cases[] = {
+      {"a malformed text, then a hash that is no number", badHash(badText(whole)), "Malformed UTF-8"},
+      {"a malformed html, then a hash that is no number", badHash(badHtml(whole)), "Malformed UTF-8"},
+      {"a malformed text, then an end too early", cut(badText(whole)), "Malformed UTF-8"},
+      {"a malformed text and an id out of range", zeroId(badText(whole)), "Malformed UTF-8"},
+      {"a hash that is no number", badHash(whole), "Could not parse BigInt"},
+      {"an id out of range", zeroId(whole), "Entry id out of range"},
+      {"an end too early", cut(whole), "Not enough bytes available."},
+  };
+  ASSERT_EQ(decodeEntry(whole), entry);
+  for (const auto& c : cases) {
+    const Value value = decode(c.bytes);
+    ASSERT_TRUE(value.objectAs<UnreadableClipboardEntry>()) << c.name;
+    EXPECT_EQ(value.objectAs<UnreadableClipboardEntry>()->reason, c.reason) << c.name;
   }
 }
 
