@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::size_t kWindowBytes = kLoadWindowBytes;
 constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
+constexpr std::uint64_t kMappedFileBytes = kLoadMappedFileBytes;
 
 // How many stretches of the file a load has in hand at once: one being
 // replayed, the others read, checked and decrypted meanwhile.
@@ -47,14 +48,16 @@ constexpr std::size_t kDecodeAtOnceBytes = 4 << 10;
 // every read and grows only for a frame larger than itself.
 class FileWindow {
 public:
-    FileWindow(File& file, std::uint64_t size) : file_(file), size_(size) {}
+    // Its first bytes are read into `first` when they fit there.
+    FileWindow(File& file, std::uint64_t size, std::span<std::uint8_t> first = {})
+        : file_(file), size_(size), first_(first) {}
 
     // The bytes [offset, offset + n), or nullptr when the file ends before.
     // When they are not held yet, reads from `offset` on as far as `ahead`
     // bytes (at least n), keeping what it already holds from there.
     const std::uint8_t* bytes(std::uint64_t offset, std::size_t n, std::size_t ahead) {
         if (offset >= base_ && offset - base_ <= filled_ && n <= filled_ - (offset - base_)) {
-            return buffer_.get() + (offset - base_);
+            return data_ + (offset - base_);
         }
         if (offset > size_ || n > size_ - offset) return nullptr;
         ahead = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(ahead, n), size_ - offset));
@@ -62,21 +65,24 @@ public:
         const std::uint8_t* kept = nullptr;
         if (offset >= base_ && offset - base_ < filled_) {
             keep = filled_ - static_cast<std::size_t>(offset - base_);
-            kept = buffer_.get() + (offset - base_);
+            kept = data_ + (offset - base_);
         }
-        if (ahead > capacity_) {
+        if (ahead > capacity_ && capacity_ == 0 && ahead <= first_.size()) {
+            data_ = first_.data();
+            capacity_ = first_.size();
+        } else if (ahead > capacity_) {
             std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[ahead]);
             if (keep > 0) std::memcpy(grown.get(), kept, keep);
             buffer_ = std::move(grown);
+            data_ = buffer_.get();
             capacity_ = ahead;
         } else if (keep > 0) {
-            std::memmove(buffer_.get(), kept, keep);
+            std::memmove(data_, kept, keep);
         }
         base_ = offset;
         filled_ = keep;
         while (filled_ < ahead) {
-            const std::size_t got =
-                file_.readSome(base_ + filled_, std::span(buffer_.get() + filled_, ahead - filled_));
+            const std::size_t got = file_.readSome(base_ + filled_, std::span(data_ + filled_, ahead - filled_));
             if (got == 0) {
                 // The file is shorter than it was: it ends here.
                 size_ = base_ + filled_;
@@ -84,7 +90,7 @@ public:
             }
             filled_ += got;
         }
-        return filled_ >= n ? buffer_.get() : nullptr;
+        return filled_ >= n ? data_ : nullptr;
     }
 
     std::uint64_t size() const { return size_; }
@@ -93,6 +99,8 @@ private:
     File& file_;
     std::uint64_t size_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    std::span<std::uint8_t> first_;
+    std::uint8_t* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::uint64_t base_ = 0;
     std::size_t filled_ = 0;
@@ -126,6 +134,9 @@ public:
     ~LoadMemory() {
         if (mapped_ != nullptr) ::munmap(mapped_, mappedBytes_);
     }
+
+    // What the region still has room for (nothing when it is not mapped).
+    std::span<std::uint8_t> rest() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
     // n bytes of the region, or nullptr when it has no more room.
     std::uint8_t* take(std::size_t n) {
@@ -523,12 +534,15 @@ private:
 class Loader {
 public:
     Loader(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry, const BoxCipher* cipher)
-        : file_(file), size_(size), index_(index), registry_(registry), cipher_(cipher) {
-        if (size > kWholeFileBytes) {
-            stretches_.emplace(file, size, cipher);
-        } else {
-            whole_.emplace(file, size);
-        }
+        : file_(file),
+          size_(size),
+          fileMemory_(size >= kMappedFileBytes && size <= kWholeFileBytes ? static_cast<std::size_t>(size) : 0),
+          whole_(size > kWholeFileBytes ? std::nullopt
+                                        : std::optional<FileWindow>(std::in_place, file, size, fileMemory_.rest())),
+          index_(index),
+          registry_(registry),
+          cipher_(cipher) {
+        if (size > kWholeFileBytes) stretches_.emplace(file, size, cipher);
     }
 
     // The first pass: every frame up to the first damaged one goes to the
@@ -709,8 +723,11 @@ private:
 
     File& file_;
     const std::uint64_t size_;
-    // A file of up to kWholeFileBytes is read in one go; a larger one in
-    // stretches, scanned on a thread of their own.
+    // A file of up to kWholeFileBytes is read in one go, from
+    // kMappedFileBytes on into memory mapped for the load (the first touch
+    // of a fresh 4 KiB page costs more than reading it from the cache); a
+    // larger one in stretches, scanned on a thread of their own.
+    LoadMemory fileMemory_;
     std::optional<FileWindow> whole_;
     std::optional<ScannedStretches> stretches_;
     KeyIndex& index_;

@@ -227,7 +227,7 @@ TEST_F(RecoveryTest, ALargeBoxLoadsTheLastValueOfEveryRecordAndIsCutAtItsFirstDa
 // A box file's size is taken before it is read; a file cut short meanwhile
 // (by another program) loads the frames it still holds, and only a frame
 // left in half is damage: also when the file ends exactly where a read of a
-// large file ended.
+// large file ended, and in a file read in one go into mapped memory.
 TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
     TestFolder folder;
     const auto mixed = mixedBoxFile(folder.path("source"));
@@ -239,6 +239,13 @@ TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
     writeFrame(oneRead, Frame::put(1, Value::bytes(Bytes(kLoadWindowBytes - 18, 7))));
     ASSERT_EQ(oneRead.position(), kLoadWindowBytes);
     const std::vector<std::uint8_t> oneReadFile(oneRead.bytes().begin(), oneRead.bytes().end());
+    // Two frames of a file read in one go into memory mapped for the load.
+    ByteWriter twoLarge;
+    writeFrame(twoLarge, Frame::put(1, Value::bytes(Bytes(300 << 10, 1))));
+    const auto second = static_cast<std::int64_t>(twoLarge.position());
+    writeFrame(twoLarge, Frame::put(2, Value::bytes(Bytes(300 << 10, 2))));
+    const std::vector<std::uint8_t> twoLargeFile(twoLarge.bytes().begin(), twoLarge.bytes().end());
+    ASSERT_GE(twoLargeFile.size(), kLoadMappedFileBytes);
 
     struct Case {
         std::string name;
@@ -251,6 +258,8 @@ TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
         {"cut between frames", slice(mixed, 0, third.offset), mixed.size(), -1, 2},
         {"cut in a frame", slice(mixed, 0, third.offset + 3), mixed.size(), third.offset, 2},
         {"cut where a read ended", oneReadFile, kLoadWholeFileBytes + 1, -1, 1},
+        {"a large file cut between frames", slice(twoLargeFile, 0, second), twoLargeFile.size(), -1, 1},
+        {"a large file cut in a frame", slice(twoLargeFile, 0, second + 1000), twoLargeFile.size(), second, 1},
     };
     const std::string path = folder.path("cut.pellik");
     for (const Case& c : cases) {
