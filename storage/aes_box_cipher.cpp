@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "aes_ni.h"
 #include "crc32.h"
@@ -79,6 +80,11 @@ void AesBoxCipher::init() {
     keyCrc_ = crc32({digest, length});
     OPENSSL_cleanse(digest, sizeof digest);
     if (!random_) random_ = secureRandomBytes;
+    // Made here, so that decryptions on several threads only read them.
+    if (hasAesInstructions()) {
+        decryptRounds_ = std::make_unique<DecryptRounds>();
+        aesni::expandDecryptKeys(key_.data(), decryptRounds_->keys);
+    }
 }
 
 AesBoxCipher::~AesBoxCipher() {
@@ -139,14 +145,12 @@ std::size_t AesBoxCipher::decrypt(std::span<const std::uint8_t> encrypted, std::
     const std::size_t length = encrypted.size() - kBlock;
     if (out.size() < length) throw StorageError("Decryption output buffer is too small.");
 
-    if (hasAesInstructions()) {
-        if (!decryptRounds_) {
-            decryptRounds_ = std::make_unique<DecryptRounds>();
-            aesni::expandDecryptKeys(key_.data(), decryptRounds_->keys);
-        }
+    if (decryptRounds_) {
         aesni::cbcDecrypt(decryptRounds_->keys, encrypted.data(), encrypted.data() + kBlock, out.data(),
                           length / kBlock);
     } else {
+        // The generic engine's context serves one decryption at a time.
+        std::lock_guard lock(decryptMutex_);
         EVP_CIPHER_CTX* ctx = context(false);
         if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, encrypted.data()) != 1) cryptoFailed();
         EVP_CIPHER_CTX_set_padding(ctx, 0);

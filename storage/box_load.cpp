@@ -1,11 +1,13 @@
 #include "box_load.h"
 
 #include <openssl/crypto.h>
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -30,8 +32,12 @@ constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
 constexpr std::uint64_t kMappedFileBytes = kLoadMappedFileBytes;
 
 // How many stretches of the file a load has in hand at once: one being
-// replayed, the others read, checked and decrypted meanwhile.
+// replayed, the others read, checked and decrypted meanwhile; and one more
+// for each decode worker.
 constexpr std::size_t kStretches = 4;
+// A load's decode workers at most: with more, the read of the file bounds
+// the load all the same.
+constexpr std::size_t kMostDecodeWorkers = 2;
 
 // A value of more bytes than this is decoded at once only when its record is
 // not live (and, read ahead on the scan thread, when no earlier frame held
@@ -210,20 +216,25 @@ private:
     std::size_t givenCapacity_ = 0;
 };
 
-// A frame whose length and CRC were checked, as the scan hands it on.
+// A frame whose length was checked, as the scan hands it on (its CRC is
+// checked with its decode).
 struct CheckedFrame {
     // Where it starts in its stretch's bytes.
     std::uint32_t at = 0;
     std::uint32_t length = 0;
-    // In an encrypted box, where the plaintext of its value lies in the
-    // stretch's plaintext, when the scan decrypted it.
-    std::uint32_t plainAt = 0;
-    std::uint32_t plainLength = 0;
     // A large value met first for its key (only such a one is decoded at once).
     bool firstLarge = false;
-    bool decrypted = false;
-    // Its decryption failed (the stretch keeps the failure).
-    bool failed = false;
+};
+
+// What the decode made of a checked frame: its record, with its value when
+// that is small, or the failure its replay raises in file order.
+struct DecodedFrame {
+    Frame frame;
+    // Reading its key or its small value failed.
+    std::exception_ptr error;
+    // Its value is of more than kDecodeAtOnceBytes and was not decoded: the
+    // replay's rule says when it is.
+    bool large = false;
 };
 
 // One stretch of the file and the frames the scan found in it.
@@ -232,26 +243,32 @@ struct Stretch {
     std::uint64_t base = 0;
     std::size_t filled = 0;
     std::vector<CheckedFrame> frames;
-    // The failures of the decryptions that failed, by frame.
-    std::vector<std::pair<std::size_t, std::exception_ptr>> failures;
-    Buffer plain{true};
-    std::size_t plainUsed = 0;
+    // Its frames as the decode made them, one for each checked frame, once
+    // `ready`.
+    std::vector<DecodedFrame> decoded;
+    bool ready = false;
+    // The replay is done with it, but for the large values it handed to the
+    // decode workers and they have not decoded yet.
+    bool replayed = false;
+    std::size_t largeDecodes = 0;
     // The scan ended in this stretch: at the end of the file, at a damaged
     // frame (damagedAt), or with a read failure (error).
     bool last = false;
     std::int64_t damagedAt = -1;
     std::exception_ptr error;
+    // Where the first of its frames that failed its CRC starts, once
+    // decoded; -1 when none did. The load ends there: the frames after it,
+    // the scan's end and its failure are not looked at.
+    std::int64_t failedCrcAt = -1;
 
     // Once grown past `n` bytes for a large frame, gives that memory back
     // and holds nothing.
     void shrink(std::size_t n) {
-        if (bytes.capacity() <= n && plain.capacity() <= n) return;
+        if (bytes.capacity() <= n) return;
         bytes.shrink(n);
-        plain.shrink(n);
         filled = 0;
         frames.clear();
-        failures.clear();
-        plainUsed = 0;
+        decoded.clear();
     }
 
     bool holds(std::uint64_t offset, std::size_t n) const {
@@ -260,17 +277,14 @@ struct Stretch {
 };
 
 // The first step of a load: reads the file in stretches, checks every
-// frame's length and CRC in file order up to the first damaged frame, and
-// decrypts the values the load will decode at once. It owns the cipher for
-// as long as it runs.
+// frame's length in file order up to the first frame cut short or of a
+// length no frame has, and notes which large values are met first for
+// their keys. The CRCs are checked with the decode, which may run on other
+// threads: a frame that fails its CRC ends the load there, as one cut short
+// does, and what the scan read past it is not looked at.
 class FrameScan {
 public:
-    FrameScan(File& file, std::uint64_t size, const BoxCipher* cipher)
-        : file_(file),
-          size_(size),
-          stretchBytes_(kWindowBytes),
-          cipher_(cipher),
-          seed_(cipher != nullptr ? cipher->keyCrc() : 0) {}
+    FrameScan(File& file, std::uint64_t size) : file_(file), size_(size), stretchBytes_(kWindowBytes) {}
 
     // The size of the file as the scan found it (shorter when it was cut
     // short meanwhile).
@@ -285,8 +299,6 @@ private:
 
     void fill(Stretch& stretch, const Stretch* previous, std::size_t bytes) {
         stretch.frames.clear();
-        stretch.failures.clear();
-        stretch.plainUsed = 0;
         stretch.last = false;
         stretch.damagedAt = -1;
         stretch.error = nullptr;
@@ -340,8 +352,8 @@ private:
         return stretch.holds(offset, n) ? Reach::Held : Reach::Ends;
     }
 
-    // Checks frames until about `bytes` of them are checked, the stretch is
-    // full, or the scan ends.
+    // Checks the lengths of frames until about `bytes` of them are checked,
+    // the stretch is full, or the scan ends.
     void scan(Stretch& stretch, std::size_t bytes) {
         for (std::size_t checked = 0; checked < bytes;) {
             if (at_ >= size_) {
@@ -364,12 +376,8 @@ private:
             if (reached == Reach::Ends) return damaged(stretch, offset);
             const auto frameAt = static_cast<std::uint32_t>(at_ - stretch.base);
             const std::uint8_t* frameBytes = stretch.bytes.data() + frameAt;
-            const std::size_t crcAt = length - 4;
-            if (crc32({frameBytes, crcAt}, seed_) != loadLittleEndian<std::uint32_t>(frameBytes + crcAt)) {
-                return damaged(stretch, offset);
-            }
             CheckedFrame& frame = stretch.frames.emplace_back(CheckedFrame{.at = frameAt, .length = length});
-            prepareValue(stretch, frame, frameBytes);
+            prepareValue(frame, frameBytes);
             at_ += length;
             checked += length;
         }
@@ -380,117 +388,247 @@ private:
         stretch.damagedAt = offset;
     }
 
-    // Notes whether the value is large and met first, and decrypts what the
-    // load decodes at once. Nothing here fails the load: a key or a value
-    // that cannot be read is the replay's to judge, in file order.
-    void prepareValue(Stretch& stretch, CheckedFrame& frame, const std::uint8_t* frameBytes) {
+    // Notes whether the value is large and met first for its key. Nothing
+    // here fails the load: a key or a value that cannot be read is the
+    // replay's to judge, in file order.
+    void prepareValue(CheckedFrame& frame, const std::uint8_t* frameBytes) {
         if (frameBytes[4] > 1) return;  // a key type the replay refuses
         const std::size_t from = valueStart(frameBytes);
-        if (from > frame.length - 4) return;
-        const std::size_t stored = frame.length - 4 - from;
-        if (stored == 0) return;  // a deletion
-        if (stored > kDecodeAtOnceBytes) {
-            try {
-                ByteReader reader(std::span(frameBytes + 4, from - 4));
-                frame.firstLarge = largeKeys_.insert(reader.readKey()).second;
-            } catch (const StorageError&) {
-                return;
-            }
-            if (!frame.firstLarge) return;
-        }
-        if (cipher_ == nullptr) return;
+        if (from > frame.length - 4 || frame.length - 4 - from <= kDecodeAtOnceBytes) return;
         try {
-            std::uint8_t* out =
-                stretch.plain.reserve(stretch.plainUsed + stored, stretch.plainUsed) + stretch.plainUsed;
-            const std::size_t n = cipher_->decrypt(std::span(frameBytes + from, stored), std::span(out, stored));
-            frame.plainAt = static_cast<std::uint32_t>(stretch.plainUsed);
-            frame.plainLength = static_cast<std::uint32_t>(n);
-            frame.decrypted = true;
-            stretch.plainUsed += n;
+            ByteReader reader(std::span(frameBytes + 4, from - 4));
+            frame.firstLarge = largeKeys_.insert(reader.readKey()).second;
         } catch (const StorageError&) {
-            frame.failed = true;
-            stretch.failures.emplace_back(stretch.frames.size() - 1, std::current_exception());
         }
     }
 
     File& file_;
     std::uint64_t size_;
     const std::size_t stretchBytes_;
-    const BoxCipher* cipher_;
-    const std::uint32_t seed_;
     // Where the next frame starts.
     std::uint64_t at_ = 0;
     // The keys of the large values met so far.
     std::unordered_set<Key, KeyHash> largeKeys_;
 };
 
-// Hands the stretches of a scan to the replay in file order: scanned on a
-// thread of their own for a file too large to be read in one go, so that
-// reading, checking and decrypting the next frames goes on while the replay
-// decodes the last; else scanned on the replay's thread as it asks.
+// A stored value's bytes, read through the adapters into `arena`.
+Value readStored(std::span<const std::uint8_t> stored, const AdapterRegistry& registry, ValueArena& arena) {
+    ByteReader reader(stored, &registry);
+    reader.setArena(&arena);
+    return reader.read();
+}
+
+// The value of the frame `frameBytes` of `length` bytes (its key read
+// already), decrypted into `plain` when the box is encrypted.
+Value decodeFrameValue(const std::uint8_t* frameBytes, std::size_t length, const BoxCipher* cipher,
+                       const AdapterRegistry& registry, ValueArena& arena, Buffer& plain) {
+    const std::size_t from = valueStart(frameBytes);
+    const std::span<const std::uint8_t> stored(frameBytes + from, length - 4 - from);
+    if (cipher == nullptr) return readStored(stored, registry, arena);
+    std::uint8_t* out = plain.reserve(stored.size(), 0);
+    const std::size_t n = cipher->decrypt(stored, std::span(out, stored.size()));
+    return readStored(std::span(out, n), registry, arena);
+}
+
+// A checked frame's value.
+Value decodeChecked(const Stretch& stretch, const CheckedFrame& checked, const BoxCipher* cipher,
+                    const AdapterRegistry& registry, ValueArena& arena, Buffer& plain) {
+    return decodeFrameValue(stretch.bytes.data() + checked.at, checked.length, cipher, registry, arena, plain);
+}
+
+// Checks the CRC of every frame of `stretch` up to the first that fails
+// it, reads their keys and decodes each small value (decrypted into `plain`
+// one at a time). Nothing here needs the index, so a decode worker does it
+// while the replay fills the index from the stretches before. Raises
+// nothing: the replay raises each frame's failure when it reaches that
+// frame.
+void decodeStretch(Stretch& stretch, const BoxCipher* cipher, const AdapterRegistry& registry, ValueArena& arena,
+                   Buffer& plain) {
+    const std::uint32_t seed = cipher != nullptr ? cipher->keyCrc() : 0;
+    stretch.decoded.clear();
+    stretch.decoded.reserve(stretch.frames.size());
+    stretch.failedCrcAt = -1;
+    for (const CheckedFrame& checked : stretch.frames) {
+        const std::uint8_t* frameBytes = stretch.bytes.data() + checked.at;
+        const std::size_t crcAt = checked.length - 4;
+        if (crc32({frameBytes, crcAt}, seed) != loadLittleEndian<std::uint32_t>(frameBytes + crcAt)) {
+            stretch.failedCrcAt = static_cast<std::int64_t>(stretch.base + checked.at);
+            return;
+        }
+        DecodedFrame& out = stretch.decoded.emplace_back();
+        Frame& frame = out.frame;
+        try {
+            ByteReader reader(std::span(frameBytes + 4, checked.length - 8));
+            frame.key = reader.readKey();
+            frame.deleted = reader.availableBytes() == 0;
+            frame.length = checked.length;
+            frame.offset = static_cast<std::int64_t>(stretch.base + checked.at);
+            if (frame.deleted) continue;
+            if (reader.availableBytes() > kDecodeAtOnceBytes) {
+                out.large = true;
+                continue;
+            }
+            frame.value = decodeChecked(stretch, checked, cipher, registry, arena, plain);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+    }
+}
+
+// How many decode workers a load of a large file has: a few, where the
+// machine has cores for them beside the scan and the replay; none on a
+// machine of one or two.
+std::size_t decodeWorkerCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? std::min<std::size_t>(cores - 2, kMostDecodeWorkers) : 0;
+}
+
+// A large value the replay wants now, decoded by a worker while the replay
+// goes on: the value of the frame of `key` at `offset`, which the replay
+// takes once it is done if that frame is still the key's live one.
+struct LargeDecode {
+    std::size_t stretch = 0;
+    std::size_t frame = 0;
+    Key key;
+    std::int64_t offset = 0;
+    Value value;
+    // Any failure but that of its bytes, raised as the replay would have
+    // raised it.
+    std::exception_ptr error = nullptr;
+    // Its bytes could not be read: left in the file, as the replay leaves
+    // such a value.
+    bool unreadable = false;
+};
+
+// Hands the stretches of a scan to the replay in file order, decoded. For a
+// file too large to be read in one go they are scanned on a thread of their
+// own, so that reading, checking and decrypting the next frames goes on
+// while the replay fills the index with the last, and decoded on a few
+// decode workers, each a stretch at a time; else scanned on the replay's
+// thread as it asks. Where no thread can be had, the replay does the work
+// itself: without a scan thread the scan and the decode, without a worker
+// the decode.
 class ScannedStretches {
 public:
-    ScannedStretches(File& file, std::uint64_t size, const BoxCipher* cipher)
-        : scan_(file, size, cipher), memory_(2 * kStretches * kWindowBytes) {
-        for (std::size_t i = 0; i < kStretches; ++i) {
-            stretches_[i].bytes.give(memory_.take(kWindowBytes), kWindowBytes);
-            if (cipher != nullptr) stretches_[i].plain.give(memory_.take(kWindowBytes), kWindowBytes);
+    ScannedStretches(File& file, std::uint64_t size, const BoxCipher* cipher, const AdapterRegistry& registry)
+        : scan_(file, size),
+          registry_(registry),
+          cipher_(cipher),
+          count_(kStretches + decodeWorkerCount()),
+          memory_(count_ * kWindowBytes) {
+        for (std::size_t i = 0; i < count_; ++i) stretches_[i].bytes.give(memory_.take(kWindowBytes), kWindowBytes);
+        for (std::size_t i = kStretches; i < count_; ++i) {
+            try {
+                workers_[started_].thread = std::thread([this, worker = &workers_[started_]] { decodeAhead(*worker); });
+                ++started_;
+            } catch (const std::system_error&) {
+                // The workers started decode; with none, the replay does.
+                break;
+            }
         }
         try {
             thread_ = std::thread([this] { scanAhead(); });
         } catch (const std::system_error&) {
-            // No thread to be had: the replay scans as it goes.
+            // No thread to be had: the replay scans and decodes as it goes.
+            stopWorkers();
         }
     }
     ScannedStretches(const ScannedStretches&) = delete;
     ScannedStretches& operator=(const ScannedStretches&) = delete;
     ~ScannedStretches() { finish(); }
 
-    // The next stretch, until one that is `last`.
+    // The next stretch, decoded, until one that is `last`.
     Stretch& next() {
-        Stretch& stretch = stretches_[taken_ % kStretches];
+        Stretch& stretch = stretches_[taken_ % count_];
         if (!thread_.joinable()) {
-            Stretch* previous = taken_ > 0 ? &stretches_[(taken_ - 1) % kStretches] : nullptr;
+            Stretch* previous = taken_ > 0 ? &stretches_[(taken_ - 1) % count_] : nullptr;
             scan_.fill(stretch, previous);
             // Done with: one large frame at most is held at a time.
             if (previous != nullptr) previous->shrink(kWindowBytes);
         } else {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return scanned_ > taken_; });
+            replayWaits_.wait(lock, [&] { return scanned_ > taken_ && (started_ == 0 || stretch.ready); });
+        }
+        if (!stretch.ready) {
+            decodeStretch(stretch, cipher_, registry_, arena_, plain_);
+            plain_.shrink(kWindowBytes);
         }
         ++taken_;
         return stretch;
     }
-    // The stretch taken last is done with.
-    void release() {
-        if (!thread_.joinable()) return;
+    // Whether decode workers take the large values the replay wants.
+    bool decodesLarge() const { return started_ > 0; }
+    // Hands the large value of the `frame`th frame of the stretch taken last
+    // to the decode workers; the stretch is kept until it is decoded.
+    void decodeLarge(std::size_t frame, const Key& key, std::int64_t offset) {
+        const std::size_t stretch = (taken_ - 1) % count_;
         std::lock_guard lock(mutex_);
-        ++released_;
-        changed_.notify_all();
+        queued_.push_back(LargeDecode{.stretch = stretch, .frame = frame, .key = key, .offset = offset, .value = {}});
+        ++stretches_[stretch].largeDecodes;
+        ++largeDecodes_;
+        workersWait_.notify_one();
+    }
+    // The large values decoded since the last call.
+    std::vector<LargeDecode> takeDecodedLarge() {
+        std::vector<LargeDecode> taken;
+        if (!decodesLarge()) return taken;
+        std::lock_guard lock(mutex_);
+        taken.swap(decodedLarge_);
+        return taken;
+    }
+    // Waits until every large value handed on is decoded.
+    void awaitLarge() {
+        if (!decodesLarge()) return;
+        std::unique_lock lock(mutex_);
+        replayWaits_.wait(lock, [&] { return largeDecodes_ == 0; });
     }
 
-    // Stops the scan; afterwards the cipher is the caller's again.
+    // The stretch taken last is done with, but for the large values handed
+    // on from it.
+    void release() {
+        Stretch& stretch = stretches_[(taken_ - 1) % count_];
+        // What the replay did not keep goes now, on this thread.
+        stretch.decoded.clear();
+        if (!thread_.joinable()) return;
+        std::lock_guard lock(mutex_);
+        stretch.replayed = true;
+        releaseDone();
+    }
+
+    // Stops the scan and the decode (a large value handed on and not yet
+    // decoded is dropped); afterwards the cipher is the caller's again.
     void finish() {
         if (!thread_.joinable()) return;
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
-            changed_.notify_all();
+            scanWaits_.notify_all();
+            workersWait_.notify_all();
         }
         thread_.join();
+        stopWorkers();
     }
 
     std::uint64_t size() const { return scan_.size(); }
     // The stretch holding the file's bytes [offset, offset + n), if any.
     const Stretch* holding(std::uint64_t offset, std::size_t n) const {
-        for (const Stretch& stretch : stretches_) {
-            if (stretch.holds(offset, n)) return &stretch;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (stretches_[i].holds(offset, n)) return &stretches_[i];
         }
         return nullptr;
     }
 
 private:
+    // A decode worker, with the memory its values are carved from and the
+    // plaintext of the value it decodes.
+    struct DecodeWorker {
+        std::thread thread;
+        ValueArena arena;
+        Buffer plain{true};
+    };
+
     void scanAhead() {
+        pthread_setname_np(pthread_self(), "pellik scan");
         // After a stretch grown for a large frame, the scan waits until the
         // replay is done with it: then one large frame at most is held,
         // and the load takes no more memory than a frame, its plaintext and
@@ -499,35 +637,124 @@ private:
         for (std::size_t i = 0;; ++i) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock,
-                              [&] { return stopped_ || (i - released_ < kStretches && (!grown || released_ == i)); });
+                scanWaits_.wait(lock,
+                                [&] { return stopped_ || (i - released_ < count_ && (!grown || released_ == i)); });
                 if (stopped_) return;
             }
-            Stretch& stretch = stretches_[i % kStretches];
-            Stretch* previous = i > 0 ? &stretches_[(i - 1) % kStretches] : nullptr;
+            Stretch& stretch = stretches_[i % count_];
+            Stretch* previous = i > 0 ? &stretches_[(i - 1) % count_] : nullptr;
             // A grown stretch is let go of once the replay is done with it,
             // before the next is filled; else it would wait for its turn to
             // be filled again, and each of the stretches in hand could hold
             // a large frame.
             if (grown) previous->shrink(kWindowBytes);
             scan_.fill(stretch, previous);
-            grown = stretch.bytes.capacity() > kWindowBytes || stretch.plain.capacity() > kWindowBytes;
+            grown = stretch.bytes.capacity() > kWindowBytes;
             std::lock_guard lock(mutex_);
             ++scanned_;
-            changed_.notify_all();
+            if (started_ > 0) {
+                workersWait_.notify_one();
+            } else {
+                replayWaits_.notify_one();
+            }
             if (stretch.last) return;
         }
     }
 
+    void stopWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            workersWait_.notify_all();
+        }
+        for (std::size_t i = 0; i < started_; ++i) workers_[i].thread.join();
+        started_ = 0;
+    }
+
+    // Under the lock: the stretches the replay is done with, in file order,
+    // may be filled again once their large values are decoded.
+    void releaseDone() {
+        const std::size_t before = released_;
+        while (released_ < taken_) {
+            Stretch& stretch = stretches_[released_ % count_];
+            if (!stretch.replayed || stretch.largeDecodes > 0) break;
+            stretch.replayed = false;
+            stretch.ready = false;
+            ++released_;
+        }
+        if (released_ != before) scanWaits_.notify_one();
+    }
+
+    // Decodes the stretches scanned and not yet taken by another worker, in
+    // file order, and between them the large values the replay hands on,
+    // until the load stops.
+    void decodeAhead(DecodeWorker& worker) {
+        pthread_setname_np(pthread_self(), "pellik decode");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workersWait_.wait(lock, [&] { return stopped_ || claimed_ < scanned_ || !queued_.empty(); });
+            if (stopped_) return;
+            if (claimed_ < scanned_) {
+                Stretch& stretch = stretches_[claimed_++ % count_];
+                lock.unlock();
+                decodeStretch(stretch, cipher_, registry_, worker.arena, worker.plain);
+                worker.plain.shrink(kWindowBytes);
+                lock.lock();
+                stretch.ready = true;
+                replayWaits_.notify_one();
+                continue;
+            }
+            LargeDecode large = std::move(queued_.front());
+            queued_.pop_front();
+            lock.unlock();
+            Stretch& stretch = stretches_[large.stretch];
+            try {
+                large.value =
+                    decodeChecked(stretch, stretch.frames[large.frame], cipher_, registry_, worker.arena, worker.plain);
+            } catch (const StorageError&) {
+                large.unreadable = true;
+            } catch (...) {
+                large.error = std::current_exception();
+            }
+            // One large plaintext at most is held at a time.
+            worker.plain.shrink(kWindowBytes);
+            lock.lock();
+            decodedLarge_.push_back(std::move(large));
+            --stretch.largeDecodes;
+            if (--largeDecodes_ == 0) replayWaits_.notify_one();
+            releaseDone();
+        }
+    }
+
     FrameScan scan_;
+    const AdapterRegistry& registry_;
+    const BoxCipher* cipher_;
+    // The stretches in hand: a few ahead of the replay, and one more for
+    // each decode worker.
+    std::size_t count_;
     LoadMemory memory_;
-    Stretch stretches_[kStretches];
+    Stretch stretches_[kStretches + kMostDecodeWorkers];
     std::size_t taken_ = 0;
+    // Where the replay decodes when no worker does.
+    ValueArena arena_;
+    Buffer plain_{true};
     std::thread thread_;
+    DecodeWorker workers_[kMostDecodeWorkers];
+    std::size_t started_ = 0;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each thread waits on its own: the scan for room, the workers for
+    // work, the replay for what it takes.
+    std::condition_variable scanWaits_;
+    std::condition_variable workersWait_;
+    std::condition_variable replayWaits_;
     std::size_t scanned_ = 0;
+    std::size_t claimed_ = 0;
     std::size_t released_ = 0;
+    // The large values handed on: waiting for a worker, decoded, and all
+    // those not yet decoded.
+    std::deque<LargeDecode> queued_;
+    std::vector<LargeDecode> decodedLarge_;
+    std::size_t largeDecodes_ = 0;
     bool stopped_ = false;
 };
 
@@ -542,7 +769,7 @@ public:
           index_(index),
           registry_(registry),
           cipher_(cipher) {
-        if (size > kWholeFileBytes) stretches_.emplace(file, size, cipher);
+        if (size > kWholeFileBytes) stretches_.emplace(file, size, cipher, registry);
     }
 
     // The first pass: every frame up to the first damaged one goes to the
@@ -552,13 +779,17 @@ public:
         if (whole_) return replayInOneGo();
         for (;;) {
             Stretch& stretch = stretches_->next();
-            for (const CheckedFrame& checked : stretch.frames) replay(stretch, checked);
+            takeLarge();
+            for (std::size_t i = 0; i < stretch.decoded.size(); ++i) replay(stretch, i);
             // Once released, the stretch may be filled again.
-            const bool last = stretch.last;
-            const std::int64_t damagedAt = stretch.damagedAt;
-            const std::exception_ptr error = stretch.error;
+            const bool failedCrc = stretch.failedCrcAt >= 0;
+            const bool last = stretch.last || failedCrc;
+            const std::int64_t damagedAt = failedCrc ? stretch.failedCrcAt : stretch.damagedAt;
+            const std::exception_ptr error = failedCrc ? nullptr : stretch.error;
             stretches_->release();
             if (last) {
+                stretches_->awaitLarge();
+                takeLarge();
                 if (error) std::rethrow_exception(error);
                 stretches_->finish();
                 return damagedAt;
@@ -653,18 +884,17 @@ private:
         }
     }
 
-    void replay(const Stretch& stretch, const CheckedFrame& checked) {
-        const std::uint8_t* frameBytes = stretch.bytes.data() + checked.at;
-        const std::uint32_t length = checked.length;
-        ByteReader reader(std::span(frameBytes + 4, length - 8));
-        Frame frame;
-        frame.key = reader.readKey();
-        frame.deleted = reader.availableBytes() == 0;
-        frame.length = length;
-        frame.offset = static_cast<std::int64_t>(stretch.base + checked.at);
-        if (!frame.deleted) {
-            if (reader.availableBytes() <= kDecodeAtOnceBytes) {
-                frame.value = decodeChecked(stretch, checked);
+    // Puts the `i`th frame of `stretch` in the index, as it was decoded; a
+    // large value decoded now or left for later as the rule above says.
+    void replay(Stretch& stretch, std::size_t i) {
+        DecodedFrame& decoded = stretch.decoded[i];
+        if (decoded.error) std::rethrow_exception(decoded.error);
+        Frame& frame = decoded.frame;
+        if (decoded.large) {
+            const CheckedFrame& checked = stretch.frames[i];
+            if (checked.firstLarge && index_.find(frame.key) == nullptr && stretches_->decodesLarge()) {
+                // Its value comes in later (takeLarge).
+                stretches_->decodeLarge(i, frame.key, frame.offset);
             } else if (!decodeLargeAtOnce(frame, stretch, checked)) {
                 frame.lazy = true;
                 ++pending_;
@@ -672,6 +902,24 @@ private:
         }
         const auto displaced = index_.insertFrame(std::move(frame), false);
         if (displaced && displaced->lazy) --pending_;
+    }
+
+    // Puts the large values the decode workers have decoded since in their
+    // frames, where those are still live; a value that could not be read is
+    // left for later as decodeLargeAtOnce leaves it.
+    void takeLarge() {
+        for (LargeDecode& large : stretches_->takeDecodedLarge()) {
+            if (large.error) std::rethrow_exception(large.error);
+            Frame* frame = index_.findMutable(large.key);
+            // Displaced since: dropped.
+            if (frame == nullptr || frame->offset != large.offset) continue;
+            if (large.unreadable) {
+                frame->lazy = true;
+                ++pending_;
+            } else {
+                frame->value = std::move(large.value);
+            }
+        }
     }
 
     // Decodes the large value of `frame` now when it is the first of its key
@@ -682,43 +930,18 @@ private:
     bool decodeLargeAtOnce(Frame& frame, const Stretch& stretch, const CheckedFrame& checked) {
         if (!checked.firstLarge || index_.find(frame.key) != nullptr) return false;
         try {
-            frame.value = decodeChecked(stretch, checked);
+            frame.value = decodeChecked(stretch, checked, cipher_, registry_, arena_, plain_);
+            plain_.shrink(kWindowBytes);
             return true;
         } catch (const StorageError&) {
+            plain_.shrink(kWindowBytes);
             return false;
         }
     }
 
-    // A checked frame's value, from the plaintext the scan made of it.
-    Value decodeChecked(const Stretch& stretch, const CheckedFrame& checked) {
-        const std::uint8_t* frameBytes = stretch.bytes.data() + checked.at;
-        if (cipher_ == nullptr) return decodeValue(frameBytes, checked.length);
-        if (checked.failed) {
-            for (const auto& [frame, failure] : stretch.failures) {
-                if (&stretch.frames[frame] == &checked) std::rethrow_exception(failure);
-            }
-        }
-        if (!checked.decrypted) throw StorageError("The box load skipped a value it decodes.");
-        ByteReader reader(std::span(stretch.plain.data() + checked.plainAt, checked.plainLength), &registry_);
-        reader.setArena(&arena_);
-        return reader.read();
-    }
-
-    // A frame's value, decrypted here when the box is encrypted: only once
-    // the scan has finished, which has the cipher until then.
+    // A frame's value, decrypted here when the box is encrypted.
     Value decodeValue(const std::uint8_t* frameBytes, std::size_t length) {
-        const std::size_t from = valueStart(frameBytes);
-        const std::span<const std::uint8_t> stored(frameBytes + from, length - 4 - from);
-        if (cipher_ == nullptr) {
-            ByteReader reader(stored, &registry_);
-            reader.setArena(&arena_);
-            return reader.read();
-        }
-        std::uint8_t* out = plain_.reserve(stored.size(), 0);
-        const std::size_t n = cipher_->decrypt(stored, std::span(out, stored.size()));
-        ByteReader reader(std::span(out, n), &registry_);
-        reader.setArena(&arena_);
-        return reader.read();
+        return decodeFrameValue(frameBytes, length, cipher_, registry_, arena_, plain_);
     }
 
     File& file_;

@@ -38,9 +38,13 @@ struct LoadedBox {
 // Every frame's length and CRC are checked and its key read, in file order,
 // and the index replays the puts and deletions; frames after the first
 // damaged one are not looked at. A larger file is read, checked and
-// decrypted on a thread of its own, a few stretches ahead of the replay,
-// which decodes on the calling thread (the adapters run there); `file` and
-// `cipher` are used by one thread at a time. A small value is decoded at
+// decrypted on a thread of its own, a few stretches ahead of the replay on
+// the calling thread, and its small values are decoded on a few decode
+// workers meanwhile, a stretch each at a time: the adapters' reads run on
+// those threads and the calling thread, so they must be safe on any thread
+// while the registry is not changed. `file` and `cipher` are used by one
+// thread at a time. Where no thread can be started, the calling thread does
+// that work itself. A small value is decoded at
 // once, and so is a large one while no record of its key is live (in a file
 // read ahead on the other thread: when it is also the first large value of
 // its key); any other large value is decoded only once the whole file has

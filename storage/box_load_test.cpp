@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -34,9 +35,10 @@ struct Blob {
 
 constexpr std::uint8_t kUnreadable = 0xEE;
 
+// Its reads may run on the load's decode workers, at the same time.
 class BlobAdapter final : public TypeAdapter<Blob> {
 public:
-    explicit BlobAdapter(int* reads) : reads_(reads) {}
+    explicit BlobAdapter(std::atomic<int>* reads) : reads_(reads) {}
     int typeId() const override { return 40; }
     Blob read(ByteReader& reader) const override {
         ++*reads_;
@@ -47,7 +49,22 @@ public:
     void write(ByteWriter& writer, const Blob& blob) const override { writer.writeByteList(blob.bytes); }
 
 private:
-    int* reads_;
+    std::atomic<int>* reads_;
+};
+
+// A record no read accepts, refused with a message of its own.
+struct Refused {
+    friend bool operator==(const Refused&, const Refused&) = default;
+};
+
+class RefusingAdapter final : public TypeAdapter<Refused> {
+public:
+    int typeId() const override { return 41; }
+    Refused read(ByteReader& reader) const override {
+        reader.readByte();
+        throw StorageError("This record is refused.");
+    }
+    void write(ByteWriter& writer, const Refused&) const override { writer.writeByte(0); }
 };
 
 // Counts the bytes a load reads from its file; a read reaching `failAt`
@@ -105,7 +122,10 @@ protected:
     static constexpr int kPaddingRecords = 9;
     static Key padding(int i) { return Key("padding " + std::to_string(i)); }
 
-    BoxLoadTest() { registry_.registerAdapter(std::make_shared<BlobAdapter>(&reads_)); }
+    BoxLoadTest() {
+        registry_.registerAdapter(std::make_shared<BlobAdapter>(&reads_));
+        registry_.registerAdapter(std::make_shared<RefusingAdapter>());
+    }
 
     // Writes `steps` as the frames of a box file; returns the length of each.
     // With `padded`, records of their own last make the file too large to be
@@ -148,7 +168,7 @@ protected:
     TestFolder folder_;
     const std::string path_ = folder_.path("b.pellik");
     AdapterRegistry registry_;
-    int reads_ = 0;
+    std::atomic<int> reads_ = 0;
     std::size_t size_ = 0;
     std::unique_ptr<CountingFile> file_;
 };
@@ -301,6 +321,79 @@ TEST_F(BoxLoadTest, AReadThatFailsFailsTheLoad) {
             }
         }
     }
+}
+
+// In a file read a stretch at a time, and decoded on other threads ahead of
+// the replay, what goes wrong is met in file order as a load through one
+// window meets it: the first failure or damage ends the load, and nothing
+// after it is raised, not even what was read, checked or decoded already.
+TEST_F(BoxLoadTest, WhatGoesWrongInALargeFileIsMetInFileOrder) {
+    // Small records over several stretches, then the padding.
+    constexpr int kRecords = 6000;
+    constexpr int kFirst = 1500, kSecond = 5000;
+    const Value unreadable = Value::of(Blob{Bytes(100, kUnreadable)});
+    const Value refused = Value::of(Refused{});
+    enum class Wrong { Unreadable, Refused, Damaged, FailingRead };
+    struct Case {
+        std::string name;
+        Wrong first, second;
+        // The message the load fails with; empty when it loads, cut at the
+        // first frame.
+        std::string fails;
+    };
+    const std::vector<Case> cases = {
+        {"a value that cannot be read, then another", Wrong::Unreadable, Wrong::Refused,
+         "PellikError: This blob cannot be read."},
+        {"a value that cannot be read, then a read that fails", Wrong::Unreadable, Wrong::FailingRead,
+         "PellikError: This blob cannot be read."},
+        {"damage, then a value that cannot be read", Wrong::Damaged, Wrong::Refused, ""},
+        {"damage, then a read that fails", Wrong::Damaged, Wrong::FailingRead, ""},
+        {"damage, then more damage", Wrong::Damaged, Wrong::Damaged, ""},
+    };
+    const auto cipher = testCipher();
+    for (const bool threads : {true, false})
+        for (const BoxCipher* c :
+             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+            for (const Case& test : cases) {
+                SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain") + (threads ? "" : ", no thread"));
+                std::vector<Step> steps;
+                for (int i = 0; i < kRecords; ++i) {
+                    const Wrong wrong = i == kFirst ? test.first : test.second;
+                    const bool at = i == kFirst || i == kSecond;
+                    steps.push_back({i, at && wrong == Wrong::Unreadable ? unreadable
+                                        : at && wrong == Wrong::Refused  ? refused
+                                                                         : Value(std::string(400, 'a' + i % 26))});
+                }
+                const auto lengths = write(steps, c, true);
+                std::vector<std::uint64_t> offsets{0};
+                for (const size_t length : lengths) offsets.push_back(offsets.back() + length);
+                ASSERT_GT(offsets[kSecond] - offsets[kFirst], 2 * kLoadWindowBytes);
+                auto bytes = readFile(path_);
+                std::uint64_t failAt = UINT64_MAX;
+                for (const int i : {kFirst, kSecond}) {
+                    const Wrong wrong = i == kFirst ? test.first : test.second;
+                    if (wrong == Wrong::Damaged) bytes[offsets[i] + lengths[i] / 2] ^= 0x20;
+                    if (wrong == Wrong::FailingRead) failAt = offsets[i];
+                }
+                writeFile(path_, bytes);
+                KeyIndex index;
+                if (!test.fails.empty()) {
+                    try {
+                        load(index, c, failAt, threads);
+                        ADD_FAILURE() << "loaded";
+                    } catch (const StorageError& e) {
+                        EXPECT_EQ(e.what(), test.fails);
+                    }
+                } else {
+                    EXPECT_EQ(load(index, c, failAt, threads).damagedAt, static_cast<std::int64_t>(offsets[kFirst]));
+                }
+                // The records before the first frame that went wrong, and
+                // none after it.
+                EXPECT_EQ(index.length(), kFirst);
+                EXPECT_NE(index.find(kFirst - 1), nullptr);
+                EXPECT_EQ(index.find(kFirst + 1), nullptr);
+            }
+        }
 }
 
 }  // namespace

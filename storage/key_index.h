@@ -54,6 +54,8 @@ public:
     std::int64_t length() const { return list_.size(); }
     // The frame holding `key`, or nullptr.
     const Frame* find(const Key& key) const;
+    // The same, for a load to set the frame's value once it is decoded.
+    Frame* findMutable(const Key& key) { return const_cast<Frame*>(find(key)); }
     // The highest integer key ever put; -1 before the first.
     std::int64_t autoIncrement() const { return autoIncrement_; }
     // Frames in the box file that no longer hold a live record.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "pellik/box_cipher.h"
@@ -26,7 +27,8 @@ namespace pellik {
 // frame CRC of the box, so frames of another key never pass their check.
 //
 // The cipher keeps a private copy of the key and wipes it when destroyed.
-// Not thread-safe: the engine uses it from one thread.
+// Decryptions may run on several threads at once (a box load decrypts on a
+// few); encryption is for one thread at a time, the engine's.
 class AesBoxCipher final : public BoxCipher {
 public:
     // Fills its argument with fresh IV bytes; tests inject fixed IVs.
@@ -62,7 +64,9 @@ private:
     // it has them: a box load decrypts every frame, and the generic engine's
     // cost per call is most of the work for a short frame.
     struct DecryptRounds;
-    mutable std::unique_ptr<DecryptRounds> decryptRounds_;
+    std::unique_ptr<DecryptRounds> decryptRounds_;
+    // Held while the generic engine decrypts.
+    mutable std::mutex decryptMutex_;
 };
 
 }  // namespace pellik

@@ -23,7 +23,8 @@ public:
     virtual std::size_t encrypt(std::span<const std::uint8_t> plain, std::span<std::uint8_t> out) const = 0;
     // Decrypts `encrypted` (as encrypt() wrote it) into `out`, which must
     // hold at least encrypted.size() bytes; returns the plaintext length.
-    // Bytes that cannot be a valid encrypted form raise StorageError.
+    // Bytes that cannot be a valid encrypted form raise StorageError. May be
+    // called on several threads at once.
     virtual std::size_t decrypt(std::span<const std::uint8_t> encrypted, std::span<std::uint8_t> out) const = 0;
 };
 
