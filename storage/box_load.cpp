@@ -501,9 +501,9 @@ struct LargeDecode {
 };
 
 // Hands the stretches of a scan to the replay in file order, decoded. For a
-// file too large to be read in one go they are scanned on a thread of their
-// own, so that reading, checking and decrypting the next frames goes on
-// while the replay fills the index with the last, and decoded on a few
+// file too large to be read in one go they are read on a thread of their
+// own, so that reading the next stretches goes on while the replay fills
+// the index with the last, and checked, decrypted and decoded on a few
 // decode workers, each a stretch at a time; else scanned on the replay's
 // thread as it asks. Where no thread can be had, the replay does the work
 // itself: without a scan thread the scan and the decode, without a worker

@@ -37,22 +37,25 @@ struct LoadedBox {
 // reading each of its bytes once (but for the values read back, below).
 // Every frame's length and CRC are checked and its key read, in file order,
 // and the index replays the puts and deletions; frames after the first
-// damaged one are not looked at. A larger file is read, checked and
-// decrypted on a thread of its own, a few stretches ahead of the replay on
-// the calling thread, and its small values are decoded on a few decode
-// workers meanwhile, a stretch each at a time: the adapters' reads run on
-// those threads and the calling thread, so they must be safe on any thread
-// while the registry is not changed. `file` and `cipher` are used by one
+// damaged one are not replayed. A larger file is read on a thread of its
+// own, a few stretches ahead of the replay on the calling thread, and its
+// frames are checked, decrypted and decoded on a few decode workers, a
+// stretch each at a time, and the large values the replay wants as well
+// (then a few stretches past the first damaged frame may have been read,
+// and are not looked at). The adapters' reads run on those threads and the
+// calling thread, so they must be safe on any thread while the registry is
+// not changed, and so must the cipher's decryption; `file` is used by one
 // thread at a time. Where no thread can be started, the calling thread does
-// that work itself. A small value is decoded at
-// once, and so is a large one while no record of its key is live (in a file
-// read ahead on the other thread: when it is also the first large value of
-// its key); any other large value is decoded only once the whole file has
-// been replayed and only when it is still live, read back from the file
-// then, so the many dead copies of a large record rewritten often are never
-// decrypted or decoded. A frame that passed its CRC and still cannot be read
-// (its key, or the value of a live record) raises StorageError, and so does
-// a read that fails; `index` is then partly filled and the open must fail.
+// that work itself. A small value is decoded at once, and so is a large one
+// while no record of its key is live (in a file read ahead on the other
+// thread: when it is also the first large value of its key); any other
+// large value is decoded only once the whole file has been replayed and
+// only when it is still live, read back from the file then, so the many
+// dead copies of a large record rewritten often are never decrypted or
+// decoded. A frame that passed its CRC and still cannot be read (its key,
+// or the value of a live record) raises StorageError, and so does a read
+// that fails before the first damaged frame; `index` is then partly filled
+// and the open must fail.
 LoadedBox loadBoxFile(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry,
                       const BoxCipher* cipher);
 
