@@ -198,6 +198,13 @@ void EntryRegions::release(void* block, std::size_t n) noexcept {
   drop(r);
 }
 
+void EntryRegions::finishFilling() noexcept {
+  Filling& f = filling();
+  f.retire();
+  // The thread's next load starts in plain pages again, as a new thread's.
+  f.carved = 0;
+}
+
 std::size_t EntryRegions::mappedRegions() noexcept { return mapped.load(std::memory_order_relaxed); }
 
 void EntryRegions::failMappingForTesting(bool fail) noexcept { failMapping.store(fail, std::memory_order_relaxed); }

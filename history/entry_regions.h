@@ -6,8 +6,8 @@
 // the pages it fills; once a thread has carved kPlainBytes, its next regions
 // ask the system for huge pages, so that a long load of tens of megabytes
 // costs a few dozen page faults instead of thousands. When a thread stops
-// filling a region (it is full, or the thread ends), the pages past its last
-// block go back to the system.
+// filling a region (it is full, the thread ends, or it says it is done),
+// the pages past its last block go back to the system.
 //
 // A region lives as long as any block carved from it, but a page that no
 // live block lies on any more goes back to the system at once, so one entry
@@ -38,6 +38,10 @@ class EntryRegions {
   // Lets go of a block of `n` bytes that carve() returned, on any thread.
   // The block's bytes are not wiped here.
   static void release(void* block, std::size_t n) noexcept;
+  // The calling thread stops filling its region, as when it ends: the pages
+  // past its last block go back to the system. For a thread that lives on
+  // after a load: its next blocks start a new region, in plain pages first.
+  static void finishFilling() noexcept;
 
   // The regions mapped now, over every thread.
   static std::size_t mappedRegions() noexcept;

@@ -181,6 +181,45 @@ TEST(EntryRegions, PagesNoBlockLiesOnGoBackToTheSystem) {
   EXPECT_EQ(EntryRegions::mappedRegions(), regionsBefore);
 }
 
+// A thread that lives on after a load (the engine's, opening a box after
+// the start) gives its region's room past the last block back when the load
+// says it is done, as a thread that ends does; the blocks keep their bytes,
+// and its next blocks start a region of their own.
+TEST(EntryRegions, AThreadThatLivesOnGivesItsRegionsRestBackWhenItsLoadIsDone) {
+  const std::size_t regionsBefore = EntryRegions::mappedRegions();
+  std::vector<Block> blocks;
+  std::thread([&] {
+    // Past the plain pages into a region of huge pages, which the system
+    // backs whole once touched.
+    std::size_t carved = 0;
+    for (unsigned char mark = 1; carved < EntryRegions::kPlainBytes + (256 << 10); mark = mark % 250 + 1) {
+      Block b{static_cast<char*>(EntryRegions::carve(4096)), 4096, mark};
+      if (!b.at) return;
+      b.fill();
+      blocks.push_back(b);
+      carved += b.size;
+    }
+    const Block& last = blocks.back();
+    const std::uintptr_t rest = pageEnd(last.address() + last.size), end = regionOf(last) + EntryRegions::kRegionBytes;
+    EntryRegions::finishFilling();
+    EXPECT_EQ(residentCount(rest, end), 0u);
+    Block next{static_cast<char*>(EntryRegions::carve(64)), 64, 251};
+    ASSERT_NE(next.at, nullptr);
+    next.fill();
+    EXPECT_NE(regionOf(next), regionOf(last));
+    blocks.push_back(next);
+    // The thread lives on: only the blocks' going lets its regions go.
+    for (const Block& b : blocks) {
+      EXPECT_TRUE(b.intact());
+      EntryRegions::release(b.at, b.size);
+    }
+    EXPECT_EQ(EntryRegions::mappedRegions(), regionsBefore + 1) << "the region being filled stays";
+    EntryRegions::finishFilling();
+    EXPECT_EQ(EntryRegions::mappedRegions(), regionsBefore);
+  }).join();
+  ASSERT_FALSE(blocks.empty()) << "a region could not be mapped";
+}
+
 // When the system gives no region, decoded entries have blocks of their own
 // and behave as before.
 TEST(EntryRegions, EntriesDecodeWithoutRegionsWhenNoneCanBeMapped) {

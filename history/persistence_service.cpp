@@ -1,6 +1,7 @@
 #include "history/persistence_service.h"
 
 #include "history/entry_adapters.h"
+#include "history/entry_regions.h"
 
 #include "platform/logging.h"
 #include "platform/private_folder.h"
@@ -203,13 +204,20 @@ QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openEncryptedBox()
 // errors either way.
 QCoro::Task<std::shared_ptr<pellik::Box>> PersistenceService::openBox(const QString& name,
                                                                       std::shared_ptr<const pellik::BoxCipher> cipher) {
-  if (!readBoxBeside_) co_return engine_->openBox(name.toStdString(), std::move(cipher), kHistoryBoxOptions);
+  if (!readBoxBeside_) {
+    std::shared_ptr<pellik::Box> box = engine_->openBox(name.toStdString(), std::move(cipher), kHistoryBoxOptions);
+    // The entries were decoded on this thread, which lives on.
+    EntryRegions::finishFilling();
+    co_return box;
+  }
   pellik::Pellik* engine = engine_;
   OnThreadOfItsOwn<std::unique_ptr<pellik::PendingBox>> reading(
       [engine, boxName = name.toStdString(), cipher = std::move(cipher)] {
         return engine->loadBox(boxName, cipher, kHistoryBoxOptions);
       });
   std::unique_ptr<pellik::PendingBox> read = co_await std::move(reading);
+  // Without a thread of its own the read ran here.
+  EntryRegions::finishFilling();
   co_return engine_->adoptBox(std::move(read));
 }
 
