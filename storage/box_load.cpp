@@ -256,6 +256,8 @@ struct Stretch {
     bool last = false;
     std::int64_t damagedAt = -1;
     std::exception_ptr error;
+    // The decode of its frames could not be done (no memory for them).
+    std::exception_ptr failure;
     // Where the first of its frames that failed its CRC starts, once
     // decoded; -1 when none did. The load ends there: the frames after it,
     // the scan's end and its failure are not looked at.
@@ -446,8 +448,9 @@ void decodeStretch(Stretch& stretch, const BoxCipher* cipher, const AdapterRegis
                    Buffer& plain) {
     const std::uint32_t seed = cipher != nullptr ? cipher->keyCrc() : 0;
     stretch.decoded.clear();
-    stretch.decoded.reserve(stretch.frames.size());
+    stretch.failure = nullptr;
     stretch.failedCrcAt = -1;
+    stretch.decoded.reserve(stretch.frames.size());
     for (const CheckedFrame& checked : stretch.frames) {
         const std::uint8_t* frameBytes = stretch.bytes.data() + checked.at;
         const std::size_t crcAt = checked.length - 4;
@@ -498,6 +501,7 @@ struct LargeDecode {
     // Its bytes could not be read: left in the file, as the replay leaves
     // such a value.
     bool unreadable = false;
+    bool done = false;
 };
 
 // Hands the stretches of a scan to the replay in file order, decoded. For a
@@ -563,17 +567,22 @@ public:
     void decodeLarge(std::size_t frame, const Key& key, std::int64_t offset) {
         const std::size_t stretch = (taken_ - 1) % count_;
         std::lock_guard lock(mutex_);
-        queued_.push_back(LargeDecode{.stretch = stretch, .frame = frame, .key = key, .offset = offset, .value = {}});
+        large_.push_back(LargeDecode{.stretch = stretch, .frame = frame, .key = key, .offset = offset, .value = {}});
         ++stretches_[stretch].largeDecodes;
         ++largeDecodes_;
         workersWait_.notify_one();
     }
-    // The large values decoded since the last call.
+    // The large values decoded since the last call, in the order they were
+    // handed on.
     std::vector<LargeDecode> takeDecodedLarge() {
         std::vector<LargeDecode> taken;
         if (!decodesLarge()) return taken;
         std::lock_guard lock(mutex_);
-        taken.swap(decodedLarge_);
+        while (!large_.empty() && large_.front().done) {
+            taken.push_back(std::move(large_.front()));
+            large_.pop_front();
+            --largeClaimed_;
+        }
         return taken;
     }
     // Waits until every large value handed on is decoded.
@@ -692,20 +701,26 @@ private:
         pthread_setname_np(pthread_self(), "pellik decode");
         std::unique_lock lock(mutex_);
         for (;;) {
-            workersWait_.wait(lock, [&] { return stopped_ || claimed_ < scanned_ || !queued_.empty(); });
+            workersWait_.wait(lock, [&] { return stopped_ || claimed_ < scanned_ || largeClaimed_ < large_.size(); });
             if (stopped_) return;
             if (claimed_ < scanned_) {
                 Stretch& stretch = stretches_[claimed_++ % count_];
                 lock.unlock();
-                decodeStretch(stretch, cipher_, registry_, worker.arena, worker.plain);
+                try {
+                    decodeStretch(stretch, cipher_, registry_, worker.arena, worker.plain);
+                } catch (...) {
+                    // Out of memory for the decoded frames.
+                    stretch.failure = std::current_exception();
+                }
                 worker.plain.shrink(kWindowBytes);
                 lock.lock();
                 stretch.ready = true;
                 replayWaits_.notify_one();
                 continue;
             }
-            LargeDecode large = std::move(queued_.front());
-            queued_.pop_front();
+            // Its place stays put while the replay hands on more and takes
+            // those decoded before it.
+            LargeDecode& large = large_[largeClaimed_++];
             lock.unlock();
             Stretch& stretch = stretches_[large.stretch];
             try {
@@ -719,7 +734,7 @@ private:
             // One large plaintext at most is held at a time.
             worker.plain.shrink(kWindowBytes);
             lock.lock();
-            decodedLarge_.push_back(std::move(large));
+            large.done = true;
             --stretch.largeDecodes;
             if (--largeDecodes_ == 0) replayWaits_.notify_one();
             releaseDone();
@@ -750,10 +765,11 @@ private:
     std::size_t scanned_ = 0;
     std::size_t claimed_ = 0;
     std::size_t released_ = 0;
-    // The large values handed on: waiting for a worker, decoded, and all
-    // those not yet decoded.
-    std::deque<LargeDecode> queued_;
-    std::vector<LargeDecode> decodedLarge_;
+    // The large values handed on and not yet taken back, in order: the
+    // first largeClaimed_ are (or were) being decoded; largeDecodes_ are not
+    // decoded yet.
+    std::deque<LargeDecode> large_;
+    std::size_t largeClaimed_ = 0;
     std::size_t largeDecodes_ = 0;
     bool stopped_ = false;
 };
@@ -779,6 +795,7 @@ public:
         if (whole_) return replayInOneGo();
         for (;;) {
             Stretch& stretch = stretches_->next();
+            if (stretch.failure) std::rethrow_exception(stretch.failure);
             takeLarge();
             for (std::size_t i = 0; i < stretch.decoded.size(); ++i) replay(stretch, i);
             // Once released, the stretch may be filled again.
