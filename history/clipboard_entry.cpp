@@ -152,7 +152,7 @@ QString decodeEntryUtf8(QByteArrayView utf8) {
   return decoder.decode(utf8);
 }
 
-ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved, bool checkTexts) {
+ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool decoded, bool checkTexts) {
   const auto sizeOfText = [](const std::optional<QByteArrayView>& text) -> std::uint32_t {
     if (!text) return kAbsent;
     // QStrings and stored strings both stay below 2 GiB.
@@ -164,13 +164,15 @@ ClipboardEntry::Record* ClipboardEntry::make(const Parts& p, bool carved, bool c
   const std::uint8_t others = (p.html ? kHtml : 0) | (p.imageFile ? kImageFile : 0);
   const size_t bytes =
       size_t(sizeOf(textSize)) + (others ? 2 * sizeof(std::uint32_t) + size_t(htmlSize) + size_t(imageFileSize) : 0);
-  static_assert(alignof(Record) == 8 && sizeof(Record) == 64);
-  const size_t blockBytes = (sizeof(Record) + bytes + 7) & ~size_t(7);
-  void* block = carved && blockBytes <= EntryRegions::kLargestCarved ? EntryRegions::carve(blockBytes) : nullptr;
-  carved = block != nullptr;
-  if (!block) block = ::operator new(sizeof(Record) + bytes);
-  Record* r = new (block) Record;
+  static_assert(alignof(Record) == 8 && sizeof(Record) == 64 && kBoxRoomBytes % 8 == 0);
+  const size_t room = decoded ? kBoxRoomBytes : 0;
+  const size_t blockBytes = (room + sizeof(Record) + bytes + 7) & ~size_t(7);
+  void* block = decoded && blockBytes <= EntryRegions::kLargestCarved ? EntryRegions::carve(blockBytes) : nullptr;
+  const bool carved = block != nullptr;
+  if (!block) block = ::operator new(room + sizeof(Record) + bytes);
+  Record* r = new (static_cast<char*>(block) + room) Record;
   r->carved = carved;
+  r->boxRoom = decoded;
   r->textSize = textSize;
   r->others = others;
   r->id = p.id;
@@ -248,18 +250,19 @@ std::optional<ClipboardEntry> ClipboardEntry::fromUtf8CheckingTexts(const Clipbo
 void ClipboardEntry::destroy(Record* record) noexcept {
   delete record->files;
   delete record->searchText;
+  void* const block = record->blockStart();
   if (!record->carved) {
     record->~Record();
-    ::operator delete(record);
+    ::operator delete(block);
     return;
   }
   // A carved block's pages go back to the system only when no neighbour
   // decoded beside it lies on them any more, which may not happen for the
   // rest of the session: its texts, perhaps a password, are wiped now.
-  const std::size_t byteSize = record->byteSize();
-  explicit_bzero(record->bytes(), byteSize);
+  const std::size_t blockBytes = record->blockBytes();
+  explicit_bzero(record->bytes(), record->byteSize());
   record->~Record();
-  EntryRegions::release(record, (sizeof(Record) + byteSize + 7) & ~std::size_t(7));
+  EntryRegions::release(block, blockBytes);
 }
 
 const QList<ClipboardEntryFile>& ClipboardEntry::noFiles() {

@@ -165,6 +165,18 @@ class ClipboardEntry {
   // next ones ahead.
   const void* block() const { return d_; }
 
+  // An entry decoded from a box keeps room in its block for the storage
+  // engine's holder of it (pellik::Boxed, see HasBoxRoom in pellik/object.h),
+  // so that a decoded entry takes one allocation: the room is given once,
+  // to the first holder made, and lives as long as the block.
+  static constexpr std::size_t kBoxRoomBytes = 32;
+  void* takeBoxRoom(std::size_t bytes) const noexcept {
+    if (!d_->boxRoom || bytes > kBoxRoomBytes || d_->boxRoomTaken.exchange(true, std::memory_order_relaxed))
+      return nullptr;
+    return d_->boxRoomAt();
+  }
+  bool isBoxRoom(const void* at) const noexcept { return d_->boxRoom && at == d_->boxRoomAt(); }
+
   // The UTF-8 of the lower-case text a search matches against
   // (searchTextOf in history_filter.h), made on first use and kept with the
   // entry: it can never be handed to another entry, and goes with the entry.
@@ -206,7 +218,9 @@ class ClipboardEntry {
 
   // The block: these fields, then the bytes of the text; then, only in an
   // entry that has an html or an image file name (few have), the sizes of
-  // the two (32 bits each, 0 for one it does not have) and their bytes.
+  // the two (32 bits each, 0 for one it does not have) and their bytes. A
+  // decoded entry's block starts with the room for its holder
+  // (kBoxRoomBytes), before these fields.
   struct Record {
     std::atomic<std::uint32_t> refs{1};
     std::uint32_t textSize = kAbsent;
@@ -222,6 +236,16 @@ class ClipboardEntry {
     // Carved from the regions of decoded entries (entry_regions.h), not an
     // allocation of its own.
     bool carved = false;
+    // The block starts with the room for the entry's holder.
+    bool boxRoom = false;
+    mutable std::atomic<bool> boxRoomTaken{false};
+
+    char* boxRoomAt() const { return reinterpret_cast<char*>(const_cast<Record*>(this)) - kBoxRoomBytes; }
+    // Where the block starts, and its size in bytes.
+    void* blockStart() { return boxRoom ? boxRoomAt() : static_cast<void*>(this); }
+    std::size_t blockBytes() const {
+      return ((boxRoom ? kBoxRoomBytes : 0) + sizeof(Record) + byteSize() + 7) & ~std::size_t(7);
+    }
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
@@ -240,10 +264,11 @@ class ClipboardEntry {
   };
 
   struct Parts;
-  // `carved`: the block may come from the regions shared by entries decoded
-  // one after another (see fromUtf8). `checkTexts`: the text and the html
-  // are checked as they are copied in; null when either is no UTF-8.
-  static Record* make(const Parts& parts, bool carved = false, bool checkTexts = false);
+  // `decoded`: the entry is decoded from a box; its block may come from the
+  // regions shared by entries decoded one after another (see fromUtf8), and
+  // keeps room for its holder. `checkTexts`: the text and the html are
+  // checked as they are copied in; null when either is no UTF-8.
+  static Record* make(const Parts& parts, bool decoded = false, bool checkTexts = false);
   static Record* make(const ClipboardEntryFields& fields);
   explicit ClipboardEntry(Record* record) : d_(record) {}
   static void destroy(Record* record) noexcept;

@@ -450,6 +450,11 @@ void ClipboardEntryFileAdapter::write(pellik::ByteWriter& writer, const Clipboar
   writer.writeValue(Value(file.isDirectory));
 }
 
+// A decoded entry's holder lies in its block.
+static_assert(pellik::HasBoxRoom<ClipboardEntry> &&
+              sizeof(pellik::Boxed<ClipboardEntry>) <= ClipboardEntry::kBoxRoomBytes &&
+              alignof(pellik::Boxed<ClipboardEntry>) <= 8);
+
 bool ClipboardEntryAdapter::isExactType(const pellik::Object& object) const {
   return typeid(object) == typeid(pellik::Boxed<ClipboardEntry>);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace quorvane {
 namespace {
@@ -404,6 +405,41 @@ TEST_F(EntryAdapterTest, EntriesOfOneApplicationShareItsName) {
   EXPECT_EQ(first->appName().constData(), second->appName().constData());
   const auto other = decodeEntry(record({{0, Value(3)}, {6, Value("Editors")}, {8, utc(0)}}));
   EXPECT_EQ(other->appName(), QStringLiteral("Editors"));
+}
+
+// A decoded entry and the value holding it share one block: either may go
+// first, on any thread, and a second value made of the entry while the
+// first lives is a holder of its own.
+TEST_F(EntryAdapterTest, ADecodedEntryAndItsValueGoInEitherOrder) {
+  const ClipboardEntry written({.id = 3,
+                                .text = QStringLiteral("a decoded text"),
+                                .appName = QStringLiteral("App"),
+                                .timestamp = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)});
+  const std::vector<uint8_t> bytes = encode(toStoredValue(written));
+  const auto entryOf = [](const Value& value) {
+    const auto* entry = value.objectAs<ClipboardEntry>();
+    EXPECT_TRUE(entry);
+    return entry ? *entry : ClipboardEntry(ClipboardEntryFields{});
+  };
+  {
+    Value value = decode(bytes);
+    const ClipboardEntry entry = entryOf(value);
+    value = Value();
+    EXPECT_EQ(entry, written) << "the value went first";
+  }
+  {
+    const Value value = decode(bytes);
+    entryOf(value);  // a copy made and let go of
+    EXPECT_EQ(*value.objectAs<ClipboardEntry>(), written) << "the entry went first";
+  }
+  {
+    Value first = decode(bytes);
+    const Value second = toStoredValue(entryOf(first));
+    EXPECT_NE(&first.asObject(), &second.asObject());
+    EXPECT_EQ(first, second);
+    std::thread([moved = std::move(first)]() mutable { moved = Value(); }).join();
+    EXPECT_EQ(*second.objectAs<ClipboardEntry>(), written) << "the first value went on another thread";
+  }
 }
 
 TEST_F(EntryAdapterTest, RegistersOnlyFreeTypeIds) {

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -41,6 +42,23 @@ private:
     detail::RefCount refs_;
 };
 
+template <class T>
+class Boxed;
+
+// A record type whose values may keep room for the Boxed that holds them in
+// their own memory (a record decoded from a box then takes one allocation,
+// not two). takeBoxRoom(n) gives that room, n bytes aligned for a Boxed<T>,
+// to one holder at most over the value's life (null: none, the holder is
+// allocated); isBoxRoom(at) says whether `at` is it. The room must stay
+// valid while any copy of the value lives: the holder keeps a copy.
+template <class T>
+concept HasBoxRoom = requires(const T& value, const void* at) {
+    { value.takeBoxRoom(sizeof(Boxed<T>)) }
+    noexcept->std::same_as<void*>;
+    { value.isBoxRoom(at) }
+    noexcept->std::same_as<bool>;
+};
+
 // Holds a value of a type that does not derive from Object, so that plain
 // application records can be stored without knowing about this engine.
 // Equality and hashing use the type's own == and std::hash when it has them.
@@ -48,6 +66,20 @@ template <class T>
 class Boxed final : public Object {
 public:
     explicit Boxed(T value) : value(std::move(value)) {}
+
+    // A holder in its value's room (HasBoxRoom) goes before the memory it
+    // lies in: the value is let go of last. Any other was allocated.
+    static void operator delete(Boxed* boxed, std::destroying_delete_t) noexcept {
+        if constexpr (HasBoxRoom<T>) {
+            if (boxed->value.isBoxRoom(boxed)) {
+                const T last = boxed->value;
+                boxed->~Boxed();
+                return;
+            }
+        }
+        boxed->~Boxed();
+        ::operator delete(boxed);
+    }
 
     std::string typeName() const override { return readableTypeName(typeid(T)); }
 

@@ -143,12 +143,18 @@ public:
     static Value set(std::vector<Value> items);
 
     // Wraps any record: a type derived from Object is held as it is, any
-    // other type inside Boxed<T>.
+    // other type inside Boxed<T>, in the room the record keeps for it when
+    // it has some (HasBoxRoom).
     template <class T>
     static Value of(T value) {
         if constexpr (std::is_base_of_v<Object, T>) {
             return Value(static_cast<const Object*>(new const T(std::move(value))));
         } else {
+            if constexpr (HasBoxRoom<T>) {
+                if (void* room = value.takeBoxRoom(sizeof(Boxed<T>))) {
+                    return Value(static_cast<const Object*>(::new (room) const Boxed<T>(std::move(value))));
+                }
+            }
             return Value(static_cast<const Object*>(new const Boxed<T>(std::move(value))));
         }
     }
