@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <typeinfo>
 #include <utility>
@@ -27,19 +28,30 @@ bool isValidId(std::int64_t id) { return id >= 1 && id <= kMaxStoredId; }
 
 Logger& log() { return Logger::get(QStringLiteral("PersistenceService")); }
 
-std::vector<std::int64_t> orderItems(const Value& order) {
+// Calls `visit` with each item of a stored order, 0 for one that is no
+// integer; with none for a value that is no list.
+template <class F>
+void forEachOrderItem(const Value& order, F&& visit) {
   switch (order.kind()) {
     case ValueKind::IntList:
-    case ValueKind::IntSet: return order.asInts();
+    case ValueKind::IntSet:
+      for (const std::int64_t id : order.asInts()) visit(id);
+      return;
     case ValueKind::List:
-    case ValueKind::Set: {
-      std::vector<std::int64_t> ids;
-      for (const Value& item : order.asValues()) {
-        ids.push_back(item.kind() == ValueKind::Int ? item.asInt() : 0);
-      }
-      return ids;
-    }
-    default: return {};
+    case ValueKind::Set:
+      for (const Value& item : order.asValues()) visit(item.kind() == ValueKind::Int ? item.asInt() : 0);
+      return;
+    default: return;
+  }
+}
+
+std::size_t orderSize(const Value& order) {
+  switch (order.kind()) {
+    case ValueKind::IntList:
+    case ValueKind::IntSet: return order.asInts().size();
+    case ValueKind::List:
+    case ValueKind::Set: return order.asValues().size();
+    default: return 0;
   }
 }
 
@@ -124,11 +136,11 @@ void HistoryBox::removeUnlisted() {
 
 QList<qint64> HistoryBox::storedOrder() const {
   QList<qint64> ids;
-  const std::vector<std::int64_t> items = orderItems(box_->get(Key(kOrderKey)));
-  ids.reserve(qsizetype(items.size()));
-  for (const std::int64_t id : items) {
+  const Value order = box_->get(Key(kOrderKey));
+  ids.reserve(qsizetype(orderSize(order)));
+  forEachOrderItem(order, [&](std::int64_t id) {
     if (isValidId(id)) ids.append(id);
-  }
+  });
   // The order a save writes lists each id once, newest (highest) first:
   // one pass says so. Otherwise the first of each repeated id is kept.
   if (std::adjacent_find(ids.cbegin(), ids.cend(), std::less_equal<>()) == ids.cend()) return ids;
@@ -185,13 +197,30 @@ QList<ClipboardEntry> HistoryBox::loadEntries() const {
   // The order a save writes lists its ids newest (highest) first, and the
   // box keeps its integer keys in rising order: one walk through the
   // records, beside the order read from its end, finds every listed record.
+  // A record's holder and its entry's fields lie together in the entry's
+  // block (see ClipboardEntry::takeBoxRoom), apart from the walk's own
+  // memory: each is fetched as the walk meets it and read kAhead records
+  // later, so that the pass does not wait on each read in turn. The entries
+  // come oldest first and are turned round after; what is skipped is
+  // reported in the order's order.
   struct Listed {
     qint64 id;
     const Value* value;
     const pellik::Object* object;  // null: the value holds none
   };
-  std::vector<Listed> listed;
-  listed.reserve(std::size_t(order.size()));
+  constexpr std::size_t kAhead = 32;
+  std::array<Listed, kAhead> ahead;
+  std::size_t met = 0, taken = 0;
+  std::vector<Listed> skipped;
+  const auto take = [&] {
+    const Listed& listed = ahead[taken++ % kAhead];
+    const ClipboardEntry* entry = entryIn(listed.object);
+    if (entry && entry->id() == listed.id) {
+      entries.append(*entry);
+    } else {
+      skipped.push_back(listed);
+    }
+  };
   qsizetype next = order.size() - 1;
   const qint64* const ids = order.constData();
   box_->forEachRecord([&](const Key& key, const Value& value) {
@@ -200,29 +229,18 @@ QList<ClipboardEntry> HistoryBox::loadEntries() const {
     while (next >= 0 && ids[next] < id) --next;  // listed, not stored
     if (next < 0 || ids[next] != id) return;     // stored, not listed
     --next;
-    listed.push_back({id, &value, objectIn(value)});
+    const pellik::Object* object = objectIn(value);
+    if (object) {
+      // The holder's type and, after it, the entry's id and count (written).
+      __builtin_prefetch(object);
+      __builtin_prefetch(reinterpret_cast<const char*>(object) + ClipboardEntry::kBoxRoomBytes, 1);
+    }
+    if (met - taken == kAhead) take();
+    ahead[met++ % kAhead] = {id, &value, object};
   });
-  // Each record's object and entry block lie elsewhere in memory, the
-  // block only known from the object: both are fetched well ahead, the
-  // object first, so that the pass does not wait on each read in turn. The
-  // entries come oldest first and are turned round after; what is skipped
-  // is reported in the order's order.
-  constexpr std::size_t kObjectsAhead = 64, kBlocksAhead = 32;
-  std::vector<const Listed*> skipped;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (i + kObjectsAhead < listed.size()) __builtin_prefetch(listed[i + kObjectsAhead].object);
-    if (i + kBlocksAhead < listed.size()) {
-      if (const ClipboardEntry* ahead = entryIn(listed[i + kBlocksAhead].object)) __builtin_prefetch(ahead->block());
-    }
-    const ClipboardEntry* entry = entryIn(listed[i].object);
-    if (entry && entry->id() == listed[i].id) {
-      entries.append(*entry);
-    } else {
-      skipped.push_back(&listed[i]);
-    }
-  }
+  while (taken < met) take();
   std::reverse(entries.begin(), entries.end());
-  for (auto it = skipped.crbegin(); it != skipped.crend(); ++it) listedEntry((*it)->id, *(*it)->value);
+  for (auto it = skipped.crbegin(); it != skipped.crend(); ++it) listedEntry(it->id, *it->value);
   return entries;
 }
 
@@ -255,9 +273,9 @@ qint64 HistoryBox::peekNextId() const {
   }
   if (!highestListed_) {
     qint64 highest = 0;
-    for (const std::int64_t id : orderItems(box_->get(Key(kOrderKey)))) {
+    forEachOrderItem(box_->get(Key(kOrderKey)), [&](std::int64_t id) {
       if (isValidId(id)) highest = std::max<qint64>(highest, id);
-    }
+    });
     highestListed_ = highest;
   }
   last = std::max(last, *highestListed_);

@@ -221,6 +221,8 @@ TEST(PersistenceService, EveryShapeOfStoredOrderPicksTheSameEntries) {
     auto service = start(folders, engine, false);
     pellik::Box& box = service->historyBox()->box();
     for (const qint64 id : {2, 4, 7, 12, 13}) box.put(Key(std::int64_t(id)), stored(id));
+    // More records than a pass over the box has in hand at once.
+    for (qint64 id = 20; id <= 120; ++id) box.put(Key(std::int64_t(id)), stored(id));
     box.put(Key(5), stored(9));  // stored under another id than its own
     box.put(Key(11), Value("no entry"));
   }
@@ -233,6 +235,16 @@ TEST(PersistenceService, EveryShapeOfStoredOrderPicksTheSameEntries) {
     box->close();
   }
 
+  // Newest first as a save writes it, with 120 down to 20 before the
+  // others: the pass over the box meets the skipped records after them.
+  std::vector<std::int64_t> longOrder{125};
+  QStringList longTexts;
+  for (qint64 id = 120; id >= 20; --id) {
+    longOrder.push_back(id);
+    longTexts.append(QStringLiteral("entry %1").arg(id));
+  }
+  longOrder.insert(longOrder.end(), {13, 11, 10, 5, 4, 2});
+  longTexts.append({"entry 13", "entry 4", "entry 2"});
   const struct {
     const char* name;
     std::vector<std::int64_t> order;
@@ -241,6 +253,7 @@ TEST(PersistenceService, EveryShapeOfStoredOrderPicksTheSameEntries) {
       {"newest first, as a save writes it",
        {14, 13, 11, 10, 7, 5, 4, 3, 2},
        {"entry 13", "entry 7", "entry 4", "entry 2"}},
+      {"a long order newest first", longOrder, longTexts},
       {"oldest first", {2, 3, 4, 5, 7, 10, 11, 13, 14}, {"entry 2", "entry 4", "entry 7", "entry 13"}},
       {"repeats and ids out of range",
        {13, 2, 13, 0, 7, 4, -1, 2, 5, 10},
