@@ -27,6 +27,7 @@ namespace pellik {
 
 namespace {
 
+constexpr std::size_t kHugePageBytes = 2 << 20;
 constexpr std::size_t kWindowBytes = kLoadWindowBytes;
 constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
 constexpr std::uint64_t kMappedFileBytes = kLoadMappedFileBytes;
@@ -124,14 +125,14 @@ class LoadMemory {
 public:
     explicit LoadMemory(std::size_t bytes) {
         if (bytes == 0) return;
-        constexpr std::size_t kHuge = 2 << 20;
+        constexpr std::size_t kHuge = kHugePageBytes;
         bytes = (bytes + kHuge - 1) / kHuge * kHuge;
         void* mapped = ::mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) return;
         mapped_ = static_cast<std::uint8_t*>(mapped);
         mappedBytes_ = bytes + kHuge;
         const auto address = reinterpret_cast<std::uintptr_t>(mapped_);
-        next_ = mapped_ + ((kHuge - address % kHuge) % kHuge);
+        next_ = start_ = mapped_ + ((kHuge - address % kHuge) % kHuge);
         end_ = next_ + bytes;
         ::madvise(next_, bytes, MADV_HUGEPAGE);
     }
@@ -144,6 +145,19 @@ public:
     // What the region still has room for (nothing when it is not mapped).
     std::span<std::uint8_t> rest() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
+    // Backs the region from `from` bytes on with memory now, on this thread,
+    // rather than on the thread that first writes there (where the system
+    // can: a hint).
+    void populateFrom(std::size_t from) const {
+#ifdef MADV_POPULATE_WRITE
+        if (mapped_ != nullptr && from < static_cast<std::size_t>(end_ - start_)) {
+            ::madvise(start_ + from, static_cast<std::size_t>(end_ - start_) - from, MADV_POPULATE_WRITE);
+        }
+#else
+        (void)from;
+#endif
+    }
+
     // n bytes of the region, or nullptr when it has no more room.
     std::uint8_t* take(std::size_t n) {
         if (mapped_ == nullptr || n > static_cast<std::size_t>(end_ - next_)) return nullptr;
@@ -155,6 +169,7 @@ public:
 private:
     std::uint8_t* mapped_ = nullptr;
     std::size_t mappedBytes_ = 0;
+    std::uint8_t* start_ = nullptr;
     std::uint8_t* next_ = nullptr;
     std::uint8_t* end_ = nullptr;
 };
@@ -699,6 +714,10 @@ private:
     // until the load stops.
     void decodeAhead(DecodeWorker& worker) {
         pthread_setname_np(pthread_self(), "pellik decode");
+        // While the scan reads its first stretches, the first worker has
+        // the memory of the later ones backed: fresh memory costs a fault and
+        // the zeroing of a huge page where it is first written.
+        if (&worker == &workers_[0]) memory_.populateFrom(kHugePageBytes);
         std::unique_lock lock(mutex_);
         for (;;) {
             workersWait_.wait(lock, [&] { return stopped_ || claimed_ < scanned_ || largeClaimed_ < large_.size(); });
