@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -30,7 +31,7 @@ namespace {
 constexpr std::size_t kHugePageBytes = 2 << 20;
 constexpr std::size_t kWindowBytes = kLoadWindowBytes;
 constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
-constexpr std::uint64_t kMappedFileBytes = kLoadMappedFileBytes;
+constexpr std::uint64_t kHugePageFileBytes = kLoadHugePageFileBytes;
 
 // How many stretches of the file a load has in hand at once: one being
 // replayed, the others read, checked and decrypted meanwhile; and one more
@@ -141,9 +142,6 @@ public:
     ~LoadMemory() {
         if (mapped_ != nullptr) ::munmap(mapped_, mappedBytes_);
     }
-
-    // What the region still has room for (nothing when it is not mapped).
-    std::span<std::uint8_t> rest() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
 
     // Backs the region from `from` bytes on with memory now, on this thread,
     // rather than on the thread that first writes there (where the system
@@ -793,14 +791,47 @@ private:
     bool stopped_ = false;
 };
 
+// The buffer of a file read in one go: one allocation like any other, so
+// that once it is freed the allocator keeps the memory of the records for
+// the next open (it takes a large block freed as the sign that such blocks
+// come again; an aligned allocation would not do, as it asks for more than
+// it leaves), holding whole huge pages, asked for as such: memory the
+// allocator has to get fresh for it then comes in a few huge pages rather
+// than thousands of 4 KiB ones.
+class HugePageBuffer {
+public:
+    explicit HugePageBuffer(std::size_t bytes) {
+        if (bytes == 0) return;
+        constexpr std::size_t kHuge = kHugePageBytes;
+        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        allocation_ = static_cast<std::uint8_t*>(std::malloc(rounded + kHuge));
+        if (allocation_ == nullptr) return;
+        const auto address = reinterpret_cast<std::uintptr_t>(allocation_);
+        data_ = allocation_ + ((kHuge - address % kHuge) % kHuge);
+        size_ = rounded;
+        ::madvise(data_, rounded, MADV_HUGEPAGE);
+    }
+    HugePageBuffer(const HugePageBuffer&) = delete;
+    HugePageBuffer& operator=(const HugePageBuffer&) = delete;
+    ~HugePageBuffer() { std::free(allocation_); }
+
+    // Empty when there is none.
+    std::span<std::uint8_t> bytes() const { return {data_, size_}; }
+
+private:
+    std::uint8_t* allocation_ = nullptr;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Loader {
 public:
     Loader(File& file, std::uint64_t size, KeyIndex& index, const AdapterRegistry& registry, const BoxCipher* cipher)
         : file_(file),
           size_(size),
-          fileMemory_(size >= kMappedFileBytes && size <= kWholeFileBytes ? static_cast<std::size_t>(size) : 0),
+          fileBuffer_(size >= kHugePageFileBytes && size <= kWholeFileBytes ? static_cast<std::size_t>(size) : 0),
           whole_(size > kWholeFileBytes ? std::nullopt
-                                        : std::optional<FileWindow>(std::in_place, file, size, fileMemory_.rest())),
+                                        : std::optional<FileWindow>(std::in_place, file, size, fileBuffer_.bytes())),
           index_(index),
           registry_(registry),
           cipher_(cipher) {
@@ -983,10 +1014,9 @@ private:
     File& file_;
     const std::uint64_t size_;
     // A file of up to kWholeFileBytes is read in one go, from
-    // kMappedFileBytes on into memory mapped for the load (the first touch
-    // of a fresh 4 KiB page costs more than reading it from the cache); a
-    // larger one in stretches, scanned on a thread of their own.
-    LoadMemory fileMemory_;
+    // kHugePageFileBytes on into a buffer of whole huge pages; a larger one
+    // in stretches, scanned on a thread of their own.
+    HugePageBuffer fileBuffer_;
     std::optional<FileWindow> whole_;
     std::optional<ScannedStretches> stretches_;
     KeyIndex& index_;

@@ -15,14 +15,15 @@ class BoxCipher;
 // while the stretch before it is replayed, few system calls for each. A file
 // of up to kLoadWholeFileBytes is read in one go instead, and each frame
 // checked and replayed in turn on the calling thread: then nothing is read
-// twice. From kLoadMappedFileBytes on, such a file is read into memory
-// mapped for the load alone, in huge pages where the system gives them, and
-// unmapped when the load ends: a fresh 4 KiB page costs more to fault in
-// than to fill from the cache, and below that size the few pages cost less
-// than zeroing a huge page.
+// twice, and the buffer is freed in one piece, which the allocator takes as
+// its cue to keep the memory of the records for the next open rather than
+// hand it back to the system and fault it in again. From
+// kLoadHugePageFileBytes on, that buffer is asked for in whole huge pages:
+// a fresh 4 KiB page costs more to fault in than to fill from the cache, and
+// below that size its few pages cost less than zeroing a huge page.
 inline constexpr std::size_t kLoadWindowBytes = 512 << 10;
 inline constexpr std::uint64_t kLoadWholeFileBytes = 16 << 20;
-inline constexpr std::uint64_t kLoadMappedFileBytes = 256 << 10;
+inline constexpr std::uint64_t kLoadHugePageFileBytes = 1 << 20;
 
 struct LoadedBox {
     // Where the first damaged frame starts, which is where the file is to be

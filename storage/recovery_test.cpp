@@ -227,7 +227,7 @@ TEST_F(RecoveryTest, ALargeBoxLoadsTheLastValueOfEveryRecordAndIsCutAtItsFirstDa
 // A box file's size is taken before it is read; a file cut short meanwhile
 // (by another program) loads the frames it still holds, and only a frame
 // left in half is damage: also when the file ends exactly where a read of a
-// large file ended, and in a file read in one go into mapped memory.
+// large file ended, and in a file read in one go into huge pages.
 TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
     TestFolder folder;
     const auto mixed = mixedBoxFile(folder.path("source"));
@@ -239,13 +239,13 @@ TEST(BoxLoad, AFileShorterThanItsSizeLoadsTheFramesItStillHolds) {
     writeFrame(oneRead, Frame::put(1, Value::bytes(Bytes(kLoadWindowBytes - 18, 7))));
     ASSERT_EQ(oneRead.position(), kLoadWindowBytes);
     const std::vector<std::uint8_t> oneReadFile(oneRead.bytes().begin(), oneRead.bytes().end());
-    // Two frames of a file read in one go into memory mapped for the load.
+    // Two frames of a file read in one go into a buffer of huge pages.
     ByteWriter twoLarge;
-    writeFrame(twoLarge, Frame::put(1, Value::bytes(Bytes(300 << 10, 1))));
+    writeFrame(twoLarge, Frame::put(1, Value::bytes(Bytes(kLoadHugePageFileBytes, 1))));
     const auto second = static_cast<std::int64_t>(twoLarge.position());
-    writeFrame(twoLarge, Frame::put(2, Value::bytes(Bytes(300 << 10, 2))));
+    writeFrame(twoLarge, Frame::put(2, Value::bytes(Bytes(kLoadHugePageFileBytes, 2))));
     const std::vector<std::uint8_t> twoLargeFile(twoLarge.bytes().begin(), twoLarge.bytes().end());
-    ASSERT_GE(twoLargeFile.size(), kLoadMappedFileBytes);
+    ASSERT_GE(second, kLoadHugePageFileBytes);
 
     struct Case {
         std::string name;
