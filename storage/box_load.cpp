@@ -34,8 +34,8 @@ constexpr std::uint64_t kWholeFileBytes = kLoadWholeFileBytes;
 constexpr std::uint64_t kHugePageFileBytes = kLoadHugePageFileBytes;
 
 // How many stretches of the file a load has in hand at once: one being
-// replayed, the others read, checked and decrypted meanwhile; and one more
-// for each decode worker.
+// replayed, the others read meanwhile, or being decoded; and one more for
+// each decode worker.
 constexpr std::size_t kStretches = 4;
 // A load's decode workers at most: with more, the read of the file bounds
 // the load all the same.
