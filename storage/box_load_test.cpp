@@ -111,6 +111,19 @@ std::shared_ptr<AesBoxCipher> testCipher() {
     return std::make_shared<AesBoxCipher>(key);
 }
 
+// Runs `run` for every way a box loads: plain and encrypted, with the load's
+// threads and without; `setting` names the way for a trace.
+template <typename Run>
+void forEachLoadSetting(Run run) {
+    const auto cipher = testCipher();
+    for (const bool threads : {true, false}) {
+        for (const BoxCipher* c :
+             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
+            run(c, threads, std::string(c ? ", encrypted" : ", plain") + (threads ? "" : ", no thread"));
+        }
+    }
+}
+
 struct Step {
     Key key;
     // Null for a deletion.
@@ -213,33 +226,30 @@ TEST_F(BoxLoadTest, ALargeValueIsReadOnceUnlessItsRecordIsRewritten) {
          {},
          {{1, Value("small")}}},
     };
-    const auto cipher = testCipher();
-    for (const bool threads : {true, false})
-        for (const BoxCipher* c :
-             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
-            for (const Case& test : cases) {
-                SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain") + (threads ? "" : ", no thread"));
-                const auto lengths = write(test.steps, c, true);
-                KeyIndex index;
-                const LoadedBox loaded = load(index, c, UINT64_MAX, threads);
-                EXPECT_EQ(loaded.damagedAt, -1);
-                EXPECT_EQ(reads_, test.reads);
-                std::uint64_t expectedBytes = size_;
-                for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
-                EXPECT_EQ(file_->bytesRead, expectedBytes);
-                for (int i = 0; i < kPaddingRecords; ++i) {
-                    EXPECT_TRUE(index.find(padding(i)) != nullptr);
-                    index.insertFrame(Frame::deletion(padding(i)), false);
-                }
-                ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
-                for (const auto& [key, value] : test.live) {
-                    const Frame* frame = index.find(key);
-                    ASSERT_NE(frame, nullptr) << key.toString();
-                    EXPECT_FALSE(frame->lazy);
-                    EXPECT_TRUE(frame->value == value) << key.toString();
-                }
+    forEachLoadSetting([&](const BoxCipher* c, bool threads, const std::string& setting) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name + setting);
+            const auto lengths = write(test.steps, c, true);
+            KeyIndex index;
+            const LoadedBox loaded = load(index, c, UINT64_MAX, threads);
+            EXPECT_EQ(loaded.damagedAt, -1);
+            EXPECT_EQ(reads_, test.reads);
+            std::uint64_t expectedBytes = size_;
+            for (const size_t frame : test.readAgain) expectedBytes += lengths[frame];
+            EXPECT_EQ(file_->bytesRead, expectedBytes);
+            for (int i = 0; i < kPaddingRecords; ++i) {
+                EXPECT_TRUE(index.find(padding(i)) != nullptr);
+                index.insertFrame(Frame::deletion(padding(i)), false);
+            }
+            ASSERT_EQ(index.length(), static_cast<std::int64_t>(test.live.size()));
+            for (const auto& [key, value] : test.live) {
+                const Frame* frame = index.find(key);
+                ASSERT_NE(frame, nullptr) << key.toString();
+                EXPECT_FALSE(frame->lazy);
+                EXPECT_TRUE(frame->value == value) << key.toString();
             }
         }
+    });
 }
 
 // A large value that cannot be read fails the load when its record is still
@@ -350,50 +360,47 @@ TEST_F(BoxLoadTest, WhatGoesWrongInALargeFileIsMetInFileOrder) {
         {"damage, then a read that fails", Wrong::Damaged, Wrong::FailingRead, ""},
         {"damage, then more damage", Wrong::Damaged, Wrong::Damaged, ""},
     };
-    const auto cipher = testCipher();
-    for (const bool threads : {true, false})
-        for (const BoxCipher* c :
-             {static_cast<const BoxCipher*>(nullptr), static_cast<const BoxCipher*>(cipher.get())}) {
-            for (const Case& test : cases) {
-                SCOPED_TRACE(test.name + (c ? ", encrypted" : ", plain") + (threads ? "" : ", no thread"));
-                std::vector<Step> steps;
-                for (int i = 0; i < kRecords; ++i) {
-                    const Wrong wrong = i == kFirst ? test.first : test.second;
-                    const bool at = i == kFirst || i == kSecond;
-                    steps.push_back({i, at && wrong == Wrong::Unreadable ? unreadable
-                                        : at && wrong == Wrong::Refused  ? refused
-                                                                         : Value(std::string(400, 'a' + i % 26))});
-                }
-                const auto lengths = write(steps, c, true);
-                std::vector<std::uint64_t> offsets{0};
-                for (const size_t length : lengths) offsets.push_back(offsets.back() + length);
-                ASSERT_GT(offsets[kSecond] - offsets[kFirst], 2 * kLoadWindowBytes);
-                auto bytes = readFile(path_);
-                std::uint64_t failAt = UINT64_MAX;
-                for (const int i : {kFirst, kSecond}) {
-                    const Wrong wrong = i == kFirst ? test.first : test.second;
-                    if (wrong == Wrong::Damaged) bytes[offsets[i] + lengths[i] / 2] ^= 0x20;
-                    if (wrong == Wrong::FailingRead) failAt = offsets[i];
-                }
-                writeFile(path_, bytes);
-                KeyIndex index;
-                if (!test.fails.empty()) {
-                    try {
-                        load(index, c, failAt, threads);
-                        ADD_FAILURE() << "loaded";
-                    } catch (const StorageError& e) {
-                        EXPECT_EQ(e.what(), test.fails);
-                    }
-                } else {
-                    EXPECT_EQ(load(index, c, failAt, threads).damagedAt, static_cast<std::int64_t>(offsets[kFirst]));
-                }
-                // The records before the first frame that went wrong, and
-                // none after it.
-                EXPECT_EQ(index.length(), kFirst);
-                EXPECT_NE(index.find(kFirst - 1), nullptr);
-                EXPECT_EQ(index.find(kFirst + 1), nullptr);
+    forEachLoadSetting([&](const BoxCipher* c, bool threads, const std::string& setting) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name + setting);
+            std::vector<Step> steps;
+            for (int i = 0; i < kRecords; ++i) {
+                const Wrong wrong = i == kFirst ? test.first : test.second;
+                const bool at = i == kFirst || i == kSecond;
+                steps.push_back({i, at && wrong == Wrong::Unreadable ? unreadable
+                                    : at && wrong == Wrong::Refused  ? refused
+                                                                     : Value(std::string(400, 'a' + i % 26))});
             }
+            const auto lengths = write(steps, c, true);
+            std::vector<std::uint64_t> offsets{0};
+            for (const size_t length : lengths) offsets.push_back(offsets.back() + length);
+            ASSERT_GT(offsets[kSecond] - offsets[kFirst], 2 * kLoadWindowBytes);
+            auto bytes = readFile(path_);
+            std::uint64_t failAt = UINT64_MAX;
+            for (const int i : {kFirst, kSecond}) {
+                const Wrong wrong = i == kFirst ? test.first : test.second;
+                if (wrong == Wrong::Damaged) bytes[offsets[i] + lengths[i] / 2] ^= 0x20;
+                if (wrong == Wrong::FailingRead) failAt = offsets[i];
+            }
+            writeFile(path_, bytes);
+            KeyIndex index;
+            if (!test.fails.empty()) {
+                try {
+                    load(index, c, failAt, threads);
+                    ADD_FAILURE() << "loaded";
+                } catch (const StorageError& e) {
+                    EXPECT_EQ(e.what(), test.fails);
+                }
+            } else {
+                EXPECT_EQ(load(index, c, failAt, threads).damagedAt, static_cast<std::int64_t>(offsets[kFirst]));
+            }
+            // The records before the first frame that went wrong, and
+            // none after it.
+            EXPECT_EQ(index.length(), kFirst);
+            EXPECT_NE(index.find(kFirst - 1), nullptr);
+            EXPECT_EQ(index.find(kFirst + 1), nullptr);
         }
+    });
 }
 
 }  // namespace
